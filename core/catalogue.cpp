@@ -1,0 +1,152 @@
+// The catalogue of models 500..538: one row per model.
+#include "core/catalogue.h"
+
+#include <array>
+#include <cstdio>
+
+#include "core/curvefit.h"
+#include "core/fits.h"
+#include "core/resources.h"
+
+namespace velmora {
+
+namespace {
+
+struct Row {
+    int16_t id;
+    int16_t kind;
+    int16_t family;
+    int16_t nParams;  // -1: computed at lookup (502, 503, 533)
+    int slot;         // first coefficient slot, -1 none
+    EvalFn eval;
+    EvalWithFn evalWith;
+    InitFn init;
+    FitFn fit;
+};
+
+#define EV(name) static_cast<EvalFn>(&CurveFit::name), static_cast<EvalWithFn>(&CurveFit::name)
+#define NL(id, fam, n, ev, in) \
+    Row { id, kKindNonlinear, fam, n, kSlot##id, EV(ev), &CurveFit::in, &CurveFit::NonlinearPrepareFit }
+
+const std::array<Row, kModelCount> kRows = {{
+    {500, kKindDirect, kFamLinear, 2, kSlot500, EV(LinearEval), nullptr, &CurveFit::LinearFit},
+    {501, kKindDirect, kFamLinear, 3, kSlot501, EV(QuadraticEval), nullptr, &CurveFit::QuadraticFit},
+    {502, kKindDirect, kFamPolynomial, -1, kSlot502, EV(PolynomialEval), nullptr, &CurveFit::PolynomialFit},
+    {503, kKindInterpolation, kFamInterpolation, -1, kSlot503, EV(PolynomialEvalI), nullptr,
+     &CurveFit::LagrangeInterpolate},
+    NL(504, kFamExponential, 2, ExponentialEval, ExponentialInit),
+    NL(505, kFamPowerLaw, 2, PowerEval, PowerInit),
+    NL(506, kFamGrowth, 2, SatgrowEval, SatgrowInit),
+    NL(507, kFamGrowth, 2, ExpAssocEval, ExpAssocInit),
+    NL(508, kFamExponential, 2, RecipLogEval, RecipLogInit),
+    NL(509, kFamMiscellaneous, 3, HeatCapEval, HeatCapInit),
+    {510, kKindInterpolation, kFamInterpolation, 4, kSlot510, EV(Spline3Eval), nullptr, &CurveFit::SplineFit},
+    {511, kKindInterpolation, kFamInterpolation, 1, kSlot511, EV(TSplineEval), nullptr, &CurveFit::TSplineFit},
+    NL(512, kFamExponential, 2, LogEval, LogInit),
+    {513, kKindInterpolation, kFamInterpolation, 2, kSlot513, EV(LSplineEval), nullptr, &CurveFit::LSplineFit},
+    NL(514, kFamPowerLaw, 3, HoerlEval, HoerlInit),
+    NL(515, kFamMiscellaneous, 3, GaussEval, GaussInit),
+    NL(516, kFamExponential, 3, VapPresEval, VapPresInit),
+    NL(517, kFamSigmoidal, 3, GompEval, GompInit),
+    NL(518, kFamMiscellaneous, 2, HyperEval, HyperInit),
+    NL(519, kFamPowerLaw, 2, RootEval, RootInit),
+    {520, kKindInterpolation, kFamInterpolation, 3, kSlot520, EV(QSplineEval), nullptr, &CurveFit::QSplineFit},
+    {521, kKindInterpolation, kFamInterpolation, 0, -1, nullptr, nullptr, nullptr, &CurveFit::DataOnlyFit},
+    NL(522, kFamExponential, 2, ModExpEval, ModExpInit),
+    NL(523, kFamYieldDensity, 2, RecipLineEval, RecipLineInit),
+    NL(524, kFamPowerLaw, 2, ModPowerEval, ModPowerInit),
+    NL(525, kFamPowerLaw, 2, GeomEval, GeomInit),
+    NL(526, kFamPowerLaw, 2, ModGeomEval, ModGeomInit),
+    NL(527, kFamPowerLaw, 3, ModHoerlEval, ModHoerlInit),
+    NL(528, kFamSigmoidal, 3, LogisticEval, LogisticInit),
+    NL(529, kFamMiscellaneous, 4, SineEval, SineInit),
+    NL(530, kFamSigmoidal, 4, RichardsEval, RichardsInit),
+    NL(531, kFamSigmoidal, 4, MMFEval, MMFInit),
+    NL(532, kFamSigmoidal, 4, WeibullEval, WeibullInit),
+    {533, kKindNonlinear, kFamUser, -1, -1, EV(UserEval), &CurveFit::UserInit, &CurveFit::UserFit},
+    NL(534, kFamYieldDensity, 3, RecipQuadEval, RecipQuadInit),
+    NL(535, kFamYieldDensity, 3, BleasEval, BleasInit),
+    NL(536, kFamYieldDensity, 3, HarrisEval, HarrisInit),
+    NL(537, kFamMiscellaneous, 4, RationalEval, RationalInit),
+    NL(538, kFamGrowth, 3, ExpAssoc3Eval, ExpAssoc3Init),
+}};
+#undef NL
+#undef EV
+
+static_assert(kRows.size() == 39, "one catalogue row per model id 500..538");
+
+}  // namespace
+
+// Defined by the user-model module: the current user model's parameter count and its
+// coefficient array (coefficients followed by the statistics block), null when not fitted.
+int UserModelParamCount();
+DATATYPE* UserModelCoef();
+// The initial-guess dialog's trial vector, the coefficients of a preview entry.
+DATATYPE* GuessDialogTrialVector();
+
+std::string ModelName(int id, int degree) {
+    if (id == 502) {
+        if (degree == 3) return "3rd degree Polynomial Fit";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, LoadString(1502).c_str(), degree);
+        return buf;
+    }
+    return LoadString(id + 1000);
+}
+
+int GetCurvefitParam(CFParam& p) {
+    const int16_t requested = p.id;
+    const int id = requested < 0 ? -requested : requested;
+    const int16_t keep = p.id;
+    p = CFParam{};
+    p.id = keep;
+    if (id < kFirstModel || id > kLastModel) {
+        p.kind = kKindUnknown;
+        p.family = kFamUnknown;
+        return 0;
+    }
+    const Row& row = kRows[static_cast<std::size_t>(id - kFirstModel)];
+    p.kind = row.kind;
+    p.family = row.family;
+    p.eval = row.eval;
+    p.evalWith = row.evalWith;
+    p.init = row.init;
+    p.fit = row.fit;
+    p.name = ModelName(id, id == 502 ? CurrentPolyDegree() : 0);
+    switch (id) {
+        case 502: p.nParams = static_cast<int16_t>(CurrentPolyDegree() + 1); break;
+        case 503: p.nParams = static_cast<int16_t>(curveFit.nPoints); break;
+        case 533: p.nParams = static_cast<int16_t>(UserModelParamCount()); break;
+        default: p.nParams = row.nParams;
+    }
+    if (id == 533) {
+        p.coef = UserModelCoef();
+        if (p.coef) p.stats = p.coef + p.nParams;
+    } else if (row.slot >= 0) {
+        p.slot = row.slot;
+        p.coefSlot = &curveFit.coef[row.slot];
+        p.coef = curveFit.coef[row.slot].get();
+        // stats follow the coefficients; null before the fit like coef.
+        if (p.coef && row.kind != kKindInterpolation)
+            p.stats = p.coef + (id == 502 ? kPolyCoefRoom : p.nParams);
+    }
+    if (requested < 0) {
+        p.coef = GuessDialogTrialVector();
+        p.stats = nullptr;
+        p.coefSlot = nullptr;
+        p.slot = -1;
+        p.kind = kKindInterpolation;
+        p.family = kFamInterpolation;
+        p.fit = &CurveFit::DataOnlyFit;
+    }
+    return 0;
+}
+
+CFParam ModelParam(int id) {
+    CFParam p;
+    p.id = static_cast<int16_t>(id);
+    GetCurvefitParam(p);
+    return p;
+}
+
+}  // namespace velmora

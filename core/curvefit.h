@@ -1,0 +1,185 @@
+// The one data set: the (x, y) columns, their statistics and every model's coefficients.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors/types.h"
+
+namespace velmora {
+
+// Coefficient slots in their fixed order. Spline models own several consecutive slots.
+enum CoefSlot : int {
+    kSlot500 = 0, kSlot501, kSlot502, kSlot503, kSlot504, kSlot505, kSlot506, kSlot507, kSlot508,
+    kSlot509,
+    kSlot510,      // cubic spline: four arrays (510 .. 510 + 3)
+    kSlot511 = kSlot510 + 4,  // tension spline: one array
+    kSlot512,
+    kSlot513,      // linear spline: two arrays
+    kSlot514 = kSlot513 + 2, kSlot515, kSlot516, kSlot517, kSlot518, kSlot519,
+    kSlot520,      // quadratic spline: three arrays
+    kSlot522 = kSlot520 + 3, kSlot523, kSlot524, kSlot525, kSlot526, kSlot527, kSlot528, kSlot529,
+    kSlot530, kSlot531, kSlot532,
+    kSlot534, kSlot535, kSlot536, kSlot537, kSlot538,
+    kSlotCount
+};
+
+constexpr int kMaxPoints = 32667;         // 16-bit point indices
+constexpr int kMaxSortPoints = 16375;     // sorting and the splines refuse this many points
+constexpr int kMaxHandAdded = 100;        // rows that may be added by hand after an allocation
+constexpr int kPolyCoefRoom = 20;         // the polynomial array holds 20 coefficients
+constexpr int kStatsCount = 3;            // S, r, sdev
+
+class CurveFit {
+public:
+    CurveFit();
+    ~CurveFit();
+    CurveFit(const CurveFit&) = delete;
+    CurveFit& operator=(const CurveFit&) = delete;
+
+    std::string title = "UNTITLED.DAT";  // file title of the document
+    uint8_t nColumns = 2;                // value columns allocated (x and y)
+    uint8_t nFileColumns = 2;            // columns reported by the last file scan
+    int32_t nPoints = 0;                 // rows 0 .. nPoints-1 in use
+    int16_t nAdded = 0;                  // net rows added by hand since the allocation
+    int32_t memoryUsed = 0;              // informational byte tally
+    int32_t capacity = 0;                // allocated length of each column
+    std::vector<std::vector<DATATYPE>> columns;
+
+    DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0;
+    DATATYPE meanX = 0, meanY = 0;       // (1/n) sum v_i
+    DATATYPE sdevX = 0, sdevY = 0;       // sqrt(sum (v_i - mean)^2 / (n - 1))
+
+    std::unique_ptr<DATATYPE[]> coef[kSlotCount];  // empty until the model is fitted
+    std::size_t coefBytes[kSlotCount] = {};         // what each allocation added to memoryUsed
+    DATATYPE tension = 1;                           // tension factor of the tension spline
+
+    DATATYPE* x() { return columns[0].data(); }
+    DATATYPE* y() { return columns[1].data(); }
+    const DATATYPE* x() const { return columns[0].data(); }
+    const DATATYPE* y() const { return columns[1].data(); }
+
+    int AllocateMem(long count);
+    int DeAllocateMem();
+    int AddNewDataPoint();
+    int RemoveDataPoint();
+
+    // Allocates slot's array of n values when it is empty (adding its size to memoryUsed) and
+    // returns it; an existing array is reused as it is.
+    DATATYPE* AllocCoef(int slot, std::size_t n);
+    void FreeCoef(int slot);
+
+    // Fit statistics of model id into its statistics block.
+    int CalcStat(int id);
+
+    // Fit routines: 0 after a stored fit, non-zero on failure.
+    static int LinearFit(CurveFit& cf, long arg);
+    static int QuadraticFit(CurveFit& cf, long arg);
+    static int PolynomialFit(CurveFit& cf, long degree);
+    static int NonlinearPrepareFit(CurveFit& cf, long id);
+    static int LagrangeInterpolate(CurveFit& cf, long arg);
+    static int SplineFit(CurveFit& cf, long arg);
+    static int TSplineFit(CurveFit& cf, long arg);
+    static int LSplineFit(CurveFit& cf, long arg);
+    static int QSplineFit(CurveFit& cf, long arg);
+    static int DataOnlyFit(CurveFit& cf, long arg);
+    static int UserFit(CurveFit& cf, long arg);
+
+    // Evaluators: eval(x) reads the stored coefficients, evalWith(p, x) uses p (the direct and
+    // interpolation evaluators ignore p).
+#define VELMORA_EVALUATOR(name)                  \
+    static DATATYPE name(DATATYPE x);            \
+    static DATATYPE name(const DATATYPE* p, DATATYPE x);
+    VELMORA_EVALUATOR(LinearEval)
+    VELMORA_EVALUATOR(QuadraticEval)
+    VELMORA_EVALUATOR(PolynomialEval)
+    VELMORA_EVALUATOR(PolynomialEvalI)
+    VELMORA_EVALUATOR(Spline3Eval)
+    VELMORA_EVALUATOR(TSplineEval)
+    VELMORA_EVALUATOR(LSplineEval)
+    VELMORA_EVALUATOR(QSplineEval)
+    VELMORA_EVALUATOR(UserEval)
+    VELMORA_EVALUATOR(ExponentialEval)
+    VELMORA_EVALUATOR(PowerEval)
+    VELMORA_EVALUATOR(SatgrowEval)
+    VELMORA_EVALUATOR(ExpAssocEval)
+    VELMORA_EVALUATOR(RecipLogEval)
+    VELMORA_EVALUATOR(HeatCapEval)
+    VELMORA_EVALUATOR(LogEval)
+    VELMORA_EVALUATOR(HoerlEval)
+    VELMORA_EVALUATOR(GaussEval)
+    VELMORA_EVALUATOR(VapPresEval)
+    VELMORA_EVALUATOR(GompEval)
+    VELMORA_EVALUATOR(HyperEval)
+    VELMORA_EVALUATOR(RootEval)
+    VELMORA_EVALUATOR(ModExpEval)
+    VELMORA_EVALUATOR(RecipLineEval)
+    VELMORA_EVALUATOR(ModPowerEval)
+    VELMORA_EVALUATOR(GeomEval)
+    VELMORA_EVALUATOR(ModGeomEval)
+    VELMORA_EVALUATOR(ModHoerlEval)
+    VELMORA_EVALUATOR(LogisticEval)
+    VELMORA_EVALUATOR(SineEval)
+    VELMORA_EVALUATOR(RichardsEval)
+    VELMORA_EVALUATOR(MMFEval)
+    VELMORA_EVALUATOR(WeibullEval)
+    VELMORA_EVALUATOR(RecipQuadEval)
+    VELMORA_EVALUATOR(BleasEval)
+    VELMORA_EVALUATOR(HarrisEval)
+    VELMORA_EVALUATOR(RationalEval)
+    VELMORA_EVALUATOR(ExpAssoc3Eval)
+#undef VELMORA_EVALUATOR
+
+    // Initial-guess routines of the nonlinear models.
+    static void ExponentialInit(DATATYPE* p);
+    static void PowerInit(DATATYPE* p);
+    static void SatgrowInit(DATATYPE* p);
+    static void ExpAssocInit(DATATYPE* p);
+    static void RecipLogInit(DATATYPE* p);
+    static void HeatCapInit(DATATYPE* p);
+    static void LogInit(DATATYPE* p);
+    static void HoerlInit(DATATYPE* p);
+    static void GaussInit(DATATYPE* p);
+    static void VapPresInit(DATATYPE* p);
+    static void GompInit(DATATYPE* p);
+    static void HyperInit(DATATYPE* p);
+    static void RootInit(DATATYPE* p);
+    static void ModExpInit(DATATYPE* p);
+    static void RecipLineInit(DATATYPE* p);
+    static void ModPowerInit(DATATYPE* p);
+    static void GeomInit(DATATYPE* p);
+    static void ModGeomInit(DATATYPE* p);
+    static void ModHoerlInit(DATATYPE* p);
+    static void LogisticInit(DATATYPE* p);
+    static void SineInit(DATATYPE* p);
+    static void RichardsInit(DATATYPE* p);
+    static void MMFInit(DATATYPE* p);
+    static void WeibullInit(DATATYPE* p);
+    static void UserInit(DATATYPE* p);
+    static void RecipQuadInit(DATATYPE* p);
+    static void BleasInit(DATATYPE* p);
+    static void HarrisInit(DATATYPE* p);
+    static void RationalInit(DATATYPE* p);
+    static void ExpAssoc3Init(DATATYPE* p);
+};
+
+// The process-wide data set and the fitting core's flags beside it.
+extern CurveFit curveFit;
+extern uint8_t fitDone[kModelCount];  // index id - 500; for 502 the fitted degree
+extern int16_t lastModel;             // last model fitted successfully, 0 when none
+extern uint8_t docModified;
+extern uint8_t dataChanged;
+extern uint8_t batchMode;
+
+int DataSort();
+int CheckNumberOfPoints();
+int datacompare(const void* a, const void* b);
+int ResetFlags();
+
+// Resets the data set and its flags to their start-up values (test fixtures, re-initialisation).
+void ResetCurveFitGlobals();
+
+}  // namespace velmora

@@ -1,0 +1,7 @@
+#include "core/globals.h"
+
+namespace velmora {
+
+void ResetGraphQueue() {}
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+#include "core/linlib.h"
+
+#include <vector>
+
+#include "errors/error.h"
+#include "errors/fpcheck.h"
+#include "numeric/solvematrix.h"
+
+namespace velmora {
+
+namespace {
+
+// Sends CB_FINISH on every way out, an ErrorInfo passing through included.
+struct FinishGuard {
+    MARQLEVDATA* d;
+    ~FinishGuard() { d->callback(d, CB_FINISH); }
+};
+
+// True when the data hold at least k distinct x values.
+bool HasDistinctX(const MARQLEVDATA* d, int k) {
+    std::vector<DATATYPE> seen;
+    for (int i = 0; i < d->nPoints && static_cast<int>(seen.size()) < k; ++i) {
+        bool found = false;
+        for (DATATYPE v : seen)
+            if (v == d->x[i]) {
+                found = true;
+                break;
+            }
+        if (!found) seen.push_back(d->x[i]);
+    }
+    return static_cast<int>(seen.size()) >= k;
+}
+
+// Normal equations for k unknowns: power sums S[j] = sum x^j, A[r][c] = S[r+c],
+// A[r][k] = sum y x^r, solved by Gauss-Jordan. Sums accumulate in DATATYPE.
+int Regression(MARQLEVDATA* d, int k) {
+    d->callback(d, CB_START);
+    FinishGuard finish{d};
+    // Fewer distinct x than unknowns makes the system singular: refuse before any sum.
+    if (!HasDistinctX(d, k)) ThrowError(kErrDivideByZero);
+
+    ClearFPFlags();
+    std::vector<DATATYPE> S(static_cast<std::size_t>(2 * k - 1));
+    std::vector<DATATYPE> A(static_cast<std::size_t>(k * (k + 1)));
+    for (int j = 0; j <= 2 * k - 2; ++j) {
+        DATATYPE s = 0;
+        for (int i = 0; i < d->nPoints; ++i) s = static_cast<DATATYPE>(Extended(s) + power(d->x[i], j));
+        S[static_cast<std::size_t>(j)] = s;
+    }
+    CheckFPFlags();
+    if (int stop = d->callback(d, CB_ITERATION)) return stop;
+
+    for (int r = 0; r < k; ++r)
+        for (int c = 0; c < k; ++c)
+            A[static_cast<std::size_t>(r * (k + 1) + c)] = S[static_cast<std::size_t>(r + c)];
+    if (int stop = d->callback(d, CB_ITERATION)) return stop;
+
+    for (int r = 0; r < k; ++r) {
+        DATATYPE s = 0;
+        for (int i = 0; i < d->nPoints; ++i)
+            s = static_cast<DATATYPE>(Extended(s) + Extended(d->y[i]) * Extended(power(d->x[i], r)));
+        A[static_cast<std::size_t>(r * (k + 1) + k)] = s;
+    }
+    CheckFPFlags();
+    if (int stop = d->callback(d, CB_ITERATION)) return stop;
+
+    if (SolveMatrix(A.data(), k) != 0) ThrowError(kErrDivideByZero);
+    CheckFPFlags();
+    for (int r = 0; r < k; ++r) d->params[r] = A[static_cast<std::size_t>(r)];
+    return 0;
+}
+
+}  // namespace
+
+int LINEARREGRESSION(MARQLEVDATA* d) { return Regression(d, 2); }
+int QUADRATICREGRESSION(MARQLEVDATA* d) { return Regression(d, 3); }
+int POLYNOMIALREGRESSION(MARQLEVDATA* d, int m) { return Regression(d, m + 1); }
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+// The parameter block of every fitting routine and its progress and stop protocol.
+#pragma once
+
+#include <cstdint>
+
+#include "errors/types.h"
+
+namespace velmora {
+
+struct MARQLEVDATA;
+
+using ModelFn = DATATYPE (*)(const DATATYPE* p, DATATYPE x);
+using CallbackFn = int (*)(MARQLEVDATA* data, unsigned char request);
+
+// Callback requests.
+enum : unsigned char {
+    CB_START = 1,      // a fit begins (the callback opens its history file)
+    CB_ITERATION = 2,  // progress: iteration and stdError are current
+    CB_FINISH = 3,     // the fit ends (the callback closes its history file)
+    CB_CANCEL = 4,     // from the cancel command, with no block: discard the running fit
+    CB_STOP = 5,       // from the stop command, with no block: end it and keep the parameters
+    CB_POLL = 6        // from long loops: a chance to handle waiting events, no progress
+};
+
+// Result codes of the routines.
+enum : int {
+    ML_CONVERGED = 0,  // success (MARQLEV: converged)
+    ML_DIVERGED = 1,   // MARQLEV: too many consecutive non-improving steps
+    ML_ITERLIMIT = 2,  // MARQLEV: the iteration limit was reached
+    ML_CANCELLED = 4,  // the user cancelled; params are not the result
+    ML_STOPPED = 5     // the user stopped; params hold the last accepted values
+};
+
+struct MARQLEVDATA {
+    int16_t nParams = 0;                // n
+    DATATYPE* params = nullptr;         // working vector; on return the result
+    DATATYPE* guesses = nullptr;        // initial parameters (MARQLEV only)
+    ModelFn model = nullptr;            // f(p, x)
+    DATATYPE tolerance = 0;             // convergence threshold on the decrease of S
+    int16_t quickDerivatives = 0;       // bit 0: derivative method of MARQLEV
+    int16_t maxIterations = 0;          // highest iteration number MARQLEV runs
+    int16_t maxDiverge = 0;             // consecutive non-improving iterations tolerated
+    int32_t nPoints = 0;                // N
+    const DATATYPE* x = nullptr;        // abscissae
+    const DATATYPE* y = nullptr;        // ordinates
+    CallbackFn callback = nullptr;      // always NONLINEARCALLBACK in the program
+    void* coeffTable = nullptr;         // first coefficient slot (splines only)
+    int32_t modelId = 0;                // read by the callback for its progress text
+    int16_t iteration = 0;              // current iteration
+    DATATYPE stdError = 0;              // S of params
+};
+
+}  // namespace velmora

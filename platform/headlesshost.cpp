@@ -1,0 +1,149 @@
+#include "platform/headlesshost.h"
+
+#include <cstdio>
+
+#include "core/graphattr.h"
+
+namespace velmora {
+
+Host* host = nullptr;
+
+void HeadlessHost::script(const std::string& dialog, Script answer) {
+    scripts_[dialog].push_back(std::move(answer));
+}
+
+void HeadlessHost::scriptButton(int button) { buttons_.push_back(button); }
+
+void HeadlessHost::beginCommand() { shownInCommand_.clear(); }
+
+bool HeadlessHost::saw(const std::string& prefix) const { return count(prefix) > 0; }
+
+int HeadlessHost::count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& c : calls)
+        if (c.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+}
+
+bool HeadlessHost::answer(const std::string& dialog, bool defaultAnswer) {
+    auto& q = scripts_[dialog];
+    if (!q.empty()) {
+        Script s = std::move(q.front());
+        q.pop_front();
+        ++shownInCommand_[dialog];
+        return s();
+    }
+    // The same dialog again within one command: Cancel, so a deterministic failure ends.
+    if (shownInCommand_[dialog]++ > 0) return false;
+    return defaultAnswer;
+}
+
+int HeadlessHost::messageBox(const std::string& caption, const std::string& text, unsigned style) {
+    calls.push_back("messageBox: " + caption + ": " + text);
+    messages.push_back(text);
+    if (echo) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    if (!buttons_.empty()) {
+        int b = buttons_.front();
+        buttons_.pop_front();
+        return b;
+    }
+    switch (style & MB_TYPEMASK) {
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
+        case MB_RETRYCANCEL: return IDCANCEL;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDOK;
+    }
+}
+
+void HeadlessHost::beep() { calls.push_back("beep"); }
+
+bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
+    calls.push_back("initialGuessDialog: " + std::to_string(block.modelId));
+    const bool first = scripts_["initialGuess"].empty() && shownInCommand_["initialGuess"] == 0;
+    bool ok = answer("initialGuess", true);
+    if (ok && first && !guessAnswer.empty())
+        for (int i = 0; i < block.nParams && i < static_cast<int>(guessAnswer.size()); ++i)
+            block.guesses[i] = guessAnswer[static_cast<std::size_t>(i)];
+    return ok;
+}
+
+void HeadlessHost::errorDialog(const std::string& text) {
+    calls.push_back("errorDialog: " + text);
+    messages.push_back(text);
+    if (echo) std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool HeadlessHost::polyDegreeDialog() {
+    calls.push_back("polyDegreeDialog");
+    return answer("polyDegree", true);
+}
+
+bool HeadlessHost::tensionDialog() {
+    calls.push_back("tensionDialog");
+    return answer("tension", true);
+}
+
+bool HeadlessHost::userModelDialog() {
+    calls.push_back("userModelDialog");
+    return answer("userModel", true);
+}
+
+bool HeadlessHost::fitscoutDialog(FitscoutChoice& choice) {
+    calls.push_back("fitscoutDialog");
+    const bool first = scripts_["fitscout"].empty();
+    bool ok = answer("fitscout", true);
+    if (ok && first && fitscoutAnswer.families) choice = fitscoutAnswer;
+    return ok;
+}
+
+WindowId HeadlessHost::openGraphWindow(GraphAttr& attr, const std::string& title) {
+    const WindowId id = nextWindow_++;
+    windows[id] = title;
+    lastFitMessage = attr.fitMessage;
+    calls.push_back("openGraphWindow: " + std::to_string(attr.modelId) + ": " + title);
+    return id;
+}
+
+void HeadlessHost::raiseWindow(WindowId id) { calls.push_back("raiseWindow: " + windows[id]); }
+
+void HeadlessHost::closeWindow(WindowId id) {
+    calls.push_back("closeWindow: " + windows[id]);
+    windows.erase(id);
+}
+
+void HeadlessHost::redrawWindow(WindowId id) { calls.push_back("redrawWindow: " + windows[id]); }
+
+WindowId HeadlessHost::findGraphWindow(const std::string& title) {
+    for (const auto& [id, t] : windows)
+        if (t == title) return id;
+    return 0;
+}
+
+void HeadlessHost::arrangeWindows(int command) {
+    calls.push_back("arrangeWindows: " + std::to_string(command));
+}
+
+void HeadlessHost::commandStateChanged() {}
+void HeadlessHost::dataExamined(int, bool) {}
+void HeadlessHost::rankingChanged() { calls.push_back("rankingChanged"); }
+void HeadlessHost::repaintStatusBar() {}
+
+void HeadlessHost::showFitProgress(const FitProgress& progress) {
+    ++progressCalls;
+    lastProgress = progress;
+}
+
+bool HeadlessHost::grabText() { return true; }
+void HeadlessHost::pumpEvents() {}
+void HeadlessHost::pumpOneEvent() {}
+void HeadlessHost::setWaitCursor(bool) {}
+
+bool HeadlessHost::openInEditor(const std::string& path) {
+    calls.push_back("openInEditor: " + path);
+    return true;
+}
+
+void HeadlessHost::showHelp(int context) { calls.push_back("showHelp: " + std::to_string(context)); }
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+// The host of velmora-cli and of the core's tests: messages go to standard error in the
+// program's words, every call is recorded, dialogs take scripted answers or their defaults.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace velmora {
+
+class HeadlessHost : public Host {
+public:
+    // Scripted answer for one dialog, used once. Dialog names: "messageBox", "initialGuess",
+    // "polyDegree", "tension", "userModel", "fitscout". The function may edit the dialog's data
+    // and returns the answer (true = OK; for message boxes an IDxxx through answerButton).
+    using Script = std::function<bool()>;
+
+    void script(const std::string& dialog, Script answer);
+    // Scripted button for the next message box.
+    void scriptButton(int button);
+    // Starts a new command: a dialog that comes again within one command is answered Cancel.
+    void beginCommand();
+
+    bool echo = true;  // write messages to standard error
+
+    // What a user would have seen, one line per call ("messageBox: caption: text").
+    std::vector<std::string> calls;
+    std::vector<std::string> messages;  // message box and error dialog texts
+    bool saw(const std::string& prefix) const;
+    int count(const std::string& prefix) const;
+
+    // Values the headless answers use.
+    std::vector<DATATYPE> guessAnswer;  // replaces the guesses of the initial-guess dialog
+    int degreeAnswer = 0;               // polyDegree dialog: 0 keeps the current degree
+    FitscoutChoice fitscoutAnswer;
+
+    // Open graph windows (id -> title), and the fit message of the last window opened.
+    std::map<WindowId, std::string> windows;
+    std::string lastFitMessage;
+
+    int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
+    void beep() override;
+    bool initialGuessDialog(GuessDialogBlock& block) override;
+    void errorDialog(const std::string& text) override;
+    bool polyDegreeDialog() override;
+    bool tensionDialog() override;
+    bool userModelDialog() override;
+    bool fitscoutDialog(FitscoutChoice& choice) override;
+    WindowId openGraphWindow(GraphAttr& attr, const std::string& title) override;
+    void raiseWindow(WindowId id) override;
+    void closeWindow(WindowId id) override;
+    void redrawWindow(WindowId id) override;
+    WindowId findGraphWindow(const std::string& title) override;
+    void arrangeWindows(int command) override;
+    void commandStateChanged() override;
+    void dataExamined(int largestTopRow, bool showScrollBar) override;
+    void rankingChanged() override;
+    void repaintStatusBar() override;
+    void showFitProgress(const FitProgress& progress) override;
+    bool grabText() override;
+    void pumpEvents() override;
+    void pumpOneEvent() override;
+    void setWaitCursor(bool wait) override;
+    bool openInEditor(const std::string& path) override;
+    void showHelp(int context) override;
+
+    int progressCalls = 0;
+    FitProgress lastProgress;
+
+private:
+    // Returns the scripted answer, the default, or Cancel for a repeat within the command.
+    bool answer(const std::string& dialog, bool defaultAnswer);
+    std::map<std::string, std::deque<Script>> scripts_;
+    std::deque<int> buttons_;
+    std::map<std::string, int> shownInCommand_;
+    WindowId nextWindow_ = 1;
+};
+
+}  // namespace velmora

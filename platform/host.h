@@ -1,0 +1,107 @@
+// The one seam between the computing core and a shell: everything the core needs that only a
+// shell has (message boxes, dialogs, windows, events, notifications) is one method here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "errors/types.h"
+
+namespace velmora {
+
+struct GraphAttr;
+
+// Opaque id of a graph window; 0 is "no window".
+using WindowId = std::uintptr_t;
+
+// Message box styles and answers keep the old platform's values, since the program's texts and
+// tables are written with them.
+enum : unsigned {
+    MB_OK = 0x0000,
+    MB_OKCANCEL = 0x0001,
+    MB_ABORTRETRYIGNORE = 0x0002,
+    MB_YESNOCANCEL = 0x0003,
+    MB_YESNO = 0x0004,
+    MB_RETRYCANCEL = 0x0005,
+    MB_ICONHAND = 0x0010,
+    MB_ICONSTOP = MB_ICONHAND,
+    MB_ICONQUESTION = 0x0020,
+    MB_ICONEXCLAMATION = 0x0030,
+    MB_ICONINFORMATION = 0x0040,
+    MB_ICONASTERISK = MB_ICONINFORMATION,
+    MB_DEFBUTTON2 = 0x0100,
+    MB_TYPEMASK = 0x000F,
+    MB_ICONMASK = 0x00F0,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// The initial-guess dialog's block: the model, its parameters to review and edit.
+struct GuessDialogBlock {
+    int modelId = 0;
+    int nParams = 0;
+    DATATYPE* guesses = nullptr;  // in: the computed guesses; out: the accepted ones
+};
+
+// The Fitscout dialog's answer.
+struct FitscoutChoice {
+    unsigned families = 0;  // family bits to search
+    int maxDegree = 0;      // highest polynomial degree tried
+};
+
+// Fit progress, the four fields of the status bar.
+struct FitProgress {
+    int modelId = 0;
+    int iteration = 0;
+    DATATYPE stdError = 0;
+    std::string text;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Messages. style is a combination of the MB_ values; returns the IDxxx of the button.
+    virtual int messageBox(const std::string& caption, const std::string& text, unsigned style) = 0;
+    virtual void beep() = 0;
+
+    // Dialogs the core opens. Each returns true for OK, false for Cancel.
+    virtual bool initialGuessDialog(GuessDialogBlock& block) = 0;
+    virtual void errorDialog(const std::string& text) = 0;
+    virtual bool polyDegreeDialog() = 0;  // sets polyDegree when accepted
+    virtual bool tensionDialog() = 0;     // sets curveFit.tension when accepted
+    virtual bool userModelDialog() = 0;   // sets currentUserModel when accepted
+    virtual bool fitscoutDialog(FitscoutChoice& choice) = 0;
+
+    // Graph windows.
+    virtual WindowId openGraphWindow(GraphAttr& attr, const std::string& title) = 0;
+    virtual void raiseWindow(WindowId id) = 0;
+    virtual void closeWindow(WindowId id) = 0;
+    virtual void redrawWindow(WindowId id) = 0;
+    virtual WindowId findGraphWindow(const std::string& title) = 0;
+    virtual void arrangeWindows(int command) = 0;  // tile, cascade, minimise, restore
+
+    // Notifications.
+    virtual void commandStateChanged() = 0;
+    virtual void dataExamined(int largestTopRow, bool showScrollBar) = 0;
+    virtual void rankingChanged() = 0;
+    virtual void repaintStatusBar() = 0;
+    virtual void showFitProgress(const FitProgress& progress) = 0;
+
+    // The cell being edited in the data grid is committed; false when its text is invalid.
+    virtual bool grabText() = 0;
+
+    // Events, called exactly where the program lets them through.
+    virtual void pumpEvents() = 0;
+    virtual void pumpOneEvent() = 0;
+    virtual void setWaitCursor(bool wait) = 0;
+
+    // Files and help.
+    virtual bool openInEditor(const std::string& path) = 0;
+    virtual void showHelp(int context) = 0;
+};
+
+// The process-wide host, set by main() and by the test fixtures.
+extern Host* host;
+
+}  // namespace velmora

@@ -1,0 +1,74 @@
+#include "support/fixture.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "files/document.h"
+
+namespace velmora::test {
+
+namespace {
+HeadlessHost* current = nullptr;
+}
+
+void InstallHost(HeadlessHost* h) { current = h; }
+
+HeadlessHost& Host() { return *current; }
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void LoadPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y) {
+    curveFit.nPoints = static_cast<int32_t>(x.size());
+    ApplicationInit();
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        curveFit.x()[i] = x[i];
+        curveFit.y()[i] = y[i];
+    }
+    ExamineData();
+}
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    const char* cli = std::getenv("VELMORA_CLI");
+    if (!cli) throw std::runtime_error("VELMORA_CLI is not set");
+    std::string outPath = "cli.out", errPath = "cli.err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(cli));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(cli, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    CliResult r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadTextFile(outPath);
+    r.err = ReadTextFile(errPath);
+    return r;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,35 @@
+// Shared test fixtures: the scripted headless host of the running test, files, the CLI.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "errors/types.h"
+#include "platform/headlesshost.h"
+
+namespace velmora::test {
+
+// The headless host installed for the running test (fresh for each test, echo off).
+HeadlessHost& Host();
+
+// Writes text to path (relative to the test's own temporary directory).
+void WriteTextFile(const std::string& path, const std::string& text);
+std::string ReadTextFile(const std::string& path);
+
+// Fills curveFit with the points (x[i], y[i]) as an opened document would be, then examines it.
+void LoadPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y);
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+// Runs velmora-cli with the arguments (each passed as one argument, no shell).
+CliResult RunCli(const std::vector<std::string>& args);
+
+// Skips the running test in the double-precision build (for facts of float rounding).
+#define VELMORA_FLOAT_ONLY()                                            \
+    do {                                                                \
+        if (!::velmora::GetPrecision()) GTEST_SKIP() << "float-only fact"; \
+    } while (0)
+
+}  // namespace velmora::test
