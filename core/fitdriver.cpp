@@ -7,6 +7,7 @@
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/globals.h"
+#include "core/gqueue.h"
 #include "core/graphattr.h"
 #include "files/settings.h"
 #include "platform/host.h"
@@ -50,7 +51,8 @@ int HandleAll(CurveFit& cf, int id) {
     attr->fitMessage = fitMessageText;
     fitMessageText.clear();
     attr->hwnd = host->openGraphWindow(*attr, title);
-    attr.release();  // owned by the graph window queue (not yet written)
+    const WindowId w = attr->hwnd;
+    graphQueue.Insert(w, std::move(attr));
     host->repaintStatusBar();
     return 0;
 }
