@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include "numeric/math.h"
+
 namespace velmora {
 
 void ResetGlobals() {
@@ -12,6 +14,7 @@ void ResetGlobals() {
     ResetDocumentGlobals();
     ResetSettingsGlobals();
     ResetCurveFitGlobals();
+    ResetRootFinderGlobals();
 }
 
 }  // namespace velmora

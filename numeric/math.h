@@ -1,0 +1,29 @@
+// Numerical differentiation and root finding on a model treated as y = f(x).
+#pragma once
+
+#include "errors/types.h"
+
+namespace velmora {
+
+struct CFParam;
+
+// The catalogue entry whose model objfun evaluates; the caller publishes it before FindRoot.
+extern const CFParam* rootFinderParam;
+
+// Clears the root finder's catalogue entry.
+void ResetRootFinderGlobals();
+
+// f'(x) by Richardson extrapolation of central differences (f(x+h) - f(x-h)) / 2h, starting at
+// h = 0.0001 and halving it, with the weights 4 and 3 in every column. Returns the first diagonal
+// entry that changes by less than 0.01 % relative to D[0][0], else D[4][4]. Faults of f propagate.
+DATATYPE DiffRE(DATATYPE x, DATATYPE (*f)(DATATYPE));
+
+// Newton's method for f(data, x) = 0 from x0, with the slope taken over x +- 1e-5; stops when a
+// step moves x by at most 1e-5 or after 500 steps (not reported). A zero slope throws the
+// division fault (ErrorInfo 1); faults of f propagate.
+DATATYPE FindRoot(DATATYPE (*f)(DATATYPE* data, DATATYPE x), DATATYPE* data, DATATYPE x0);
+
+// *target - eval(x), eval being the model of rootFinderParam.
+DATATYPE objfun(DATATYPE* target, DATATYPE x);
+
+}  // namespace velmora
