@@ -1,19 +1,42 @@
+// Checked math: each wrapper tests its argument before the call and its result after it.
+//
+// Results that are finite in double but overflow DATATYPE when rounded (exp(100) in the float
+// build) are not faults here: the store raises the overflow flag, and the routine's
+// CheckFPFlags before it keeps the value turns that into ErrorInfo 2.
 #include "errors/checkedmath.h"
 
 #include <cmath>
+#include <source_location>
 
 #include "errors/error.h"
+#include "errors/fpcheck.h"
 
 namespace velmora::checked {
 
 namespace {
-[[noreturn]] void Fail(int code, const char* name) { ThrowError(code, name); }
 
-double CheckOverflow(double r, double x, const char* name) {
-    if (std::isinf(r) && std::isfinite(x)) Fail(kErrOverflow, name);
+// The flags a library call may have raised (overflow of exp) go with the fault: the state is
+// clean when the error propagates.
+[[noreturn]] void Fail(int code,
+                       const char* name,
+                       std::source_location where = std::source_location::current()) {
+    ClearFPFlags();
+    ThrowError(code, name, -1, where);
+}
+
+// Overflow: a finite argument with an infinite result. An infinite argument is no new fault.
+double CheckOverflow(double r,
+                     double x,
+                     const char* name,
+                     std::source_location where = std::source_location::current()) {
+    if (std::isinf(r) && std::isfinite(x)) Fail(kErrOverflow, name, where);
     return r;
 }
+
 }  // namespace
+
+// Every comparison below is false for NaN, so a NaN argument reaches the library and comes
+// back as NaN without a fault.
 
 double sqrt(double x) {
     if (x < 0) Fail(kErrDomain, "sqrt");
@@ -32,18 +55,24 @@ double log10(double x) {
     return std::log10(x);
 }
 
-double exp(double x) { return CheckOverflow(std::exp(x), x, "exp"); }
+// exp(-800) underflows to 0: a correct value in a curve's far tail, not a fault.
+double exp(double x) {
+    return CheckOverflow(std::exp(x), x, "exp");
+}
 
+// x^y. A negative base needs an integral exponent (domain 5 otherwise). A zero base: x^0 = 1,
+// as the library gives it (so a polynomial's constant term a*x^0 is a at x = 0), and x^y for
+// y < 0 is a pole, 1/0^|y| (singularity 6).
 double pow(double x, double y) {
     if (std::isnan(x) || std::isnan(y)) return std::pow(x, y);
     if (x < 0 && std::isfinite(y) && y != std::nearbyint(y)) Fail(kErrDomain, "pow");
-    // pow(0, y) for y < 0 is a pole; pow(0, 0) is 1.
     if (x == 0 && y < 0) Fail(kErrSingularity, "pow");
     const double r = std::pow(x, y);
     if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) Fail(kErrOverflow, "pow");
     return r;
 }
 
+// The trigonometric functions have no value at infinity.
 double sin(double x) {
     if (std::isinf(x)) Fail(kErrDomain, "sin");
     return std::sin(x);
@@ -54,9 +83,10 @@ double cos(double x) {
     return std::cos(x);
 }
 
+// No double lies exactly on a pole of tan, so a finite argument gives a finite result.
 double tan(double x) {
     if (std::isinf(x)) Fail(kErrDomain, "tan");
-    return CheckOverflow(std::tan(x), x, "tan");
+    return std::tan(x);
 }
 
 double asin(double x) {
@@ -69,9 +99,17 @@ double acos(double x) {
     return std::acos(x);
 }
 
-double atan(double x) { return std::atan(x); }
-double sinh(double x) { return CheckOverflow(std::sinh(x), x, "sinh"); }
-double cosh(double x) { return CheckOverflow(std::cosh(x), x, "cosh"); }
-double tanh(double x) { return std::tanh(x); }
+double atan(double x) {
+    return std::atan(x);
+}
+double sinh(double x) {
+    return CheckOverflow(std::sinh(x), x, "sinh");
+}
+double cosh(double x) {
+    return CheckOverflow(std::cosh(x), x, "cosh");
+}
+double tanh(double x) {
+    return std::tanh(x);
+}
 
 }  // namespace velmora::checked

@@ -9,26 +9,26 @@ namespace velmora {
 
 // Error classes. The message format of class c is resource string c + 15.
 enum ErrorCode : int16_t {
-    kErrIntegration = 0,    // the Simpson step of the Romberg integration failed
+    kErrIntegration = 0,  // the Simpson step of the Romberg integration failed
     kErrDivideByZero = 1,
     kErrOverflow = 2,
-    kErrUnderflow = 3,      // kept for completeness: underflow is not treated as a fault
+    kErrUnderflow = 3,  // kept for completeness: underflow is not treated as a fault
     kErrOtherFP = 4,
-    kErrDomain = 5,         // argument domain (log of a negative number, log axis range <= 0)
-    kErrSingularity = 6,    // log 0, a pole
-    kErrInvalid = 7,        // invalid operation
-    kErrDiverged = 8,       // the Marquardt-Levenberg iteration diverged
-    kErrGuessCancelled = 9, // initial-guess dialog cancelled, or a guess failed in a batch
-    kErrInBatch = 10,       // set by ErrorHandle instead of showing while a batch runs
+    kErrDomain = 5,          // argument domain (log of a negative number, log axis range <= 0)
+    kErrSingularity = 6,     // log 0, a pole
+    kErrInvalid = 7,         // invalid operation
+    kErrDiverged = 8,        // the Marquardt-Levenberg iteration diverged
+    kErrGuessCancelled = 9,  // initial-guess dialog cancelled, or a guess failed in a batch
+    kErrInBatch = 10,        // set by ErrorHandle instead of showing while a batch runs
     kErrMemory = 11,
-    kErrTooManyPoints = 12, // polynomial interpolation: more than MaxPolyDegree + 1 points
-    kErrSyntax = 13,        // the user model's expression is malformed
-    kErrStopped = 14,       // the user stopped or cancelled the running fit
-    kErrBatchCancelled = 15 // the user cancelled during a batch
+    kErrTooManyPoints = 12,  // polynomial interpolation: more than MaxPolyDegree + 1 points
+    kErrSyntax = 13,         // the user model's expression is malformed
+    kErrStopped = 14,        // the user stopped or cancelled the running fit
+    kErrBatchCancelled = 15  // the user cancelled during a batch
 };
 
 class ErrorInfo {
-public:
+  public:
     explicit ErrorInfo(std::source_location at = std::source_location::current()) : where(at) {}
 
     int16_t code = 0;

@@ -4,10 +4,11 @@
 
 #include "errors/error.h"
 
-
 namespace velmora {
 
-[[gnu::noinline]] void ClearFPFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+[[gnu::noinline]] void ClearFPFlags() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 [[gnu::noinline]] int PendingFPFault() {
     const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
