@@ -23,8 +23,8 @@ const std::map<int, const char*>& ResourceTable() {
     static const std::map<int, const char*> table = {
         // Automatic search (Fitscout): 9 is the caption of both of its messages.
         {1,
-         "The polynomial degree must be at least 3, no larger than MaxPolyDegree and less than "
-         "the number of points minus 1."},
+         "The polynomial degree must be at least 3, no larger than the maximum polynomial "
+         "degree of the Preferences and less than the number of points minus 1."},
         {8,
          "No model could be fitted to the data. Check at least one family of models that "
          "applies to the data set."},
@@ -50,7 +50,7 @@ const std::map<int, const char*>& ResourceTable() {
         {12, "Too Many Points"},
         {13,
          "The data set has too many points for this operation. Sorting and the splines "
-         "accept at most 16375 points."},
+         "need fewer than 16375 points."},
 
         // Initial guesses that cannot be computed (15 doubles as the format of error class 0).
         {14, "Initial Guesses"},
@@ -159,8 +159,8 @@ const std::map<int, const char*>& ResourceTable() {
         // Polynomial degree out of range.
         {63, "Polynomial Degree"},
         {64,
-         "The degree must be at least 3, no larger than MaxPolyDegree and less than the "
-         "number of points minus 1."},
+         "The degree must be at least 3, no larger than the maximum polynomial degree of the "
+         "Preferences and less than the number of points minus 1."},
 
         // Tension spline.
         {65, "Tension Spline"},
