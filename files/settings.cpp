@@ -1,19 +1,348 @@
 #include "files/settings.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "core/autoscale.h"
+#include "core/fits.h"
 #include "core/globals.h"
+#include "core/graphattr.h"
+#include "core/resources.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
 
 namespace velmora {
 
 UserData userData;
 
-const char* SettingsSection() { return GetPrecision() ? "Single-Precision" : "User Defaults"; }
+const char* SettingsSection() {
+    return GetPrecision() ? "Single-Precision" : "User Defaults";
+}
 
-int UserData::Init() { return 0; }
-int UserData::Write() { return 0; }
-int TestForIni() { return 0; }
-int SetPlotDefaults(GraphAttr&) { return 0; }
-int SaveGraphAttr(GraphAttr&) { return 0; }
+namespace {
 
-void ResetSettingsGlobals() { userData = UserData{}; }
+constexpr char kPlotSection[] = "Plot Attributes";
+constexpr char kWindowSection[] = "Window";
+constexpr char kUserModelSection[] = "User Models";
+constexpr char kDefaultTolerance[] = ".000001";
+
+// Iteration counts are 16-bit fields of the record.
+constexpr int kMaxCount = INT16_MAX;
+// A pen style beyond the last one the old platform knew (6, drawn inside the frame) means nothing.
+constexpr int kLastPenStyle = 6;
+// SavePosition read as this means the key is missing.
+constexpr int kSavePositionMissing = 10;
+
+int Clamp(int v, int lo, int hi) {
+    return std::min(std::max(v, lo), hi);
+}
+
+int ReadInt(const char* section, const char* key, int def) {
+    return GetPrivateProfileInt(section, key, def, IniPath());
+}
+
+// Colours were read as a 10-character text and converted with atol; a negative one means black.
+COLORREF ReadColour(const char* key, COLORREF def) {
+    const std::string text = GetPrivateProfileString(kPlotSection, key, FormatInt(def), IniPath(), 10);
+    return static_cast<COLORREF>(std::max(ProfileTextToInt(text), 0));
+}
+
+using Entries = std::vector<std::pair<std::string, ProfileText>>;
+
+std::string FormatTolerance(DATATYPE t) {
+    return FormatG(static_cast<double>(t));
+}
+
+Entries UserDataEntries(const UserData& u) {
+    return {
+        {"NonlinearTolerance", FormatTolerance(u.NonlinearTolerance)},
+        {"MaxPolyDegree", FormatInt(u.MaxPolyDegree)},
+        {"DefPolyDegree", FormatInt(u.DefPolyDegree)},
+        {"DivergeIterations", FormatInt(u.DivergeIterations)},
+        {"MaxIterations", FormatInt(u.MaxIterations)},
+        {"InitGuess", FormatInt(u.InitGuess)},
+        {"BackgroundProcess", FormatInt(u.BackgroundProcess)},
+        {"QuickDerivatives", FormatInt(u.QuickDerivatives)},
+    };
+}
+
+Entries GraphAttrEntries(const GraphAttr& g) {
+    return {
+        {"Foreground", FormatInt(g.foreground)},
+        {"Background", FormatInt(g.background)},
+        {"WindowFill", FormatInt(g.windowFill)},
+        {"DataPointColor", FormatInt(g.dataPointColor)},
+        {"GridColor", FormatInt(g.gridColor)},
+        {"LineColor", FormatInt(g.lineColor)},
+        {"PointSize", FormatInt(g.pointSize)},
+        {"ShowXGrid", FormatInt(g.showXGrid)},
+        {"ShowYGrid", FormatInt(g.showYGrid)},
+        {"LineWidth", FormatInt(g.lineWidth)},
+        {"LineStyle", FormatInt(g.lineStyle)},
+        {"MajorTickLength", FormatInt(g.majorTickLength)},
+        {"MinorTickLength", FormatInt(g.minorTickLength)},
+        {"Granularity", FormatInt(g.granularity)},
+        {"ShowDataPoints", FormatInt(g.showDataPoints)},
+        {"LogX", FormatInt(g.logX)},
+        {"LogY", FormatInt(g.logY)},
+        {"PtType", FormatInt(g.ptType)},
+        {"PtFill", FormatInt(g.ptFill)},
+    };
+}
+
+// Strips trailing blanks as the dialog's input routines do.
+std::string_view StripTrailing(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+int UserData::Init() {
+    const char* s = SettingsSection();
+    const UserData d;
+    // Clamped before narrowing to the record's widths: a degree above 19 must never reach the
+    // polynomial fit, and a count of 40000 must not become negative.
+    MaxPolyDegree = static_cast<int16_t>(
+        Clamp(ReadInt(s, "MaxPolyDegree", d.MaxPolyDegree), kMinPolyDegree, kMaxPolyDegree));
+    DefPolyDegree = static_cast<int16_t>(
+        Clamp(ReadInt(s, "DefPolyDegree", d.DefPolyDegree), kMinPolyDegree, MaxPolyDegree));
+    MaxIterations = static_cast<int16_t>(Clamp(ReadInt(s, "MaxIterations", d.MaxIterations), 0, kMaxCount));
+    DivergeIterations =
+        static_cast<int16_t>(Clamp(ReadInt(s, "DivergeIterations", d.DivergeIterations), 0, kMaxCount));
+    QuickDerivatives =
+        static_cast<uint8_t>(Clamp(ReadInt(s, "QuickDerivatives", d.QuickDerivatives), 0, UINT8_MAX));
+
+    // Read as text and converted as strtod did (no number at all reads 0), but independent of the
+    // locale; a negative or unrepresentable value is clamped to 0 .. the largest DATATYPE.
+    const std::string text = GetPrivateProfileString(s, "NonlinearTolerance", kDefaultTolerance, IniPath());
+    double t = 0;
+    if (ReadLeadingNumber(text, t) == 0) t = 0;
+    t = std::clamp(t, 0.0, static_cast<double>(Limits::max()));
+    NonlinearTolerance = static_cast<DATATYPE>(t);
+
+    InitGuess = ReadInt(s, "InitGuess", d.InitGuess) != 0 ? 1 : 0;
+    BackgroundProcess = ReadInt(s, "BackgroundProcess", d.BackgroundProcess) != 0 ? 1 : 0;
+    return 0;
+}
+
+int UserData::Write() {
+    return WritePrivateProfileStrings(SettingsSection(), UserDataEntries(*this), IniPath()) ? 0 : 1;
+}
+
+std::string SettingsTemplate() {
+    std::string t = "; Velmora settings\n";
+    auto section = [&](const char* name, const Entries& entries) {
+        t += "\n[";
+        t += name;
+        t += "]\n";
+        for (const auto& [key, value] : entries) t += key + "=" + value.value_or("") + "\n";
+    };
+    const GraphAttr g;
+    Entries plot = GraphAttrEntries(g);
+    // The template also holds the one default that is read but never saved.
+    plot.insert(plot.begin() + 6, {"PtFillColor", FormatInt(g.ptFillColor)});
+    section(SettingsSection(), UserDataEntries(UserData{}));
+    section(kPlotSection, plot);
+    section(kWindowSection, {});
+    section(kUserModelSection, {});
+    return t;
+}
+
+int TestForIni() {
+    const std::string& path = IniPath();
+    if (std::ifstream(path)) return 0;
+    const int button =
+        host->messageBox("INI File Alert",
+                         "No VELMORA.INI file was found in the settings directory.\nCreating a fresh copy.",
+                         MB_OKCANCEL | MB_ICONEXCLAMATION);
+    if (button == IDCANCEL) return 1;
+    // The template is copied up to its first '|'.
+    std::string text = SettingsTemplate();
+    text.resize(std::min(text.find('|'), text.size()));
+    ReplaceFileContents(path, text);  // failing, the program goes on with the defaults
+    return 0;
+}
+
+int SetPlotDefaults(GraphAttr& g) {
+    const GraphAttr d;
+    const char* s = kPlotSection;
+    g.foreground = ReadColour("Foreground", d.foreground);
+    g.background = ReadColour("Background", d.background);
+    g.windowFill = ReadColour("WindowFill", d.windowFill);
+    g.dataPointColor = ReadColour("DataPointColor", d.dataPointColor);
+    g.gridColor = ReadColour("GridColor", d.gridColor);
+    g.lineColor = ReadColour("LineColor", d.lineColor);
+    g.ptFillColor = ReadColour("PtFillColor", d.ptFillColor);
+    // Clamped before narrowing to the 8-bit fields: a granularity of 256 must not become 0 (the
+    // curve sampling would never advance), an axis or symbol number the painter does not know falls
+    // back to the default.
+    auto byte = [&](const char* key, int def, int lo = 0) {
+        return static_cast<uint8_t>(Clamp(ReadInt(s, key, def), lo, UINT8_MAX));
+    };
+    g.pointSize = byte("PointSize", d.pointSize);
+    g.showXGrid = byte("ShowXGrid", d.showXGrid);
+    g.showYGrid = byte("ShowYGrid", d.showYGrid);
+    g.lineWidth = byte("LineWidth", d.lineWidth);
+    g.lineStyle = static_cast<int16_t>(Clamp(ReadInt(s, "LineStyle", d.lineStyle), 0, kLastPenStyle));
+    g.majorTickLength = byte("MajorTickLength", d.majorTickLength);
+    g.minorTickLength = byte("MinorTickLength", d.minorTickLength);
+    g.granularity = byte("Granularity", d.granularity, 1);
+    g.showDataPoints = byte("ShowDataPoints", d.showDataPoints);
+    g.logX = ReadInt(s, "LogX", d.logX) == 21 ? 21 : 20;
+    g.logY = ReadInt(s, "LogY", d.logY) == 25 ? 25 : 24;
+    g.ptFill = byte("PtFill", d.ptFill);
+    const int pt = ReadInt(s, "PtType", d.ptType);
+    g.ptType = static_cast<uint8_t>(pt >= 1 && pt <= 5 ? pt : d.ptType);
+    AutoScale(g);
+    return 0;
+}
+
+int SaveGraphAttr(GraphAttr& g) {
+    const bool ok = WritePrivateProfileStrings(kPlotSection, GraphAttrEntries(g), IniPath());
+    WritePrivateProfileString(std::nullopt, std::nullopt, std::nullopt, IniPath());
+    return ok ? 0 : 1;
+}
+
+WindowPlacement ReadWindowPlacement(int desktopWidth,
+                                    int desktopHeight,
+                                    int defaultWidth,
+                                    int defaultHeight) {
+    const int centredLeft = desktopWidth / 2 - defaultWidth / 2;
+    const int centredTop = desktopHeight / 2 - defaultHeight / 2;
+    WindowPlacement p;
+    p.left = ReadInt(kWindowSection, "Left", centredLeft);
+    p.top = ReadInt(kWindowSection, "Top", centredTop);
+    p.width = ReadInt(kWindowSection, "Right", defaultWidth);
+    p.height = ReadInt(kWindowSection, "Bottom", defaultHeight);
+    const int save = ReadInt(kWindowSection, "SavePosition", kSavePositionMissing);
+    if (save == kSavePositionMissing)
+        WritePrivateProfileString(kWindowSection, "SavePosition", "1", IniPath());
+    if (save == 0) return {centredLeft, centredTop, defaultWidth, defaultHeight};
+    if (p.left > desktopWidth) p.left = (desktopWidth - defaultWidth) / 2;
+    if (p.top > desktopHeight) p.top = (desktopHeight - defaultHeight) / 2;
+    if (p.width <= 0) p.width = defaultWidth;
+    if (p.height <= 0) p.height = defaultHeight;
+    p.width = std::min(p.width, std::max(desktopWidth, 1));
+    p.height = std::min(p.height, std::max(desktopHeight, 1));
+    return p;
+}
+
+int SaveWindowPlacement(const WindowPlacement& p) {
+    const Entries e = {
+        {"Left", FormatInt(p.left)},
+        {"Top", FormatInt(p.top)},
+        {"Right", FormatInt(p.width)},
+        {"Bottom", FormatInt(p.height)},
+    };
+    return WritePrivateProfileStrings(kWindowSection, e, IniPath()) ? 0 : 1;
+}
+
+int ReadIntegerField(const std::string& text, long& value) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != ' ' && (text[i] < '0' || text[i] > '9')) return static_cast<int>(i);
+    const std::string_view t = StripTrailing(text);
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (t[i] == ' ') return static_cast<int>(i);
+    long v = 0;
+    for (char c : t)
+        if (c != ' ') v = std::min(v * 10 + (c - '0'), static_cast<long>(INT_MAX));
+    value = v;
+    return -1;
+}
+
+int ReadNumberField(const std::string& text, DATATYPE& value) {
+    const std::string_view t = StripTrailing(text);
+    double v = 0;
+    std::size_t used = ReadLeadingNumber(t, v);
+    if (used == 0) {
+        // Blanks only (or nothing) read as 0; anything else is refused at its first character.
+        const auto first = t.find_first_not_of(" \t");
+        if (first == std::string_view::npos) {
+            value = 0;
+            return -1;
+        }
+        return static_cast<int>(first);
+    }
+    if (used != t.size()) return static_cast<int>(used);
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(Limits::max()))
+        return static_cast<int>(t.find_first_not_of(" \t"));
+    value = static_cast<DATATYPE>(v);
+    return -1;
+}
+
+PreferencesInput PreferencesFromSettings() {
+    PreferencesInput in;
+    in.maxPolyDegree = FormatInt(userData.MaxPolyDegree);
+    in.defPolyDegree = FormatInt(userData.DefPolyDegree);
+    in.divergeIterations = FormatInt(userData.DivergeIterations);
+    in.tolerance = FormatTolerance(userData.NonlinearTolerance);
+    in.maxIterations = FormatInt(userData.MaxIterations);
+    in.autoGuess = userData.InitGuess == 0;
+    in.background = userData.BackgroundProcess != 0;
+    return in;
+}
+
+PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
+    long maxDegree = 0, defDegree = 0, diverge = 0, maxIter = 0;
+    DATATYPE tolerance = 0;
+    auto integer = [](const std::string& text,
+                      int control,
+                      long& v,
+                      long lo,
+                      long hi,
+                      int stringId,
+                      PreferencesOutcome& out) {
+        if (int bad = ReadIntegerField(text, v); bad >= 0) {
+            out = {0, control, bad};
+            return false;
+        }
+        if (v < lo || v > hi) {
+            out = {stringId, control, -1};
+            return false;
+        }
+        return true;
+    };
+    PreferencesOutcome out;
+    if (!integer(in.maxPolyDegree, kPrefMaxPolyDegree, maxDegree, kMinPolyDegree, kMaxPolyDegree, 2, out))
+        return out;
+    if (!integer(in.defPolyDegree, kPrefDefPolyDegree, defDegree, kMinPolyDegree, maxDegree, 6, out))
+        return out;
+    if (!integer(in.divergeIterations, kPrefDivergeIterations, diverge, 1, LONG_MAX, 7, out)) return out;
+    if (int bad = ReadNumberField(in.tolerance, tolerance); bad >= 0) return {0, kPrefTolerance, bad};
+    if (tolerance < 0) return {5, kPrefTolerance, -1};
+    if (!integer(in.maxIterations, kPrefMaxIterations, maxIter, 1, LONG_MAX, 4, out)) return out;
+
+    // The counts are 16-bit fields: five digits can exceed them, so they are held at 32767 rather
+    // than stored wrapped to a negative count.
+    userData.MaxPolyDegree = static_cast<int16_t>(maxDegree);
+    userData.DefPolyDegree = static_cast<int16_t>(defDegree);
+    userData.DivergeIterations = static_cast<int16_t>(std::min<long>(diverge, kMaxCount));
+    userData.NonlinearTolerance = tolerance;
+    userData.MaxIterations = static_cast<int16_t>(std::min<long>(maxIter, kMaxCount));
+    userData.InitGuess = in.autoGuess ? 0 : 1;
+    userData.BackgroundProcess = in.background ? 1 : 0;
+    userData.Write();
+    polyDegree = static_cast<uint8_t>(userData.DefPolyDegree);
+    return out;
+}
+
+void ReportPreferencesProblem(const PreferencesOutcome& outcome) {
+    if (outcome.badPosition >= 0) {
+        host->beep();
+    } else if (outcome.stringId != 0) {
+        host->messageBox(LoadString(3), LoadString(outcome.stringId), MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void ResetSettingsGlobals() {
+    userData = UserData{};
+    iniPath.clear();
+}
 
 }  // namespace velmora

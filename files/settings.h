@@ -11,17 +11,17 @@ namespace velmora {
 struct GraphAttr;
 
 struct UserData {
-    int16_t MaxPolyDegree = 19;       // highest polynomial degree offered
-    int16_t DefPolyDegree = 4;        // degree set when Preferences is closed with OK
-    int16_t MaxIterations = 1000;     // iteration limit of the nonlinear solver
-    int16_t DivergeIterations = 10;   // consecutive non-improving iterations tolerated
-    uint8_t QuickDerivatives = 1;     // derivative method of the nonlinear solver
+    int16_t MaxPolyDegree = 19;      // highest polynomial degree offered
+    int16_t DefPolyDegree = 4;       // degree set when Preferences is closed with OK
+    int16_t MaxIterations = 1000;    // iteration limit of the nonlinear solver
+    int16_t DivergeIterations = 10;  // consecutive non-improving iterations tolerated
+    uint8_t QuickDerivatives = 1;    // derivative method of the nonlinear solver
     DATATYPE NonlinearTolerance = DATATYPE(0.000001);
-    int16_t InitGuess = 0;            // 0: guesses computed automatically; 1: the user is asked
-    int16_t BackgroundProcess = 1;    // 1: other windows stay usable during fits
+    int16_t InitGuess = 0;          // 0: guesses computed automatically; 1: the user is asked
+    int16_t BackgroundProcess = 1;  // 1: other windows stay usable during fits
 
     int Init();   // reads the section (defaults for missing keys, out-of-range values clamped)
-    int Write();  // writes the section
+    int Write();  // writes the section; 0, or 1 when the file could not be written
 };
 
 extern UserData userData;
@@ -29,8 +29,86 @@ extern UserData userData;
 // The settings section of the fitting defaults: "Single-Precision" or "User Defaults".
 const char* SettingsSection();
 
+// Makes sure the settings file exists: when it cannot be read, asks through the host ("INI File
+// Alert") and creates it from SettingsTemplate(). 0 to go on (also when the file could not be
+// created: the defaults serve), 1 when the user declined (the program then ends).
 int TestForIni();
+
+// The text a new settings file starts from: every section with its defaults, the window section and
+// an empty "User Models" section. The old template ended at its first '|'; this one holds none.
+std::string SettingsTemplate();
+
+// Reads "Plot Attributes" into g (clamped to what the record and the painter can hold), then sets
+// the extents from the data (AutoScale). Returns 0.
 int SetPlotDefaults(GraphAttr& g);
+
+// Writes g's attributes as the new plot defaults (PtFillColor is never written). 0, or 1 when the
+// file could not be written.
 int SaveGraphAttr(GraphAttr& g);
+
+// Section "Window": the main window's placement. Right and Bottom hold width and height.
+struct WindowPlacement {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The placement of the main window at its first showing, from the desktop size and the window's
+// default size. A missing "SavePosition" (read as 10) is written as 1. SavePosition 0 centres a
+// window of the default size; otherwise the saved rectangle is used, a left or top beyond the
+// desktop replaced by the centred value (negative values are kept), and a size that is not
+// positive or exceeds the desktop replaced by the default size or the desktop size.
+WindowPlacement ReadWindowPlacement(int desktopWidth, int desktopHeight, int defaultWidth, int defaultHeight);
+
+// Writes the main window's rectangle when it closes (whatever SavePosition says). 0 or 1.
+int SaveWindowPlacement(const WindowPlacement& p);
+
+// The Preferences dialog's fields, as their texts and check boxes.
+struct PreferencesInput {
+    std::string maxPolyDegree;      // 104, 2 characters
+    std::string defPolyDegree;      // 105, 2 characters
+    std::string divergeIterations;  // 102, 5 characters
+    std::string tolerance;          // 101, 25 characters
+    std::string maxIterations;      // 103, 5 characters
+    bool autoGuess = true;          // box 109: guesses computed automatically
+    bool background = true;         // box 18: background processing
+};
+
+// The field texts and boxes the dialog opens with, from userData.
+PreferencesInput PreferencesFromSettings();
+
+enum PreferencesControl {
+    kPrefTolerance = 101,
+    kPrefDivergeIterations = 102,
+    kPrefMaxIterations = 103,
+    kPrefMaxPolyDegree = 104,
+    kPrefDefPolyDegree = 105,
+    kPrefAutoGuess = 109,
+    kPrefBackground = 18,
+};
+
+struct PreferencesOutcome {
+    int stringId = 0;      // 0: accepted; else the resource-module text 2..7 (caption string 3)
+    int control = 0;       // the offending field
+    int badPosition = -1;  // >= 0: the text is not a number; select from here to the end
+    bool accepted() const { return stringId == 0 && badPosition < 0; }
+};
+
+// OK of the Preferences dialog: reads and checks the fields in the dialog's order, the first problem
+// wins: 104 in 3..19 (string 2), 105 in 3..the new MaxPolyDegree (6), 102 at least 1 (7), 101 not
+// negative (5), 103 at least 1 (4). When all are valid: stores them (the counts held at 32767, the
+// largest the record holds), InitGuess = 0 with box 109
+// checked, else 1, BackgroundProcess from box 18, writes the section and sets polyDegree to
+// DefPolyDegree. The caller mirrors InitGuess on command 493 (checked when 0).
+PreferencesOutcome ApplyPreferences(const PreferencesInput& in);
+
+// The reaction to a refused OK: a text that is not a number beeps (the caller selects the bad part);
+// a value out of range shows the message box (caption string 3, the outcome's text).
+void ReportPreferencesProblem(const PreferencesOutcome& outcome);
+
+// The dialog fields' input rules. An integer field holds digits with at most one leading blank
+// (trailing blanks ignored; empty reads 0); a number field holds one decimal number with blanks
+// around it (empty reads 0) that fits DATATYPE. Both return -1 and store the value, or the position
+// where the text stops being valid.
+int ReadIntegerField(const std::string& text, long& value);
+int ReadNumberField(const std::string& text, DATATYPE& value);
 
 }  // namespace velmora

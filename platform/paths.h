@@ -6,10 +6,20 @@
 namespace velmora {
 
 // Full path of the settings file: --settings FILE, else $VELMORA_INI, else
-// $XDG_CONFIG_HOME/velmora/VELMORA.INI (default ~/.config/velmora/VELMORA.INI).
+// $XDG_CONFIG_HOME/velmora/VELMORA.INI (default ~/.config/velmora/VELMORA.INI). Empty until built;
+// ResetGlobals empties it, so a shell calls BuildIniPath after ResetGlobals.
 extern std::string iniPath;
 
 // Builds iniPath; a non-empty override (--settings) wins.
 void BuildIniPath(const std::string& override = {});
+
+// iniPath, built from the environment first when it is still empty. Every settings call uses it.
+const std::string& IniPath();
+
+// The value of "--settings FILE" or "--settings=FILE" among the arguments, else empty.
+std::string SettingsArgument(int argc, const char* const* argv);
+
+// The directory part of a path ("." for a bare file name).
+std::string DirectoryOf(const std::string& path);
 
 }  // namespace velmora

@@ -1,0 +1,420 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace velmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Names compare without case; only ASCII letters fold, other bytes compare as they are.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
+enum class Kind { Other, Section, Key };
+
+struct Line {
+    Kind kind = Kind::Other;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // key value, trimmed (quotes still on)
+    std::size_t equals = 0;  // position of '=' in a key line
+};
+
+// [name]   key=value   ;comment   anything else is kept but means nothing.
+Line Classify(std::string_view text) {
+    Line l;
+    const std::string_view t = Trim(text);
+    if (t.empty() || t.front() == ';') return l;
+    if (t.front() == '[') {
+        std::string_view name = t.substr(1);
+        if (auto close = name.find(']'); close != std::string_view::npos) name = name.substr(0, close);
+        l.kind = Kind::Section;
+        l.name = Trim(name);
+        return l;
+    }
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos) return l;
+    l.kind = Kind::Key;
+    l.name = Trim(text.substr(0, eq));
+    l.value = Trim(text.substr(eq + 1));
+    l.equals = eq;
+    return l;
+}
+
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+struct IniFile {
+    std::vector<std::string> lines;
+};
+
+IniFile Load(const std::string& path) {
+    IniFile f;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return f;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return f;
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t len = end - start;
+        if (len > 0 && text[start + len - 1] == '\r') --len;
+        f.lines.emplace_back(text, start, len);
+        start = end + 1;
+    }
+    return f;
+}
+
+// Index of the first header of section, or npos; end of that section in *end.
+std::size_t FindSection(const IniFile& f, std::string_view section, std::size_t from, std::size_t* end) {
+    for (std::size_t i = from; i < f.lines.size(); ++i) {
+        const Line l = Classify(f.lines[i]);
+        if (l.kind != Kind::Section || !SameName(l.name, section)) continue;
+        std::size_t j = i + 1;
+        while (j < f.lines.size() && Classify(f.lines[j]).kind != Kind::Section) ++j;
+        if (end) *end = j;
+        return i;
+    }
+    return std::string::npos;
+}
+
+std::size_t FindKey(const IniFile& f, std::size_t begin, std::size_t end, std::string_view key) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const Line l = Classify(f.lines[i]);
+        if (l.kind == Kind::Key && SameName(l.name, key)) return i;
+    }
+    return std::string::npos;
+}
+
+std::optional<std::string> Lookup(const std::string& section,
+                                  const std::string& key,
+                                  const std::string& path) {
+    const IniFile f = Load(path);
+    std::size_t end = 0;
+    const std::size_t s = FindSection(f, Trim(section), 0, &end);
+    if (s == std::string::npos) return std::nullopt;
+    const std::size_t k = FindKey(f, s + 1, end, Trim(key));
+    if (k == std::string::npos) return std::nullopt;
+    return std::string(Unquote(Classify(f.lines[k]).value));
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes content to a new file beside path and renames it over path. On any failure the old file
+// stays untouched and the temporary file is removed.
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, const std::string& content) {
+    std::error_code ec;
+    fs::path target(path);
+    if (fs::is_symlink(target, ec)) {
+        // Replace the file the link names, not the link.
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (ec) return false;
+        target = resolved;
+    }
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists) fs::create_directories(dir, ec);
+
+    static unsigned counter = 0;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                      std::to_string(++counter)))
+                  .string();
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, content);
+    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+namespace {
+
+bool Save(const IniFile& f, const std::string& path) {
+    std::string content;
+    for (const auto& l : f.lines) {
+        content += l;
+        content += '\n';
+    }
+    return ReplaceFileContents(path, content);
+}
+
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(const std::string& section,
+                                    const std::string& key,
+                                    const std::string& def,
+                                    const std::string& path,
+                                    std::size_t size) {
+    std::string v;
+    if (auto found = Lookup(section, key, path))
+        v = std::move(*found);
+    else
+        v = std::string(Trim(def));
+    if (size > 0 && v.size() > size - 1) v.resize(size - 1);
+    return v;
+}
+
+int ProfileTextToInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) v = INT_MAX;
+    return static_cast<int>(v);
+}
+
+int GetPrivateProfileInt(const std::string& section,
+                         const std::string& key,
+                         int def,
+                         const std::string& path) {
+    auto found = Lookup(section, key, path);
+    return found ? ProfileTextToInt(*found) : def;
+}
+
+namespace {
+
+bool ValidSection(std::string_view sec) {
+    return !HasLineBreak(sec) && sec.find(']') == std::string_view::npos;
+}
+
+bool ValidKey(std::string_view k) {
+    return !k.empty() && !HasLineBreak(k) && k.find('=') == std::string_view::npos && k.front() != '[' &&
+           k.front() != ';';
+}
+
+// Applies one write to the lines in memory; true when they changed.
+bool Apply(IniFile& f, std::string_view sec, const ProfileText& key, const ProfileText& value) {
+    std::size_t end = 0;
+    std::size_t s = FindSection(f, sec, 0, &end);
+    bool changed = false;
+    if (!key) {  // delete every section of that name
+        while (s != std::string::npos) {
+            f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(s),
+                          f.lines.begin() + static_cast<std::ptrdiff_t>(end));
+            changed = true;
+            s = FindSection(f, sec, s, &end);
+        }
+        return changed;
+    }
+    const std::string_view k = Trim(*key);
+    if (!value) {  // delete the key, every copy of it in the section
+        if (s == std::string::npos) return false;
+        for (std::size_t i = FindKey(f, s + 1, end, k); i != std::string::npos; i = FindKey(f, i, end, k)) {
+            f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(i));
+            --end;
+            changed = true;
+        }
+        return changed;
+    }
+    std::string entry = std::string(k) + "=" + *value;
+    if (s == std::string::npos) {
+        if (!f.lines.empty() && !Trim(f.lines.back()).empty()) f.lines.emplace_back();
+        f.lines.push_back("[" + std::string(sec) + "]");
+        f.lines.push_back(std::move(entry));
+        return true;
+    }
+    if (const std::size_t i = FindKey(f, s + 1, end, k); i != std::string::npos) {
+        // Keep the line's own spelling of the key; replace what follows '='.
+        std::string replaced = f.lines[i].substr(0, Classify(f.lines[i]).equals + 1) + *value;
+        if (replaced == f.lines[i]) return false;
+        f.lines[i] = std::move(replaced);
+        return true;
+    }
+    // A new key goes after the section's last key, before the blank or comment lines that follow it.
+    std::size_t at = s + 1;
+    for (std::size_t i = s + 1; i < end; ++i)
+        if (Classify(f.lines[i]).kind == Kind::Key) at = i + 1;
+    f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    return true;
+}
+
+}  // namespace
+
+bool WritePrivateProfileString(const ProfileText& section,
+                               const ProfileText& key,
+                               const ProfileText& value,
+                               const std::string& path) {
+    if (!section) return !key && !value;  // all null: flush; nothing is cached, the file is up to date
+    const std::string_view sec = Trim(*section);
+    if (!ValidSection(sec) || (key && !ValidKey(Trim(*key))) || (value && HasLineBreak(*value))) return false;
+    IniFile f = Load(path);
+    return Apply(f, sec, key, value) ? Save(f, path) : true;
+}
+
+bool WritePrivateProfileStrings(const std::string& section,
+                                const std::vector<std::pair<std::string, ProfileText>>& entries,
+                                const std::string& path) {
+    const std::string_view sec = Trim(section);
+    if (!ValidSection(sec)) return false;
+    for (const auto& [key, value] : entries)
+        if (!ValidKey(Trim(key)) || (value && HasLineBreak(*value))) return false;
+    IniFile f = Load(path);
+    bool changed = false;
+    for (const auto& [key, value] : entries) changed |= Apply(f, sec, key, value);
+    return changed ? Save(f, path) : true;
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& text : Load(path).lines)
+        if (const Line l = Classify(text); l.kind == Kind::Section) names.emplace_back(l.name);
+    return names;
+}
+
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& path) {
+    std::vector<std::string> keys;
+    const IniFile f = Load(path);
+    std::size_t end = 0;
+    const std::size_t s = FindSection(f, Trim(section), 0, &end);
+    if (s == std::string::npos) return keys;
+    for (std::size_t i = s + 1; i < end; ++i)
+        if (const Line l = Classify(f.lines[i]); l.kind == Kind::Key) keys.emplace_back(l.name);
+    return keys;
+}
+
+std::size_t ReadLeadingNumber(std::string_view text, double& value) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t digitsStart = i;
+    auto isDigit = [&](std::size_t p) { return p < text.size() && text[p] >= '0' && text[p] <= '9'; };
+
+    // Decimal magnitude of the first non-zero digit, to tell underflow from overflow.
+    long long leadExp = 0;
+    bool nonZero = false;
+    std::size_t intDigits = 0;
+    for (; isDigit(i); ++i, ++intDigits)
+        if (!nonZero && text[i] != '0') nonZero = true;
+    if (nonZero) {
+        std::size_t z = digitsStart;
+        while (text[z] == '0') ++z;
+        leadExp = static_cast<long long>(i - z) - 1;
+    }
+    std::size_t fracDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        for (; isDigit(j); ++j, ++fracDigits)
+            if (!nonZero && text[j] != '0') {
+                nonZero = true;
+                leadExp = -static_cast<long long>(j - i);
+            }
+        if (intDigits + fracDigits > 0) i = j;
+    }
+    if (intDigits + fracDigits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) expNegative = text[j++] == '-';
+        if (isDigit(j)) {
+            long long e = 0;
+            for (; isDigit(j); ++j) e = std::min<long long>(e * 10 + (text[j] - '0'), 1'000'000'000);
+            leadExp += expNegative ? -e : e;
+            i = j;
+        }
+    }
+    double v = 0;
+    const auto r = std::from_chars(text.data() + digitsStart, text.data() + i, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Below the smallest double: zero; above the largest: infinity, as strtod gives.
+        v = (!nonZero || leadExp < 0) ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (r.ec != std::errc()) {
+        return 0;
+    } else {
+        i = static_cast<std::size_t>(r.ptr - text.data());
+    }
+    value = negative ? -v : v;
+    return i;
+}
+
+std::string FormatG(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+std::string FormatInt(long long v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace velmora

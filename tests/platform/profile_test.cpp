@@ -1,0 +1,297 @@
+// The profile functions: old read and write semantics, file kept as written by hand, atomic replace.
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "support/fixture.h"
+
+namespace velmora {
+namespace {
+
+using test::ReadTextFile;
+using test::WriteTextFile;
+namespace fs = std::filesystem;
+
+const char kIni[] = "test.ini";
+
+std::string Get(const std::string& section, const std::string& key, const std::string& def = "DEF") {
+    return GetPrivateProfileString(section, key, def, kIni);
+}
+
+TEST(ProfileRead, MissingFileSectionOrKeyReadsTheDefault) {
+    EXPECT_EQ(Get("A", "k"), "DEF");
+    EXPECT_EQ(GetPrivateProfileInt("A", "k", 42, kIni), 42);
+    WriteTextFile(kIni, "[A]\nk=1\n");
+    EXPECT_EQ(Get("B", "k"), "DEF");
+    EXPECT_EQ(Get("A", "other"), "DEF");
+    EXPECT_EQ(GetPrivateProfileInt("A", "other", -5, kIni), -5);
+    // The default loses its trailing blanks and is cut to the buffer like a value.
+    EXPECT_EQ(GetPrivateProfileString("A", "none", "abc  ", kIni), "abc");
+    EXPECT_EQ(GetPrivateProfileString("A", "none", "123456789012", kIni, 10), "123456789");
+}
+
+TEST(ProfileRead, NamesCompareWithoutCaseAndLinesReadAsWrittenByHand) {
+    WriteTextFile(kIni,
+                  "; comment = not a key\r\n"
+                  "orphan=before any section\r\n"
+                  "  [ Plot Attributes ]  \r\n"
+                  "  LogX = 21  \r\n"
+                  "quoted=\"  padded  \"\r\n"
+                  "single='x'\r\n"
+                  "noequals line\r\n"
+                  "logx=99\r\n"
+                  "empty=\r\n"
+                  "[plot attributes]\r\n"
+                  "Second=seen only in the first section\r\n");
+    EXPECT_EQ(Get("PLOT ATTRIBUTES", "logx"), "21");  // first copy of a key wins
+    EXPECT_EQ(GetPrivateProfileInt("plot attributes", "LOGX", 0, kIni), 21);
+    EXPECT_EQ(Get("Plot Attributes", "quoted"), "  padded  ");
+    EXPECT_EQ(Get("Plot Attributes", "single"), "x");
+    EXPECT_EQ(Get("Plot Attributes", "empty"), "");
+    EXPECT_EQ(Get("Plot Attributes", "noequals line"), "DEF");
+    EXPECT_EQ(Get("Plot Attributes", "Second"), "DEF");  // the first section of a name is the one read
+    EXPECT_EQ(Get("Plot Attributes", "orphan"), "DEF");
+    EXPECT_EQ(Get("; comment", "not a key"), "DEF");
+    EXPECT_EQ(GetPrivateProfileKeys("plot attributes", kIni),
+              (std::vector<std::string>{"LogX", "quoted", "single", "logx", "empty"}));
+    EXPECT_EQ(GetPrivateProfileSectionNames(kIni),
+              (std::vector<std::string>{"Plot Attributes", "plot attributes"}));
+}
+
+TEST(ProfileRead, IntegerConversionTakesTheLeadingDigits) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {"12abc", 12},
+        {"  -7", -7},
+        {"+3", 3},
+        {"3.9", 3},
+        {"abc", 0},
+        {"-", 0},
+        {"0x1F", 0},
+        {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN},
+    };
+    std::string file = "[S]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        file += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
+    file += "empty=\n";
+    WriteTextFile(kIni, file);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(GetPrivateProfileInt("S", "k" + std::to_string(i), 77, kIni), cases[i].value)
+            << cases[i].text;
+    // A key that is there with nothing after '=' reads 0, not the default.
+    EXPECT_EQ(GetPrivateProfileInt("S", "empty", 77, kIni), 0);
+}
+
+TEST(ProfileWrite, CreatesFileSectionAndKeyInOrder) {
+    ASSERT_TRUE(WritePrivateProfileString("Window", "Left", "10", kIni));
+    ASSERT_TRUE(WritePrivateProfileString("Window", "Top", "20", kIni));
+    ASSERT_TRUE(WritePrivateProfileString("User Models", "Number", "0", kIni));
+    EXPECT_EQ(ReadTextFile(kIni), "[Window]\nLeft=10\nTop=20\n\n[User Models]\nNumber=0\n");
+    // A missing directory is made with the file.
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "v", "new/dir/x.ini"));
+    EXPECT_EQ(ReadTextFile("new/dir/x.ini"), "[A]\nk=v\n");
+}
+
+TEST(ProfileWrite, KeepsCommentsOrderAndSpellingOfAHandEditedFile) {
+    WriteTextFile(kIni,
+                  "; my settings\r\n"
+                  "[plot attributes]\r\n"
+                  "; keep me\r\n"
+                  "  logy = 24\r\n"
+                  "LOGX=20\r\n"
+                  "\r\n"
+                  "; about the next section\r\n"
+                  "[Other]\r\n"
+                  "a=1");  // no newline at the end
+    ASSERT_TRUE(WritePrivateProfileString("Plot Attributes", "LogX", "21", kIni));
+    ASSERT_TRUE(WritePrivateProfileString("Plot Attributes", "Granularity", "4", kIni));
+    ASSERT_TRUE(WritePrivateProfileString("other", "A", "2", kIni));
+    EXPECT_EQ(ReadTextFile(kIni),
+              "; my settings\n"
+              "[plot attributes]\n"
+              "; keep me\n"
+              "  logy = 24\n"
+              "LOGX=21\n"
+              "Granularity=4\n"
+              "\n"
+              "; about the next section\n"
+              "[Other]\n"
+              "a=2\n");
+}
+
+TEST(ProfileWrite, NullValueDeletesKeyNullKeyDeletesSectionAllNullFlushes) {
+    WriteTextFile(kIni, "[A]\nk=1\nj=2\nk=3\n[B]\nx=1\n[a]\nm=1\n");
+    ASSERT_TRUE(WritePrivateProfileString("a", "K", std::nullopt, kIni));
+    EXPECT_EQ(ReadTextFile(kIni), "[A]\nj=2\n[B]\nx=1\n[a]\nm=1\n");
+    ASSERT_TRUE(WritePrivateProfileString("A", std::nullopt, std::nullopt, kIni));
+    EXPECT_EQ(ReadTextFile(kIni), "[B]\nx=1\n");
+    const auto before = fs::last_write_time(kIni);
+    EXPECT_TRUE(WritePrivateProfileString(std::nullopt, std::nullopt, std::nullopt, kIni));
+    EXPECT_TRUE(WritePrivateProfileString("B", "missing", std::nullopt, kIni));
+    EXPECT_EQ(ReadTextFile(kIni), "[B]\nx=1\n");
+    EXPECT_EQ(fs::last_write_time(kIni), before);
+    EXPECT_FALSE(WritePrivateProfileString(std::nullopt, "k", "v", kIni));
+    // Deleting from a file that is not there creates nothing.
+    EXPECT_TRUE(WritePrivateProfileString("B", std::nullopt, std::nullopt, "absent.ini"));
+    EXPECT_FALSE(fs::exists("absent.ini"));
+}
+
+TEST(ProfileWrite, RefusesWhatWouldBreakTheFileStructure) {
+    WriteTextFile(kIni, "[A]\nk=1\n");
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "1\n[Evil]\nx=1", kIni));
+    EXPECT_FALSE(WritePrivateProfileString("A", "k=j", "1", kIni));
+    EXPECT_FALSE(WritePrivateProfileString("A", ";k", "1", kIni));
+    EXPECT_FALSE(WritePrivateProfileString("A", "", "1", kIni));
+    EXPECT_FALSE(WritePrivateProfileString("A]x", "k", "1", kIni));
+    EXPECT_FALSE(WritePrivateProfileStrings("A", {{"ok", "1"}, {"b\nad", "2"}}, kIni));
+    EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=1\n");
+}
+
+TEST(ProfileWrite, SeveralKeysInOneReplacementMatchOneByOne) {
+    WriteTextFile(kIni, "[S]\nb=old\n");
+    ASSERT_TRUE(
+        WritePrivateProfileStrings("S", {{"a", "1"}, {"B", "2"}, {"c", std::nullopt}, {"d", "4"}}, kIni));
+    WriteTextFile("one.ini", "[S]\nb=old\n");
+    for (auto [k, v] : {std::pair{"a", "1"}, {"B", "2"}, {"d", "4"}})
+        WritePrivateProfileString("S", k, v, "one.ini");
+    EXPECT_EQ(ReadTextFile(kIni), ReadTextFile("one.ini"));
+    EXPECT_EQ(ReadTextFile(kIni), "[S]\nb=2\na=1\nd=4\n");
+}
+
+TEST(ProfileFile, OddBytesLongLinesAndNoTrailingNewlineNeverCrash) {
+    std::string junk = "[S]\nk=\xff\xfe\x01value\n";
+    junk += std::string(1 << 20, 'x') + "\n";
+    junk += std::string("nul\0byte=1\n", 11);
+    junk += "[\xc3\x28]\nlast=7";
+    WriteTextFile(kIni, junk);
+    EXPECT_EQ(Get("S", "k"), "\xff\xfe\x01value");
+    EXPECT_EQ(GetPrivateProfileInt("\xc3\x28", "last", 0, kIni), 7);
+    ASSERT_TRUE(WritePrivateProfileString("S", "new", "1", kIni));
+    const std::string after = ReadTextFile(kIni);
+    EXPECT_NE(after.find(std::string(1 << 20, 'x')), std::string::npos);
+    EXPECT_NE(after.find(std::string("nul\0byte=1", 10)), std::string::npos);
+    EXPECT_EQ(GetPrivateProfileInt("\xC3\x28", "LAST", 0, kIni), 7);
+    EXPECT_EQ(Get("S", "new"), "1");
+}
+
+TEST(ProfileFile, ReplacesTheFileNotTheLinkAndKeepsItsPermissions) {
+    WriteTextFile("real.ini", "[A]\nk=1\n");
+    chmod("real.ini", 0640);
+    fs::create_symlink("real.ini", kIni);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "2", kIni));
+    EXPECT_TRUE(fs::is_symlink(kIni));
+    EXPECT_EQ(ReadTextFile("real.ini"), "[A]\nk=2\n");
+    struct stat st {};
+    ASSERT_EQ(stat("real.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Counts the files of the directory other than the settings file (temporary files left behind).
+int Leftovers(const fs::path& dir, const std::string& keep) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != keep) ++n;
+    return n;
+}
+
+TEST(ProfileFile, AFailedWriteLeavesTheOldFileWhole) {
+    fs::create_directory("d");
+    const std::string path = "d/VELMORA.INI";
+    const std::string old = "[A]\nk=1\n" + std::string(4000, ';') + "\n";
+    WriteTextFile(path, old);
+    // A file size limit below the new file's size makes a write fail part way, even for root.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = WritePrivateProfileString("A", "k", "2", path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadTextFile(path), old);
+    EXPECT_EQ(Leftovers("d", "VELMORA.INI"), 0);
+}
+
+TEST(ProfileFile, AnUnwritableDirectoryLeavesTheOldFileWhole) {
+    fs::create_directory("ro");
+    const std::string path = "ro/VELMORA.INI";
+    WriteTextFile(path, "[A]\nk=1\n");
+    chmod("ro", 0555);
+    if (access("ro", W_OK) == 0) {
+        chmod("ro", 0755);
+        GTEST_SKIP() << "directory permissions do not bind this user";
+    }
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", path));
+    chmod("ro", 0755);
+    EXPECT_EQ(ReadTextFile(path), "[A]\nk=1\n");
+    EXPECT_EQ(Leftovers("ro", "VELMORA.INI"), 0);
+}
+
+TEST(ProfileNumbers, ReadLeadingNumberIsDecimalOnly) {
+    struct Case {
+        const char* text;
+        std::size_t used;
+        double value;
+    };
+    const Case cases[] = {
+        {".000001", 7, 0.000001},
+        {"  -2.5e3x", 8, -2500},
+        {"+7.", 3, 7},
+        {"1,5", 1, 1},
+        {"1e", 1, 1},
+        {"1e+", 1, 1},
+        {"0x10", 1, 0},
+        {"inf", 0, 0},
+        {"nan", 0, 0},
+        {".", 0, 0},
+        {"", 0, 0},
+        {"1e-400", 6, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -123;
+        EXPECT_EQ(ReadLeadingNumber(c.text, v), c.used) << c.text;
+        if (c.used) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    double v = -1;
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    EXPECT_EQ(ReadLeadingNumber(tiny, v), tiny.size());
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(ReadLeadingNumber("-1e400", v), 6u);
+    EXPECT_TRUE(std::isinf(v) && v < 0);
+}
+
+TEST(ProfileNumbers, ReadAndWrittenTheSameUnderAGermanLocale) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup-deps generates de_DE.UTF-8";
+    double v = 0;
+    EXPECT_EQ(ReadLeadingNumber("1.5", v), 3u);
+    EXPECT_EQ(v, 1.5);
+    EXPECT_EQ(FormatG(0.5), "0.5");
+    EXPECT_EQ(FormatG(static_cast<float>(0.000001)), "1e-06");
+    EXPECT_EQ(FormatG(1234567.0), "1.23457e+06");
+    EXPECT_EQ(FormatInt(-32768), "-32768");
+    WriteTextFile(kIni, "[S]\nt=.000001\n");
+    EXPECT_EQ(ReadLeadingNumber(Get("S", "t"), v), 7u);
+    EXPECT_EQ(v, 0.000001);
+    std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace velmora
