@@ -292,8 +292,11 @@ bool Apply(IniFile& f, std::string_view sec, const ProfileText& key, const Profi
         return true;
     }
     if (const std::size_t i = FindKey(f, s + 1, end, k); i != std::string::npos) {
-        // Keep the line's own spelling of the key; replace what follows '='.
-        std::string replaced = f.lines[i].substr(0, Classify(f.lines[i]).equals + 1) + *value;
+        // Keep the line's own spelling of the key and its blanks around '='; replace the value.
+        const std::string& line = f.lines[i];
+        std::size_t at = Classify(line).equals + 1;
+        while (at < line.size() && IsBlank(line[at])) ++at;
+        std::string replaced = line.substr(0, at) + *value;
         if (replaced == f.lines[i]) return false;
         f.lines[i] = std::move(replaced);
         return true;
