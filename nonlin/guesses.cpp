@@ -18,6 +18,7 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "numeric/math.h"
 #include "numeric/solvematrix.h"
 
 namespace velmora {
@@ -35,22 +36,48 @@ constexpr E kPi = 2 * kHalfPi;
 constexpr int kErrNoGuess = kErrInvalid;
 
 // s += v with the sum kept in DATATYPE.
-inline void Add(D& s, E v) { s = static_cast<D>(E(s) + v); }
+inline void Add(D& s, E v) {
+    s = static_cast<D>(E(s) + v);
+}
 
 // The math library in double precision, rounded back.
-D Ln(E v) { return static_cast<D>(checked::log(static_cast<double>(v))); }
-D Log10(E v) { return static_cast<D>(checked::log10(static_cast<double>(v))); }
-D Exp(E v) { return static_cast<D>(checked::exp(static_cast<double>(v))); }
-D Pow(E x, E y) { return static_cast<D>(checked::pow(static_cast<double>(x), static_cast<double>(y))); }
-D Sqrt(E v) { return static_cast<D>(checked::sqrt(static_cast<double>(v))); }
-D Cos(E v) { return static_cast<D>(checked::cos(static_cast<double>(v))); }
-D Sin(E v) { return static_cast<D>(checked::sin(static_cast<double>(v))); }
-D Atan(E v) { return static_cast<D>(checked::atan(static_cast<double>(v))); }
+D Ln(E v) {
+    return static_cast<D>(checked::log(static_cast<double>(v)));
+}
+D Log10(E v) {
+    return static_cast<D>(checked::log10(static_cast<double>(v)));
+}
+D Exp(E v) {
+    return static_cast<D>(checked::exp(static_cast<double>(v)));
+}
+D Pow(E x, E y) {
+    return static_cast<D>(checked::pow(static_cast<double>(x), static_cast<double>(y)));
+}
+D Sqrt(E v) {
+    return static_cast<D>(checked::sqrt(static_cast<double>(v)));
+}
+D Cos(E v) {
+    return static_cast<D>(checked::cos(static_cast<double>(v)));
+}
+D Sin(E v) {
+    return static_cast<D>(checked::sin(static_cast<double>(v)));
+}
+D Atan(E v) {
+    return static_cast<D>(checked::atan(static_cast<double>(v)));
+}
 
-int N() { return curveFit.nPoints; }
-D X(int i) { return curveFit.x()[i]; }
-D Y(int i) { return curveFit.y()[i]; }
-bool Usable(int i) { return std::fabs(X(i)) >= kTiny && std::fabs(Y(i)) >= kTiny; }
+int N() {
+    return curveFit.nPoints;
+}
+D X(int i) {
+    return curveFit.x()[i];
+}
+D Y(int i) {
+    return curveFit.y()[i];
+}
+bool Usable(int i) {
+    return std::fabs(X(i)) >= kTiny && std::fabs(Y(i)) >= kTiny;
+}
 
 // Fewer distinct x values than a linearised system has unknowns make it singular; rounding may
 // still leave a tiny pivot that turns the solution into noise, so such data are refused as the
@@ -86,8 +113,7 @@ std::array<D, n> DirectSolve(Aug<n> a) {
             if (r == i) continue;
             D* other = a.data() + r * w;
             const D f = other[i];
-            for (std::size_t c = 0; c < w; ++c)
-                other[c] = static_cast<D>(E(other[c]) - E(f) * E(row[c]));
+            for (std::size_t c = 0; c < w; ++c) other[c] = static_cast<D>(E(other[c]) - E(f) * E(row[c]));
         }
         CheckFPFlags();
     }
@@ -247,12 +273,8 @@ void CurveFit::RecipLogInit(DATATYPE* p) {
     ClearFPFlags();
     if (N() < 1 || X(0) == X(N() - 1)) ThrowError(kErrDivideByZero);
     const int l = N() - 1;
-    const auto u = DirectSolve<2>({Y(0),
-                                   static_cast<D>(E(Y(0)) * Ln(X(0))),
-                                   1,
-                                   Y(l),
-                                   static_cast<D>(E(Y(l)) * Ln(X(l))),
-                                   1});
+    const auto u = DirectSolve<2>(
+        {Y(0), static_cast<D>(E(Y(0)) * Ln(X(0))), 1, Y(l), static_cast<D>(E(Y(l)) * Ln(X(l))), 1});
     Store(p, {u[0], u[1]});
 }
 
@@ -310,8 +332,7 @@ void CurveFit::GaussInit(DATATYPE* p) {
         Add(s1h, E(x) * h);
         Add(s2h, E(x2) * h);
     }
-    const auto u =
-        DirectSolve<3>({static_cast<D>(N()), s2, s1, sh, s2, s4, s3, s2h, s1, s3, s2, s1h});
+    const auto u = DirectSolve<3>({static_cast<D>(N()), s2, s1, sh, s2, s4, s3, s2h, s1, s3, s2, s1h});
     const D A = u[0], Q = u[1], L = u[2];
     // c² straight from Q: forming it as (p0 − A)·2/L² cancels away for a peak near x = 0 (L ≈ 0)
     // and divides by zero for one centred there.
@@ -326,8 +347,9 @@ void CurveFit::GaussInit(DATATYPE* p) {
 void CurveFit::VapPresInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(3);
-    const auto u = DirectSolve<3>(
-        Normal3([](int i) { return G2{static_cast<D>(1 / E(X(i))), Ln(X(i)), Ln(Y(i))}; }));
+    const auto u = DirectSolve<3>(Normal3([](int i) {
+        return G2{static_cast<D>(1 / E(X(i))), Ln(X(i)), Ln(Y(i))};
+    }));
     Store(p, {u[0], u[1], u[2]});
 }
 
@@ -375,8 +397,7 @@ void CurveFit::HyperInit(DATATYPE* p) {
 void CurveFit::RootInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(2);
-    const auto u =
-        DirectSolve<2>(Normal2([](int i) { return G1{static_cast<D>(1 / E(X(i))), Ln(Y(i))}; }));
+    const auto u = DirectSolve<2>(Normal2([](int i) { return G1{static_cast<D>(1 / E(X(i))), Ln(Y(i))}; }));
     Store(p, {Exp(u[0]), Exp(u[1])});
 }
 
@@ -384,8 +405,7 @@ void CurveFit::RootInit(DATATYPE* p) {
 void CurveFit::ModExpInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(2);
-    const auto u =
-        DirectSolve<2>(Normal2([](int i) { return G1{static_cast<D>(1 / E(X(i))), Ln(Y(i))}; }));
+    const auto u = DirectSolve<2>(Normal2([](int i) { return G1{static_cast<D>(1 / E(X(i))), Ln(Y(i))}; }));
     Store(p, {Exp(u[0]), u[1]});
 }
 
@@ -418,8 +438,9 @@ void CurveFit::ModPowerInit(DATATYPE* p) {
 void CurveFit::GeomInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(2);
-    const auto u = DirectSolve<2>(
-        Normal2([](int i) { return G1{static_cast<D>(E(X(i)) * Ln(X(i))), Ln(Y(i))}; }));
+    const auto u = DirectSolve<2>(Normal2([](int i) {
+        return G1{static_cast<D>(E(X(i)) * Ln(X(i))), Ln(Y(i))};
+    }));
     Store(p, {Exp(u[0]), u[1]});
 }
 
@@ -427,8 +448,9 @@ void CurveFit::GeomInit(DATATYPE* p) {
 void CurveFit::ModGeomInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(2);
-    const auto u = DirectSolve<2>(
-        Normal2([](int i) { return G1{static_cast<D>(E(Ln(X(i))) / E(X(i))), Ln(Y(i))}; }));
+    const auto u = DirectSolve<2>(Normal2([](int i) {
+        return G1{static_cast<D>(E(Ln(X(i))) / E(X(i))), Ln(Y(i))};
+    }));
     Store(p, {Exp(u[0]), u[1]});
 }
 
@@ -436,8 +458,9 @@ void CurveFit::ModGeomInit(DATATYPE* p) {
 void CurveFit::ModHoerlInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(3);
-    const auto u = DirectSolve<3>(Normal3(
-        [](int i) { return G2{static_cast<D>(1 / E(X(i))), Log10(X(i)), Log10(Y(i))}; }));
+    const auto u = DirectSolve<3>(Normal3([](int i) {
+        return G2{static_cast<D>(1 / E(X(i))), Log10(X(i)), Log10(Y(i))};
+    }));
     Store(p, {Pow(10, u[0]), Pow(10, u[1]), u[2]});
 }
 
@@ -508,7 +531,35 @@ void CurveFit::SineInit(DATATYPE* p) {
     best.StoreInto(p);
 }
 
-void CurveFit::RichardsInit(DATATYPE* p) { p[0] = 1; }
+// y = a/(1 + exp(b − c·x))^(1/d). With R = maxY − minY, for a = maxY, maxY − 0.1·R, … while
+// a > maxY − 0.2·R: d such that the value at the inflection, a·(1 + d)^(−1/d), is meanY; b such
+// that the curve passes minY at x = 0; c such that the inflection lies at meanX. The smallest
+// Σ (y − a·(1 + exp(b − c·x))^(−1/d))² wins. Flat data (R = 0) leave nothing to scan.
+void CurveFit::RichardsInit(DATATYPE* p) {
+    ClearFPFlags();
+    const CurveFit& cf = curveFit;
+    const D R = static_cast<D>(E(cf.maxY) - E(cf.minY));
+    Best<4> best;
+    for (D a = cf.maxY; E(a) > E(cf.maxY) - 0.2 * E(R);) {
+        D q[2] = {cf.meanY, a};
+        CheckFPFlags();  // the root finder clears the flags on entry
+        const D d = FindRoot(RichardsMinFunc, q, 1);
+        const D b = Ln(E(Pow(E(a) / E(cf.minY), d)) - 1);
+        const D c = static_cast<D>((E(b) - E(Ln(d))) / E(cf.meanX));
+        D crit = 0;
+        for (int i = 0; i < N(); ++i) {
+            const E res = E(Y(i)) - E(a) * E(Pow(1 + E(Exp(E(b) - E(c) * X(i))), -1 / E(d)));
+            Add(crit, res * res);
+        }
+        CheckFPFlags();
+        if (best.Better(crit)) best.Take(crit, {a, b, c, d});
+        // A step below half an ulp of a would leave a where it is, and the scan would never end.
+        const D next = static_cast<D>(E(a) - 0.1 * E(R));
+        if (next >= a) break;
+        a = next;
+    }
+    best.StoreInto(p);
+}
 
 // y = (a·b + c·x^d)/(b + x^d): a near the smallest y, c near the largest, b from the middle of the
 // x range, d = 0.5.

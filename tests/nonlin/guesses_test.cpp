@@ -37,38 +37,94 @@ void LoadModel(Model model, const std::vector<L>& p, const std::vector<L>& xs) {
 }
 
 // The model formulas, written out here so the data do not depend on the evaluators.
-L Exponential(const L* p, L x) { return p[0] * std::exp(p[1] * x); }
-L Power(const L* p, L x) { return p[0] * std::pow(x, p[1]); }
-L Satgrow(const L* p, L x) { return p[0] * x / (p[1] + x); }
-L ExpAssoc(const L* p, L x) { return p[0] * (1 - std::exp(-p[1] * x)); }
-L RecipLog(const L* p, L x) { return 1 / (p[0] + p[1] * std::log(x)); }
-L HeatCap(const L* p, L x) { return p[0] + p[1] * x + p[2] / x / x; }
-L Log(const L* p, L x) { return p[0] + p[1] * std::log(x); }
-L Hoerl(const L* p, L x) { return p[0] * std::pow(p[1], x) * std::pow(x, p[2]); }
-L Gauss(const L* p, L x) { return p[0] * std::exp(-(x - p[1]) * (x - p[1]) / 2 / p[2] / p[2]); }
-L VapPres(const L* p, L x) { return std::exp(p[0] + p[1] / x + p[2] * std::log(x)); }
-L Gomp(const L* p, L x) { return p[0] * std::exp(-std::exp(p[1] - p[2] * x)); }
-L Hyper(const L* p, L x) { return p[0] + p[1] / x; }
-L Root(const L* p, L x) { return p[0] * std::pow(p[1], 1 / x); }
-L ModExp(const L* p, L x) { return p[0] * std::exp(p[1] / x); }
-L RecipLine(const L* p, L x) { return 1 / (p[0] * x + p[1]); }
-L ModPower(const L* p, L x) { return p[0] * std::pow(p[1], x); }
-L Geom(const L* p, L x) { return p[0] * std::pow(x, p[1] * x); }
-L ModGeom(const L* p, L x) { return p[0] * std::pow(x, p[1] / x); }
-L ModHoerl(const L* p, L x) { return p[0] * std::pow(p[1], 1 / x) * std::pow(x, p[2]); }
-L Logistic(const L* p, L x) { return p[0] / (1 + p[1] * std::exp(-p[2] * x)); }
-L Sine(const L* p, L x) { return p[0] + p[1] * std::cos(p[2] * x + p[3]); }
-L Richards(const L* p, L x) { return p[0] / std::pow(1 + std::exp(p[1] - p[2] * x), 1 / p[3]); }
+L Exponential(const L* p, L x) {
+    return p[0] * std::exp(p[1] * x);
+}
+L Power(const L* p, L x) {
+    return p[0] * std::pow(x, p[1]);
+}
+L Satgrow(const L* p, L x) {
+    return p[0] * x / (p[1] + x);
+}
+L ExpAssoc(const L* p, L x) {
+    return p[0] * (1 - std::exp(-p[1] * x));
+}
+L RecipLog(const L* p, L x) {
+    return 1 / (p[0] + p[1] * std::log(x));
+}
+L HeatCap(const L* p, L x) {
+    return p[0] + p[1] * x + p[2] / x / x;
+}
+L Log(const L* p, L x) {
+    return p[0] + p[1] * std::log(x);
+}
+L Hoerl(const L* p, L x) {
+    return p[0] * std::pow(p[1], x) * std::pow(x, p[2]);
+}
+L Gauss(const L* p, L x) {
+    return p[0] * std::exp(-(x - p[1]) * (x - p[1]) / 2 / p[2] / p[2]);
+}
+L VapPres(const L* p, L x) {
+    return std::exp(p[0] + p[1] / x + p[2] * std::log(x));
+}
+L Gomp(const L* p, L x) {
+    return p[0] * std::exp(-std::exp(p[1] - p[2] * x));
+}
+L Hyper(const L* p, L x) {
+    return p[0] + p[1] / x;
+}
+L Root(const L* p, L x) {
+    return p[0] * std::pow(p[1], 1 / x);
+}
+L ModExp(const L* p, L x) {
+    return p[0] * std::exp(p[1] / x);
+}
+L RecipLine(const L* p, L x) {
+    return 1 / (p[0] * x + p[1]);
+}
+L ModPower(const L* p, L x) {
+    return p[0] * std::pow(p[1], x);
+}
+L Geom(const L* p, L x) {
+    return p[0] * std::pow(x, p[1] * x);
+}
+L ModGeom(const L* p, L x) {
+    return p[0] * std::pow(x, p[1] / x);
+}
+L ModHoerl(const L* p, L x) {
+    return p[0] * std::pow(p[1], 1 / x) * std::pow(x, p[2]);
+}
+L Logistic(const L* p, L x) {
+    return p[0] / (1 + p[1] * std::exp(-p[2] * x));
+}
+L Sine(const L* p, L x) {
+    return p[0] + p[1] * std::cos(p[2] * x + p[3]);
+}
+L Richards(const L* p, L x) {
+    return p[0] / std::pow(1 + std::exp(p[1] - p[2] * x), 1 / p[3]);
+}
 L MMF(const L* p, L x) {
     const L xd = std::pow(x, p[3]);
     return (p[0] * p[1] + p[2] * xd) / (p[1] + xd);
 }
-L Weibull(const L* p, L x) { return p[0] - p[1] * std::exp(-p[2] * std::pow(x, p[3])); }
-L RecipQuad(const L* p, L x) { return 1 / (p[0] + p[1] * x + p[2] * x * x); }
-L Bleas(const L* p, L x) { return std::pow(p[0] + p[1] * x, -1 / p[2]); }
-L Harris(const L* p, L x) { return 1 / (p[0] + p[1] * std::pow(x, p[2])); }
-L Rational(const L* p, L x) { return (p[0] + p[1] * x) / (1 + p[2] * x + p[3] * x * x); }
-L ExpAssoc3(const L* p, L x) { return p[0] * (p[1] - std::exp(-p[2] * x)); }
+L Weibull(const L* p, L x) {
+    return p[0] - p[1] * std::exp(-p[2] * std::pow(x, p[3]));
+}
+L RecipQuad(const L* p, L x) {
+    return 1 / (p[0] + p[1] * x + p[2] * x * x);
+}
+L Bleas(const L* p, L x) {
+    return std::pow(p[0] + p[1] * x, -1 / p[2]);
+}
+L Harris(const L* p, L x) {
+    return 1 / (p[0] + p[1] * std::pow(x, p[2]));
+}
+L Rational(const L* p, L x) {
+    return (p[0] + p[1] * x) / (1 + p[2] * x + p[3] * x * x);
+}
+L ExpAssoc3(const L* p, L x) {
+    return p[0] * (p[1] - std::exp(-p[2] * x));
+}
 
 const L kPi = 3.14159265358979323846L;
 
@@ -83,8 +139,12 @@ struct GuessCase {
 };
 
 // Exact methods (linearised fits, fits through points) give the parameters back up to rounding;
-// scans that pass through the chosen value come as close as the float grid allows. Rows whose
-// method gives only a rough start say so.
+// scans that pass through the chosen value come as close as the grid's rounding allows. Rows whose
+// method gives only a rough start say so. Tolerances are the float build's; below kRoughTol they
+// shrink by kDoubleScale in the double build.
+constexpr double kRoughTol = 0.01;
+constexpr double kDoubleScale = 1e-6;
+
 const GuessCase kGuessCases[] = {
     {"Exponential", CurveFit::ExponentialInit, Exponential, {2, 0.5}, Range(1, 5, 1), {1e-4, 1e-4}},
     {"Power", CurveFit::PowerInit, Power, {1.5, 0.7}, Range(1, 6, 1), {1e-4, 1e-4}},
@@ -109,16 +169,54 @@ const GuessCase kGuessCases[] = {
     {"ModGeom", CurveFit::ModGeomInit, ModGeom, {1.5, 2}, Range(1, 6, 1), {1e-3, 1e-3}},
     {"ModHoerl", CurveFit::ModHoerlInit, ModHoerl, {2, 1.5, 0.7}, Range(1, 6, 1), {1e-3, 1e-3, 1e-3}},
     // r = exp(-c) = 0.5 is a grid value.
-    {"Logistic", CurveFit::LogisticInit, Logistic, {10, 5, 0.69314718055994531L}, Range(0, 10, 1), {1e-3, 1e-3, 1e-3}},
+    {"Logistic",
+     CurveFit::LogisticInit,
+     Logistic,
+     {10, 5, 0.69314718055994531L},
+     Range(0, 10, 1),
+     {1e-3, 1e-3, 1e-3}},
     // c = 4·(π/2)/(maxX - minX) is a grid frequency; the phases lie in every quadrant.
-    {"SinePhase1", CurveFit::SineInit, Sine, {1, 2, kPi / 5, 0.7}, Range(0, 10, 0.5), {1e-3, 1e-3, 1e-5, 1e-3}},
-    {"SinePhase2", CurveFit::SineInit, Sine, {1, 2, kPi / 5, 2.5}, Range(0, 10, 0.5), {1e-3, 1e-3, 1e-5, 1e-3}},
-    {"SinePhase3", CurveFit::SineInit, Sine, {1, 2, kPi / 5, -2.5}, Range(0, 10, 0.5), {1e-3, 1e-3, 1e-5, 1e-3}},
-    {"SinePhase4", CurveFit::SineInit, Sine, {-3, 0.5, kPi / 5, -0.7}, Range(0, 10, 0.5), {1e-3, 1e-3, 1e-5, 1e-3}},
+    {"SinePhase1",
+     CurveFit::SineInit,
+     Sine,
+     {1, 2, kPi / 5, 0.7},
+     Range(0, 10, 0.5),
+     {1e-3, 1e-3, 1e-5, 1e-3}},
+    {"SinePhase2",
+     CurveFit::SineInit,
+     Sine,
+     {1, 2, kPi / 5, 2.5},
+     Range(0, 10, 0.5),
+     {1e-3, 1e-3, 1e-5, 1e-3}},
+    {"SinePhase3",
+     CurveFit::SineInit,
+     Sine,
+     {1, 2, kPi / 5, -2.5},
+     Range(0, 10, 0.5),
+     {1e-3, 1e-3, 1e-5, 1e-3}},
+    {"SinePhase4",
+     CurveFit::SineInit,
+     Sine,
+     {-3, 0.5, kPi / 5, -0.7},
+     Range(0, 10, 0.5),
+     {1e-3, 1e-3, 1e-5, 1e-3}},
+    // Rough: d from the value at the inflection, b and c from minY at x = 0 and the inflection
+    // placed at meanX.
+    {"RichardsRough",
+     CurveFit::RichardsInit,
+     Richards,
+     {10, 3, 1, 1},
+     Range(0, 6, 0.25),
+     {0.1, 0.3, 0.3, 0.3}},
     // Rough: a = minY is exact at x = 0 and b, d match by choice, but c is only the largest y.
     {"MMFRough", CurveFit::MMFInit, MMF, {1, 5, 10, 0.5}, Range(0, 50, 2), {1e-6, 1e-6, 0.5, 1e-6}},
     // Rough: a is 1.1·maxY by construction and b is tried at four fractions of it.
-    {"WeibullRough", CurveFit::WeibullInit, Weibull, {10, 8, 0.3, 1.2}, Range(0.5, 10, 0.5), {0.15, 0.4, 0.5, 0.5}},
+    {"WeibullRough",
+     CurveFit::WeibullInit,
+     Weibull,
+     {10, 8, 0.3, 1.2},
+     Range(0.5, 10, 0.5),
+     {0.15, 0.4, 0.5, 0.5}},
     {"RecipQuad", CurveFit::RecipQuadInit, RecipQuad, {0.5, 0.2, 0.1}, Range(0, 5, 0.5), {1e-3, 1e-3, 1e-3}},
     // c = 0.4 is a grid value.
     {"Bleas", CurveFit::BleasInit, Bleas, {1, 0.5, 0.4}, Range(0, 7, 1), {1e-3, 1e-3, 1e-5}},
@@ -129,7 +227,9 @@ const GuessCase kGuessCases[] = {
     {"ExpAssoc3Rough", CurveFit::ExpAssoc3Init, ExpAssoc3, {2, 1, 0.4}, Range(0, 10, 1), {0.05, 0.05, 1e-6}},
 };
 
-void PrintTo(const GuessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GuessCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GuessFromModelData : public ::testing::TestWithParam<GuessCase> {};
 
@@ -138,16 +238,19 @@ TEST_P(GuessFromModelData, ComesNearTheChosenParameters) {
     LoadModel(c.model, c.params, c.xs);
     DATATYPE p[4] = {-99, -99, -99, -99};
     c.init(p);
-    for (std::size_t i = 0; i < c.params.size(); ++i)
-        EXPECT_NEAR(p[i], static_cast<double>(c.params[i]),
-                    c.tol[i] * std::max<double>(1, std::fabs(static_cast<double>(c.params[i]))))
-            << "parameter " << i;
+    for (std::size_t i = 0; i < c.params.size(); ++i) {
+        const double want = static_cast<double>(c.params[i]);
+        const double tol = c.tol[i] < kRoughTol && !GetPrecision() ? c.tol[i] * kDoubleScale : c.tol[i];
+        EXPECT_NEAR(p[i], want, tol * std::max(1.0, std::fabs(want))) << "parameter " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines,
                          GuessFromModelData,
                          ::testing::ValuesIn(kGuessCases),
-                         [](const ::testing::TestParamInfo<GuessCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<GuessCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // The exact fits use the first point, the point N/2 and the last point only: the others may lie
 // anywhere.
@@ -190,20 +293,34 @@ struct RoutineRow {
 };
 
 const RoutineRow kAllRoutines[] = {
-    {"Exponential", CurveFit::ExponentialInit}, {"Power", CurveFit::PowerInit},
-    {"Satgrow", CurveFit::SatgrowInit},         {"ExpAssoc", CurveFit::ExpAssocInit},
-    {"RecipLog", CurveFit::RecipLogInit},       {"HeatCap", CurveFit::HeatCapInit},
-    {"Log", CurveFit::LogInit},                 {"Hoerl", CurveFit::HoerlInit},
-    {"Gauss", CurveFit::GaussInit},             {"VapPres", CurveFit::VapPresInit},
-    {"Gomp", CurveFit::GompInit},               {"Hyper", CurveFit::HyperInit},
-    {"Root", CurveFit::RootInit},               {"ModExp", CurveFit::ModExpInit},
-    {"RecipLine", CurveFit::RecipLineInit},     {"ModPower", CurveFit::ModPowerInit},
-    {"Geom", CurveFit::GeomInit},               {"ModGeom", CurveFit::ModGeomInit},
-    {"ModHoerl", CurveFit::ModHoerlInit},       {"Logistic", CurveFit::LogisticInit},
-    {"Sine", CurveFit::SineInit},               {"Richards", CurveFit::RichardsInit},
-    {"MMF", CurveFit::MMFInit},                 {"Weibull", CurveFit::WeibullInit},
-    {"RecipQuad", CurveFit::RecipQuadInit},     {"Bleas", CurveFit::BleasInit},
-    {"Harris", CurveFit::HarrisInit},           {"Rational", CurveFit::RationalInit},
+    {"Exponential", CurveFit::ExponentialInit},
+    {"Power", CurveFit::PowerInit},
+    {"Satgrow", CurveFit::SatgrowInit},
+    {"ExpAssoc", CurveFit::ExpAssocInit},
+    {"RecipLog", CurveFit::RecipLogInit},
+    {"HeatCap", CurveFit::HeatCapInit},
+    {"Log", CurveFit::LogInit},
+    {"Hoerl", CurveFit::HoerlInit},
+    {"Gauss", CurveFit::GaussInit},
+    {"VapPres", CurveFit::VapPresInit},
+    {"Gomp", CurveFit::GompInit},
+    {"Hyper", CurveFit::HyperInit},
+    {"Root", CurveFit::RootInit},
+    {"ModExp", CurveFit::ModExpInit},
+    {"RecipLine", CurveFit::RecipLineInit},
+    {"ModPower", CurveFit::ModPowerInit},
+    {"Geom", CurveFit::GeomInit},
+    {"ModGeom", CurveFit::ModGeomInit},
+    {"ModHoerl", CurveFit::ModHoerlInit},
+    {"Logistic", CurveFit::LogisticInit},
+    {"Sine", CurveFit::SineInit},
+    {"Richards", CurveFit::RichardsInit},
+    {"MMF", CurveFit::MMFInit},
+    {"Weibull", CurveFit::WeibullInit},
+    {"RecipQuad", CurveFit::RecipQuadInit},
+    {"Bleas", CurveFit::BleasInit},
+    {"Harris", CurveFit::HarrisInit},
+    {"Rational", CurveFit::RationalInit},
     {"ExpAssoc3", CurveFit::ExpAssoc3Init},
 };
 
@@ -235,6 +352,8 @@ const BadData kBadData[] = {
     {"NegativeY", {1, 2, 3, 4}, {-1, -2, -3, -4}},
     {"ConstantY", {1, 2, 3, 4}, {2, 2, 2, 2}},
     {"HugeX", {-90, -30, 30, 90}, {1, 2, 3, 4}},
+    // maxY - minY is one ulp: a tenth of it no longer moves a value near maxY.
+    {"OneUlpOfY", {1, 2, 3, 4}, {1e6f, std::nextafter(DATATYPE(1e6f), DATATYPE(0)), 1e6f, 1e6f}},
 };
 
 // Whatever the data, a routine either throws an ErrorInfo and leaves the vector alone, or writes
@@ -258,12 +377,26 @@ TEST(GuessesOnBadData, ThrowOrGiveFiniteGuesses) {
 // Fewer distinct x values than the linearised system has unknowns: a division by zero, except
 // for the exponential guess, whose solver failure falls back to a = b = 1.
 TEST(GuessesOnBadData, SingularSystemsAreDivisionByZero) {
-    const std::vector<std::string> twoUnknowns = {"Power", "Satgrow", "RecipLog", "Log", "Gomp",
-                                                  "Hyper", "Root", "ModExp", "RecipLine", "ModPower",
-                                                  "Geom", "ModGeom", "Logistic", "Weibull",
-                                                  "Bleas", "Harris", "ExpAssoc", "ExpAssoc3"};
-    const std::vector<std::string> threeUnknowns = {"HeatCap", "Hoerl", "Gauss", "VapPres",
-                                                    "ModHoerl", "RecipQuad", "Sine"};
+    const std::vector<std::string> twoUnknowns = {"Power",
+                                                  "Satgrow",
+                                                  "RecipLog",
+                                                  "Log",
+                                                  "Gomp",
+                                                  "Hyper",
+                                                  "Root",
+                                                  "ModExp",
+                                                  "RecipLine",
+                                                  "ModPower",
+                                                  "Geom",
+                                                  "ModGeom",
+                                                  "Logistic",
+                                                  "Weibull",
+                                                  "Bleas",
+                                                  "Harris",
+                                                  "ExpAssoc",
+                                                  "ExpAssoc3"};
+    const std::vector<std::string> threeUnknowns = {
+        "HeatCap", "Hoerl", "Gauss", "VapPres", "ModHoerl", "RecipQuad", "Sine"};
     auto row = [](const std::string& name) {
         for (const RoutineRow& r : kAllRoutines)
             if (name == r.name) return r.init;
@@ -274,7 +407,8 @@ TEST(GuessesOnBadData, SingularSystemsAreDivisionByZero) {
         for (const BadData& d : kBadData)
             if (std::string(d.name) == data) test::LoadPoints(d.x, d.y);
         for (const auto& n : twoUnknowns) EXPECT_EQ(Attempt(row(n), p), kErrDivideByZero) << data << " " << n;
-        for (const auto& n : threeUnknowns) EXPECT_EQ(Attempt(row(n), p), kErrDivideByZero) << data << " " << n;
+        for (const auto& n : threeUnknowns)
+            EXPECT_EQ(Attempt(row(n), p), kErrDivideByZero) << data << " " << n;
         EXPECT_EQ(Attempt(CurveFit::ExponentialInit, p), -1);
         EXPECT_EQ(p[0], 1);
         EXPECT_EQ(p[1], 1);
@@ -289,10 +423,18 @@ TEST(GuessesOnBadData, SingularSystemsAreDivisionByZero) {
 // logistic and Gompertz systems skip the point, but the Gompertz criterion takes ln y of it too.
 TEST(GuessesOnBadData, ZeroYFailsEveryLogarithmOfY) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2, 0, 3, 4, 5});
-    const Init logOfY[] = {CurveFit::ExponentialInit, CurveFit::PowerInit,  CurveFit::HoerlInit,
-                           CurveFit::GaussInit,       CurveFit::VapPresInit, CurveFit::RootInit,
-                           CurveFit::ModExpInit,      CurveFit::ModPowerInit, CurveFit::GeomInit,
-                           CurveFit::ModGeomInit,     CurveFit::ModHoerlInit, CurveFit::GompInit};
+    const Init logOfY[] = {CurveFit::ExponentialInit,
+                           CurveFit::PowerInit,
+                           CurveFit::HoerlInit,
+                           CurveFit::GaussInit,
+                           CurveFit::VapPresInit,
+                           CurveFit::RootInit,
+                           CurveFit::ModExpInit,
+                           CurveFit::ModPowerInit,
+                           CurveFit::GeomInit,
+                           CurveFit::ModGeomInit,
+                           CurveFit::ModHoerlInit,
+                           CurveFit::GompInit};
     DATATYPE p[4];
     for (Init init : logOfY) EXPECT_EQ(Attempt(init, p), kErrSingularity);
     EXPECT_EQ(Attempt(CurveFit::LogisticInit, p), -1);
@@ -336,7 +478,7 @@ TEST(RichardsGuess, FlatDataHaveNoGuessAndKeepTheVector) {
 
 TEST(RichardsGuess, MinFuncComparesTheTargetWithTheInflectionValue) {
     DATATYPE q[2] = {3, 10};
-    EXPECT_NEAR(RichardsMinFunc(q, 1), 3 - 10 * 0.5, 1e-6);          // (1 + 1)^-1
+    EXPECT_NEAR(RichardsMinFunc(q, 1), 3 - 10 * 0.5, 1e-6);  // (1 + 1)^-1
     EXPECT_NEAR(RichardsMinFunc(q, 3), 3 - 10 * std::pow(4.0, -1.0 / 3), 1e-5);
 }
 
