@@ -25,32 +25,34 @@ struct Row {
 };
 
 #define EV(name) static_cast<EvalFn>(&CurveFit::name), static_cast<EvalWithFn>(&CurveFit::name)
+// clang-format off
 #define NL(id, fam, n, ev, in) \
     Row { id, kKindNonlinear, fam, n, kSlot##id, EV(ev), &CurveFit::in, &CurveFit::NonlinearPrepareFit }
+#define IP(id, n, ev, fit) \
+    Row { id, kKindInterpolation, kFamInterpolation, n, kSlot##id, EV(ev), nullptr, &CurveFit::fit }
 
 const std::array<Row, kModelCount> kRows = {{
     {500, kKindDirect, kFamLinear, 2, kSlot500, EV(LinearEval), nullptr, &CurveFit::LinearFit},
     {501, kKindDirect, kFamLinear, 3, kSlot501, EV(QuadraticEval), nullptr, &CurveFit::QuadraticFit},
     {502, kKindDirect, kFamPolynomial, -1, kSlot502, EV(PolynomialEval), nullptr, &CurveFit::PolynomialFit},
-    {503, kKindInterpolation, kFamInterpolation, -1, kSlot503, EV(PolynomialEvalI), nullptr,
-     &CurveFit::LagrangeInterpolate},
+    IP(503, -1, PolynomialEvalI, LagrangeInterpolate),
     NL(504, kFamExponential, 2, ExponentialEval, ExponentialInit),
     NL(505, kFamPowerLaw, 2, PowerEval, PowerInit),
     NL(506, kFamGrowth, 2, SatgrowEval, SatgrowInit),
     NL(507, kFamGrowth, 2, ExpAssocEval, ExpAssocInit),
     NL(508, kFamExponential, 2, RecipLogEval, RecipLogInit),
     NL(509, kFamMiscellaneous, 3, HeatCapEval, HeatCapInit),
-    {510, kKindInterpolation, kFamInterpolation, 4, kSlot510, EV(Spline3Eval), nullptr, &CurveFit::SplineFit},
-    {511, kKindInterpolation, kFamInterpolation, 1, kSlot511, EV(TSplineEval), nullptr, &CurveFit::TSplineFit},
+    IP(510, 4, Spline3Eval, SplineFit),
+    IP(511, 1, TSplineEval, TSplineFit),
     NL(512, kFamExponential, 2, LogEval, LogInit),
-    {513, kKindInterpolation, kFamInterpolation, 2, kSlot513, EV(LSplineEval), nullptr, &CurveFit::LSplineFit},
+    IP(513, 2, LSplineEval, LSplineFit),
     NL(514, kFamPowerLaw, 3, HoerlEval, HoerlInit),
     NL(515, kFamMiscellaneous, 3, GaussEval, GaussInit),
     NL(516, kFamExponential, 3, VapPresEval, VapPresInit),
     NL(517, kFamSigmoidal, 3, GompEval, GompInit),
     NL(518, kFamMiscellaneous, 2, HyperEval, HyperInit),
     NL(519, kFamPowerLaw, 2, RootEval, RootInit),
-    {520, kKindInterpolation, kFamInterpolation, 3, kSlot520, EV(QSplineEval), nullptr, &CurveFit::QSplineFit},
+    IP(520, 3, QSplineEval, QSplineFit),
     {521, kKindInterpolation, kFamInterpolation, 0, -1, nullptr, nullptr, nullptr, &CurveFit::DataOnlyFit},
     NL(522, kFamExponential, 2, ModExpEval, ModExpInit),
     NL(523, kFamYieldDensity, 2, RecipLineEval, RecipLineInit),
@@ -63,6 +65,7 @@ const std::array<Row, kModelCount> kRows = {{
     NL(530, kFamSigmoidal, 4, RichardsEval, RichardsInit),
     NL(531, kFamSigmoidal, 4, MMFEval, MMFInit),
     NL(532, kFamSigmoidal, 4, WeibullEval, WeibullInit),
+    // The user model keeps its coefficients in the current user model, not in a slot here.
     {533, kKindNonlinear, kFamUser, -1, -1, EV(UserEval), &CurveFit::UserInit, &CurveFit::UserFit},
     NL(534, kFamYieldDensity, 3, RecipQuadEval, RecipQuadInit),
     NL(535, kFamYieldDensity, 3, BleasEval, BleasInit),
@@ -70,6 +73,8 @@ const std::array<Row, kModelCount> kRows = {{
     NL(537, kFamMiscellaneous, 4, RationalEval, RationalInit),
     NL(538, kFamGrowth, 3, ExpAssoc3Eval, ExpAssoc3Init),
 }};
+// clang-format on
+#undef IP
 #undef NL
 #undef EV
 
@@ -84,6 +89,8 @@ DATATYPE* UserModelCoef();
 // The initial-guess dialog's trial vector, the coefficients of a preview entry.
 DATATYPE* GuessDialogTrialVector();
 
+// Resource string id + 1000; for 502 string 1502 is a printf format taking the degree, except
+// that degree 3 reads "3rd".
 std::string ModelName(int id, int degree) {
     if (id == 502) {
         if (degree == 3) return "3rd degree Polynomial Fit";
@@ -96,10 +103,9 @@ std::string ModelName(int id, int degree) {
 
 int GetCurvefitParam(CFParam& p) {
     const int16_t requested = p.id;
-    const int id = requested < 0 ? -requested : requested;
-    const int16_t keep = p.id;
+    const int id = requested < 0 ? -int{requested} : int{requested};
     p = CFParam{};
-    p.id = keep;
+    p.id = requested;
     if (id < kFirstModel || id > kLastModel) {
         p.kind = kKindUnknown;
         p.family = kFamUnknown;
@@ -112,13 +118,26 @@ int GetCurvefitParam(CFParam& p) {
     p.evalWith = row.evalWith;
     p.init = row.init;
     p.fit = row.fit;
-    p.name = ModelName(id, id == 502 ? CurrentPolyDegree() : 0);
+    // The polynomial is described at the degree it works at: the fitted one while it is fitted,
+    // so a degree changed since (Preferences, the degree dialog) cannot mislead its evaluator,
+    // parameter count and statistics.
+    const int degree = CurrentPolyDegree();
+    p.name = ModelName(id, degree);
     switch (id) {
-        case 502: p.nParams = static_cast<int16_t>(CurrentPolyDegree() + 1); break;
-        case 503: p.nParams = static_cast<int16_t>(curveFit.nPoints); break;
-        case 533: p.nParams = static_cast<int16_t>(UserModelParamCount()); break;
-        default: p.nParams = row.nParams;
+        case 502:
+            p.nParams = static_cast<int16_t>(degree + 1);
+            break;
+        case 503:
+            p.nParams = static_cast<int16_t>(curveFit.nPoints);
+            break;
+        case 533:
+            p.nParams = static_cast<int16_t>(UserModelParamCount());
+            break;
+        default:
+            p.nParams = row.nParams;
     }
+    // The statistics block follows the coefficients (the polynomial's after its 20 coefficient
+    // cells); like coef it is null until the model has been fitted.
     if (id == 533) {
         p.coef = UserModelCoef();
         if (p.coef) p.stats = p.coef + p.nParams;
@@ -126,10 +145,11 @@ int GetCurvefitParam(CFParam& p) {
         p.slot = row.slot;
         p.coefSlot = &curveFit.coef[row.slot];
         p.coef = curveFit.coef[row.slot].get();
-        // stats follow the coefficients; null before the fit like coef.
         if (p.coef && row.kind != kKindInterpolation)
             p.stats = p.coef + (id == 502 ? kPolyCoefRoom : p.nParams);
     }
+    // Preview of model m for the initial-guess dialog: m's curve over the trial vector, drawn
+    // like a data-only graph.
     if (requested < 0) {
         p.coef = GuessDialogTrialVector();
         p.stats = nullptr;

@@ -39,19 +39,19 @@ enum ModelFamily : int16_t {
 };
 
 struct CFParam {
-    int16_t id = 0;        // model id (input); -m for the initial-guess preview of model m
-    int16_t kind = 0;      // ModelKind
-    int16_t family = 0;    // exactly one ModelFamily bit
-    int16_t nParams = 0;   // coefficients; arrays for the splines; points for 503
+    int16_t id = 0;             // model id (input); -m for the initial-guess preview of model m
+    int16_t kind = 0;           // ModelKind
+    int16_t family = 0;         // exactly one ModelFamily bit
+    int16_t nParams = 0;        // coefficients; arrays for the splines; points for 503
     DATATYPE* stats = nullptr;  // S, r, sdev; null for kind 3 and before the fit
     DATATYPE* coef = nullptr;   // the stored coefficients, null when not computed
     std::unique_ptr<DATATYPE[]>* coefSlot = nullptr;  // the curveFit slot holding coef
-    int slot = -1;              // index of coefSlot in curveFit.coef, -1 when none
+    int slot = -1;                                    // index of coefSlot in curveFit.coef, -1 when none
     EvalFn eval = nullptr;
     EvalWithFn evalWith = nullptr;
     InitFn init = nullptr;
     FitFn fit = nullptr;
-    std::string name;           // display name, also the graph window's title
+    std::string name;  // display name, also the graph window's title
 };
 
 // Fills every field of p from p.id. No side effects.

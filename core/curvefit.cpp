@@ -18,7 +18,9 @@ uint8_t docModified = 0;
 uint8_t dataChanged = 0;
 uint8_t batchMode = 0;
 
-int GetPrecision() { return sizeof(DATATYPE) == sizeof(float) ? 1 : 0; }
+int GetPrecision() {
+    return sizeof(DATATYPE) == sizeof(float) ? 1 : 0;
+}
 
 CurveFit::CurveFit() {
     memoryUsed = static_cast<int32_t>(sizeof(CurveFit));
@@ -29,7 +31,10 @@ CurveFit::~CurveFit() {
     for (int s = 0; s < kSlotCount; ++s) FreeCoef(s);
 }
 
+// Columns of count + 100 values, zero-filled: the 100 spare rows take the hand-added points.
 int CurveFit::AllocateMem(long count) {
+    // The caller frees the previous columns first; should it not, their bytes still leave the tally.
+    if (!columns.empty()) DeAllocateMem();
     capacity = static_cast<int32_t>(count + kMaxHandAdded);
     columns.assign(nColumns, std::vector<DATATYPE>(static_cast<std::size_t>(capacity), DATATYPE(0)));
     nAdded = 0;
@@ -38,6 +43,7 @@ int CurveFit::AllocateMem(long count) {
     return 0;
 }
 
+// Subtracts exactly what AllocateMem added.
 int CurveFit::DeAllocateMem() {
     memoryUsed -= capacity * static_cast<int32_t>(columns.size()) * static_cast<int32_t>(sizeof(DATATYPE)) +
                   static_cast<int32_t>(columns.size()) * static_cast<int32_t>(sizeof(DATATYPE*));
@@ -46,12 +52,15 @@ int CurveFit::DeAllocateMem() {
     return 0;
 }
 
+// One more row at the end; its values are whatever the columns hold there (zero after the
+// allocation, or the values of a row removed earlier, which Undo relies on).
 int CurveFit::AddNewDataPoint() {
-    if (nAdded >= kMaxHandAdded) {
-        host->messageBox("Data Overflow",
-                         "Sorry, you may only add up to " + std::to_string(kMaxHandAdded) +
-                             " points manually.",
-                         MB_OK | MB_ICONEXCLAMATION);
+    // nAdded <= 100 keeps nPoints within capacity; the second test guards a count set elsewhere.
+    if (nAdded >= kMaxHandAdded || nPoints >= capacity) {
+        host->messageBox(
+            "Data Overflow",
+            "Sorry, you may only add up to " + std::to_string(kMaxHandAdded) + " points manually.",
+            MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
     ++nAdded;
@@ -59,6 +68,7 @@ int CurveFit::AddNewDataPoint() {
     return 0;
 }
 
+// Drops the last row and leaves its values in place.
 int CurveFit::RemoveDataPoint() {
     if (nPoints > 0) {
         dataChanged = 1;
@@ -67,8 +77,8 @@ int CurveFit::RemoveDataPoint() {
         --nAdded;
         return 0;
     }
-    host->messageBox("Data Underflow", "Sorry, an error has occurred in your data processing",
-                     MB_OK | MB_ICONEXCLAMATION);
+    host->messageBox(
+        "Data Underflow", "Sorry, an error has occurred in your data processing", MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }
 
@@ -95,23 +105,24 @@ int CheckNumberOfPoints() {
     return 1;
 }
 
+// Orders two (x, y) pairs by x alone: the sign of a.x - b.x rounded to DATATYPE.
 int datacompare(const void* a, const void* b) {
-    const DATATYPE d = static_cast<const DATATYPE*>(a)[0] - static_cast<const DATATYPE*>(b)[0];
+    const DATATYPE d =
+        static_cast<DATATYPE>(static_cast<const DataPair*>(a)->x - static_cast<const DataPair*>(b)->x);
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }
 
+// Sorts the points by ascending x with the library quick sort; y travels with its x, equal x
+// values end in no particular order. Touches neither docModified nor dataChanged.
 int DataSort() {
     if (CheckNumberOfPoints()) return 1;
     const int n = curveFit.nPoints;
-    std::vector<DATATYPE> pairs(static_cast<std::size_t>(n) * 2);
+    std::vector<DataPair> pairs(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) pairs[static_cast<std::size_t>(i)] = {curveFit.x()[i], curveFit.y()[i]};
+    if (n > 0) std::qsort(pairs.data(), pairs.size(), sizeof(DataPair), datacompare);
     for (int i = 0; i < n; ++i) {
-        pairs[2 * i] = curveFit.x()[i];
-        pairs[2 * i + 1] = curveFit.y()[i];
-    }
-    if (n > 0) std::qsort(pairs.data(), static_cast<std::size_t>(n), 2 * sizeof(DATATYPE), datacompare);
-    for (int i = 0; i < n; ++i) {
-        curveFit.x()[i] = pairs[2 * i];
-        curveFit.y()[i] = pairs[2 * i + 1];
+        curveFit.x()[i] = pairs[static_cast<std::size_t>(i)].x;
+        curveFit.y()[i] = pairs[static_cast<std::size_t>(i)].y;
     }
     return 0;
 }

@@ -12,29 +12,31 @@
 namespace velmora {
 
 // Coefficient slots in their fixed order. Spline models own several consecutive slots.
+// clang-format off
 enum CoefSlot : int {
     kSlot500 = 0, kSlot501, kSlot502, kSlot503, kSlot504, kSlot505, kSlot506, kSlot507, kSlot508,
     kSlot509,
-    kSlot510,      // cubic spline: four arrays (510 .. 510 + 3)
+    kSlot510,                 // cubic spline: four arrays (510 .. 510 + 3)
     kSlot511 = kSlot510 + 4,  // tension spline: one array
     kSlot512,
-    kSlot513,      // linear spline: two arrays
+    kSlot513,                 // linear spline: two arrays
     kSlot514 = kSlot513 + 2, kSlot515, kSlot516, kSlot517, kSlot518, kSlot519,
-    kSlot520,      // quadratic spline: three arrays
+    kSlot520,                 // quadratic spline: three arrays
     kSlot522 = kSlot520 + 3, kSlot523, kSlot524, kSlot525, kSlot526, kSlot527, kSlot528, kSlot529,
     kSlot530, kSlot531, kSlot532,
     kSlot534, kSlot535, kSlot536, kSlot537, kSlot538,
     kSlotCount
 };
+// clang-format on
 
-constexpr int kMaxPoints = 32667;         // 16-bit point indices
-constexpr int kMaxSortPoints = 16375;     // sorting and the splines refuse this many points
-constexpr int kMaxHandAdded = 100;        // rows that may be added by hand after an allocation
-constexpr int kPolyCoefRoom = 20;         // the polynomial array holds 20 coefficients
-constexpr int kStatsCount = 3;            // S, r, sdev
+constexpr int kMaxPoints = 32667;      // 16-bit point indices
+constexpr int kMaxSortPoints = 16375;  // sorting and the splines refuse this many points
+constexpr int kMaxHandAdded = 100;     // rows that may be added by hand after an allocation
+constexpr int kPolyCoefRoom = 20;      // the polynomial array holds 20 coefficients
+constexpr int kStatsCount = 3;         // S, r, sdev
 
 class CurveFit {
-public:
+  public:
     CurveFit();
     ~CurveFit();
     CurveFit(const CurveFit&) = delete;
@@ -50,12 +52,12 @@ public:
     std::vector<std::vector<DATATYPE>> columns;
 
     DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0;
-    DATATYPE meanX = 0, meanY = 0;       // (1/n) sum v_i
-    DATATYPE sdevX = 0, sdevY = 0;       // sqrt(sum (v_i - mean)^2 / (n - 1))
+    DATATYPE meanX = 0, meanY = 0;  // (1/n) sum v_i
+    DATATYPE sdevX = 0, sdevY = 0;  // sqrt(sum (v_i - mean)^2 / (n - 1))
 
     std::unique_ptr<DATATYPE[]> coef[kSlotCount];  // empty until the model is fitted
-    std::size_t coefBytes[kSlotCount] = {};         // what each allocation added to memoryUsed
-    DATATYPE tension = 1;                           // tension factor of the tension spline
+    std::size_t coefBytes[kSlotCount] = {};        // what each allocation added to memoryUsed
+    DATATYPE tension = 1;                          // tension factor of the tension spline
 
     DATATYPE* x() { return columns[0].data(); }
     DATATYPE* y() { return columns[1].data(); }
@@ -90,8 +92,8 @@ public:
 
     // Evaluators: eval(x) reads the stored coefficients, evalWith(p, x) uses p (the direct and
     // interpolation evaluators ignore p).
-#define VELMORA_EVALUATOR(name)                  \
-    static DATATYPE name(DATATYPE x);            \
+#define VELMORA_EVALUATOR(name)       \
+    static DATATYPE name(DATATYPE x); \
     static DATATYPE name(const DATATYPE* p, DATATYPE x);
     VELMORA_EVALUATOR(LinearEval)
     VELMORA_EVALUATOR(QuadraticEval)
@@ -173,6 +175,11 @@ extern int16_t lastModel;             // last model fitted successfully, 0 when 
 extern uint8_t docModified;
 extern uint8_t dataChanged;
 extern uint8_t batchMode;
+
+// One point as DataSort sorts it.
+struct DataPair {
+    DATATYPE x, y;
+};
 
 int DataSort();
 int CheckNumberOfPoints();

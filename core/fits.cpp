@@ -1,6 +1,7 @@
 // Fit routines of the direct regressions and of the data plot, their evaluators, CalcStat.
 #include "core/fits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/bestfit.h"
@@ -9,43 +10,111 @@
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/linlib.h"
+#include "core/resources.h"
 #include "errors/checkedmath.h"
-#include "errors/fpcheck.h"
 #include "errors/error.h"
+#include "errors/fpcheck.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
+#include "platform/host.h"
 
 namespace velmora {
 
 uint8_t polyDegree = 4;
 
-int CurrentPolyDegree() { return fitDone[502 - kFirstModel] ? fitDone[502 - kFirstModel] : polyDegree; }
+int CurrentPolyDegree() {
+    const int fitted = fitDone[502 - kFirstModel];
+    return std::min(fitted ? fitted : int{polyDegree}, kMaxPolyDegree);
+}
 
-bool PolyDegreeDialogMayOpen(int nPoints) { return nPoints > 4; }
+int MaxPolyDegreeAllowed(int maxPolyDegree) {
+    return std::min(maxPolyDegree, kMaxPolyDegree);
+}
+
+bool PolyDegreeDialogMayOpen(int nPoints) {
+    return nPoints > 4;
+}
 
 bool PolyDegreeAccepted(int degree, int nPoints, int maxPolyDegree) {
-    return degree >= kMinPolyDegree && degree <= maxPolyDegree && degree <= kMaxPolyDegree &&
-           degree < nPoints - 1;
+    return degree >= kMinPolyDegree && degree <= MaxPolyDegreeAllowed(maxPolyDegree) && degree < nPoints - 1;
+}
+
+std::optional<int> PolyDegreeUp(std::optional<int> field, int maxPolyDegree) {
+    if (field && *field < MaxPolyDegreeAllowed(maxPolyDegree)) return *field + 1;
+    host->beep();
+    return field;
+}
+
+std::optional<int> PolyDegreeDown(std::optional<int> field) {
+    if (field && *field > kMinPolyDegree) return *field - 1;
+    host->beep();
+    return field;
+}
+
+bool PolyDegreeDialogOpens() {
+    if (PolyDegreeDialogMayOpen(curveFit.nPoints)) return true;
+    host->messageBox(LoadString(49), LoadString(50), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool AcceptPolyDegree(int degree) {
+    if (PolyDegreeAccepted(degree, curveFit.nPoints, userData.MaxPolyDegree)) {
+        polyDegree = static_cast<uint8_t>(degree);
+        return true;
+    }
+    host->beep();
+    host->messageBox(LoadString(63), LoadString(64), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 namespace {
 
 constexpr const char* kRegressionDone = "Linear regression completed successfully.";
 
-// The shared fit routine of 500, 501 and 502.
+struct DirectModel {
+    int slot;
+    std::size_t length;  // floats of the coefficient array: coefficients, then S, r, sdev
+    ModelFn model;
+};
+
+DirectModel Direct(int id) {
+    switch (id) {
+        case 500:
+            return {kSlot500, 2 + kStatsCount, &CurveFit::LinearEval};
+        case 501:
+            return {kSlot501, 3 + kStatsCount, &CurveFit::QuadraticEval};
+        default:
+            return {kSlot502, kPolyCoefRoom + kStatsCount, &CurveFit::PolynomialEval};
+    }
+}
+
+// The shared fit routine of 500, 501 and 502 (degree: 1, 2 or the polynomial's degree).
 int DirectFit(CurveFit& cf, int id, int degree) {
-    const int slot = id == 500 ? kSlot500 : (id == 501 ? kSlot501 : kSlot502);
-    const int nParams = id == 500 ? 2 : (id == 501 ? 3 : degree + 1);
-    const std::size_t length = id == 502 ? kPolyCoefRoom + kStatsCount : nParams + kStatsCount;
-    DATATYPE* c = cf.AllocCoef(slot, length);
+    // 20 coefficient cells: a larger degree would write over the statistics and beyond.
+    if (degree < 1 || degree > kMaxPolyDegree) {
+        if (!batchMode) host->messageBox(LoadString(63), LoadString(64), MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    const DirectModel m = Direct(id);
+    const bool newArray = !cf.coef[m.slot];
+    DATATYPE* c = cf.AllocCoef(m.slot, m.length);
+    // A first fit that fails leaves the slot empty again: coef stays null until a fit is stored.
+    bool stored = false;
+    struct Release {
+        CurveFit& cf;
+        int slot;
+        bool drop;
+        const bool& stored;
+        ~Release() {
+            if (drop && !stored) cf.FreeCoef(slot);
+        }
+    } release{cf, m.slot, newArray, stored};
 
     MARQLEVDATA d;
-    d.nParams = static_cast<int16_t>(nParams);
+    d.nParams = static_cast<int16_t>(degree + 1);
     d.params = c;
     d.guesses = nullptr;
-    d.model = id == 500 ? static_cast<ModelFn>(&CurveFit::LinearEval)
-                        : (id == 501 ? static_cast<ModelFn>(&CurveFit::QuadraticEval)
-                                     : static_cast<ModelFn>(&CurveFit::PolynomialEval));
+    d.model = m.model;
     d.tolerance = userData.NonlinearTolerance;
     d.quickDerivatives = userData.QuickDerivatives;
     d.maxIterations = userData.MaxIterations;
@@ -64,6 +133,7 @@ int DirectFit(CurveFit& cf, int id, int degree) {
                            : id == 501 ? QUADRATICREGRESSION(&d)
                                        : POLYNOMIALREGRESSION(&d, degree);
         if (result == 0) {
+            stored = true;
             fitDone[id - kFirstModel] = static_cast<uint8_t>(id == 502 ? degree : 1);
             cf.CalcStat(id);
             bestfit.Scan();
@@ -75,6 +145,7 @@ int DirectFit(CurveFit& cf, int id, int degree) {
         }
         if (result == ML_STOPPED) ThrowError(kErrStopped);
         if (result == ML_CANCELLED) ThrowError(busyState == 2 ? kErrBatchCancelled : kErrStopped);
+        // Any other code: a failure; the busy state is left here too, or the program stays busy.
         if (busyState & 1) Application_OnIterate(0);
         return 1;
     } catch (ErrorInfo& e) {
@@ -87,33 +158,41 @@ int DirectFit(CurveFit& cf, int id, int degree) {
     }
 }
 
-const DATATYPE* Coef(int slot) { return curveFit.coef[slot].get(); }
+const DATATYPE* Coef(int slot) {
+    return curveFit.coef[slot].get();
+}
 
 }  // namespace
 
-int CurveFit::LinearFit(CurveFit& cf, long) { return DirectFit(cf, 500, 1); }
-int CurveFit::QuadraticFit(CurveFit& cf, long) { return DirectFit(cf, 501, 2); }
-int CurveFit::PolynomialFit(CurveFit& cf, long degree) { return DirectFit(cf, 502, static_cast<int>(degree)); }
+int CurveFit::LinearFit(CurveFit& cf, long) {
+    return DirectFit(cf, 500, 1);
+}
+int CurveFit::QuadraticFit(CurveFit& cf, long) {
+    return DirectFit(cf, 501, 2);
+}
+int CurveFit::PolynomialFit(CurveFit& cf, long degree) {
+    return DirectFit(cf, 502, degree < 0 || degree > kMaxPolyDegree ? -1 : static_cast<int>(degree));
+}
 
 int CurveFit::DataOnlyFit(CurveFit&, long) {
     fitDone[521 - kFirstModel] = 1;
     return 0;
 }
 
+// a + b x, one rounding at the end.
 DATATYPE CurveFit::LinearEval(DATATYPE x) {
     const DATATYPE* c = Coef(kSlot500);
     return static_cast<DATATYPE>(Extended(c[1]) * x + c[0]);
 }
 
+// b x + a + c x x, formed wide and rounded once.
 DATATYPE CurveFit::QuadraticEval(DATATYPE x) {
     const DATATYPE* c = Coef(kSlot501);
-    const DATATYPE bx = static_cast<DATATYPE>(Extended(c[1]) * x);
-    const DATATYPE sum = static_cast<DATATYPE>(Extended(bx) + c[0]);
-    const DATATYPE xx = static_cast<DATATYPE>(Extended(x) * x);
-    return static_cast<DATATYPE>(Extended(sum) + Extended(c[2]) * xx);
+    return static_cast<DATATYPE>(Extended(c[1]) * x + c[0] + Extended(c[2]) * x * x);
 }
 
-// Horner's scheme over c[0..m]: b = c[m]; b = c[i] + x b for i = m-1 .. 0.
+// Horner's scheme over c[0..m]: b = c[m]; b = c[i] + x b for i = m-1 .. 0, each b stored as
+// DATATYPE. m is the degree the polynomial works at (the fitted one while it is fitted).
 DATATYPE CurveFit::PolynomialEval(DATATYPE x) {
     const DATATYPE* c = Coef(kSlot502);
     const int m = CurrentPolyDegree();
@@ -122,64 +201,67 @@ DATATYPE CurveFit::PolynomialEval(DATATYPE x) {
     return b;
 }
 
-DATATYPE CurveFit::LinearEval(const DATATYPE*, DATATYPE x) { return LinearEval(x); }
-DATATYPE CurveFit::QuadraticEval(const DATATYPE*, DATATYPE x) { return QuadraticEval(x); }
-DATATYPE CurveFit::PolynomialEval(const DATATYPE*, DATATYPE x) { return PolynomialEval(x); }
+DATATYPE CurveFit::LinearEval(const DATATYPE*, DATATYPE x) {
+    return LinearEval(x);
+}
+DATATYPE CurveFit::QuadraticEval(const DATATYPE*, DATATYPE x) {
+    return QuadraticEval(x);
+}
+DATATYPE CurveFit::PolynomialEval(const DATATYPE*, DATATYPE x) {
+    return PolynomialEval(x);
+}
 
-// Statistics block of model id: S = sqrt(SSE / (n - p)), r = sqrt(|(SST - SSE) / SST|),
-// sdev = sqrt(SST / (n - 1)). Each term is rounded to DATATYPE before it is squared, and the
-// sums accumulate in DATATYPE.
+// Statistics block of model id (p = its parameter count now, f = its evaluator):
+//   SSE = sum (y_i - f(x_i))^2,  SST = sum (y_i - meanY)^2,
+//   S = sqrt(SSE / (n - p)),  r = sqrt(|(SST - SSE) / SST|),  sdev = sqrt(SST / (n - 1)).
+// Each term is rounded to DATATYPE before it is squared and the sums accumulate in DATATYPE:
+// that rounding is part of the result. A computation that fails takes its fallback: half the
+// largest value for a sum, maxX for S and sdev, 0.2 for r; none is reported.
 int CurveFit::CalcStat(int id) {
-    CFParam p = ModelParam(id);
+    const CFParam p = ModelParam(id);
+    // Interpolations and the data plot have no statistics; a model not fitted has no block.
+    if (p.kind == kKindInterpolation || p.kind == kKindUnknown || !p.stats) return 0;
     const int n = nPoints;
-    const DATATYPE half = Limits::max() / 2;
-    auto sumSquares = [&](auto residual) {
+
+    auto sumSquares = [&](auto term) {
         try {
             ClearFPFlags();
             DATATYPE s = 0;
             for (int i = 0; i < n; ++i) {
-                const DATATYPE t = residual(i);
+                const DATATYPE t = term(i);
                 s = static_cast<DATATYPE>(Extended(s) + Extended(t) * t);
             }
             CheckFPFlags();
-            if (!std::isfinite(s)) return half;
             return s;
         } catch (const ErrorInfo&) {
             ClearFPFlags();
-            return half;
+            return static_cast<DATATYPE>(Limits::max() / 2);
         }
     };
-    const DATATYPE sse = p.eval ? sumSquares([&](int i) {
-        return static_cast<DATATYPE>(Extended(y()[i]) - p.eval(x()[i]));
-    }) : DATATYPE(0);
-    const DATATYPE sst =
-        sumSquares([&](int i) { return static_cast<DATATYPE>(Extended(y()[i]) - meanY); });
-    if (p.kind == kKindInterpolation || p.kind == kKindUnknown || !p.stats) return 0;
-
-    auto guarded = [&](auto compute, DATATYPE fallback) {
+    auto orFallback = [&](auto compute, DATATYPE fallback) {
         try {
             ClearFPFlags();
-            const DATATYPE v = compute();
+            const DATATYPE v = static_cast<DATATYPE>(compute());
             CheckFPFlags();
-            return std::isfinite(v) ? v : fallback;
+            return v;
         } catch (const ErrorInfo&) {
             ClearFPFlags();
             return fallback;
         }
     };
-    DATATYPE S, r;
-    const DATATYPE sdev = guarded(
-        [&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sst) / (n - 1))); }, maxX);
-    if (p.nParams == n) {
-        S = 0;
-        r = 1;
-    } else {
-        S = guarded([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sse) / (n - p.nParams))); },
-                    maxX);
-        r = guarded(
+
+    const DATATYPE sse =
+        sumSquares([&](int i) { return static_cast<DATATYPE>(Extended(y()[i]) - p.eval(x()[i])); });
+    const DATATYPE sst = sumSquares([&](int i) { return static_cast<DATATYPE>(Extended(y()[i]) - meanY); });
+    const DATATYPE sdev =
+        orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sst) / (n - 1))); }, maxX);
+    DATATYPE S = 0, r = 1;  // as many parameters as points: an exact fit, no division by n - p
+    if (p.nParams != n) {
+        S = orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sse) / (n - p.nParams))); },
+                       maxX);
+        r = orFallback(
             [&] {
-                return checked::sqrt(
-                    static_cast<DATATYPE>(std::fabs((Extended(sst) - sse) / Extended(sst))));
+                return checked::sqrt(static_cast<DATATYPE>(std::fabs((Extended(sst) - sse) / Extended(sst))));
             },
             DATATYPE(0.2));
     }

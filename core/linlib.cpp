@@ -72,8 +72,14 @@ int Regression(MARQLEVDATA* d, int k) {
 
 }  // namespace
 
-int LINEARREGRESSION(MARQLEVDATA* d) { return Regression(d, 2); }
-int QUADRATICREGRESSION(MARQLEVDATA* d) { return Regression(d, 3); }
-int POLYNOMIALREGRESSION(MARQLEVDATA* d, int m) { return Regression(d, m + 1); }
+int LINEARREGRESSION(MARQLEVDATA* d) {
+    return Regression(d, 2);
+}
+int QUADRATICREGRESSION(MARQLEVDATA* d) {
+    return Regression(d, 3);
+}
+int POLYNOMIALREGRESSION(MARQLEVDATA* d, int m) {
+    return Regression(d, m + 1);
+}
 
 }  // namespace velmora

@@ -2,32 +2,232 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <string>
+#include <vector>
+
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
+#include "core/fits.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
+#include "numeric/solvematrix.h"
 #include "support/fixture.h"
 
 namespace velmora {
 namespace {
 
-TEST(LinearRegression, ExactLineGivesCoefficientsAndPerfectStatistics) {
-    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+struct LinearCase {
+    const char* name;
+    std::vector<DATATYPE> x, y;
+    DATATYPE a, b;
+};
+const LinearCase kLinearCases[] = {
+    {"ExactLine", {0, 1, 2}, {1, 3, 5}, 1, 2},
+    {"NegativeSlope", {-2.5f, 0.5f, 2.385f}, {6.0f, 0.0f, -3.77f}, 1, -2},
+    {"UnsortedWithRepeatedX",
+     {2.385f, -0.731f, 2.385f, 4},
+     {3.71225f, -2.05235f, 3.71225f, 6.7f},
+     -0.7f,
+     1.85f},
+};
+
+class LinearRegressionTest : public ::testing::TestWithParam<LinearCase> {};
+
+TEST_P(LinearRegressionTest, RecoversCoefficients) {
+    const LinearCase& c = GetParam();
+    test::LoadPoints(c.x, c.y);
     ASSERT_EQ(HandleAll(curveFit, 500), 0);
-    CFParam p = ModelParam(500);
+    const CFParam p = ModelParam(500);
     ASSERT_NE(p.coef, nullptr);
-    EXPECT_FLOAT_EQ(p.coef[0], 1);
-    EXPECT_FLOAT_EQ(p.coef[1], 2);
-    EXPECT_EQ(p.stats[0], 0);
-    EXPECT_EQ(p.stats[1], 1);
-    EXPECT_TRUE(test::Host().saw("openGraphWindow: 500"));
+    EXPECT_NEAR(p.coef[0], c.a, 1e-5);
+    EXPECT_NEAR(p.coef[1], c.b, 1e-5);
+    EXPECT_NEAR(p.eval(10), c.a + 10 * c.b, 1e-4);
+    EXPECT_EQ(p.evalWith(nullptr, 10), p.eval(10));  // the vector is ignored
+    EXPECT_NEAR(p.stats[1], 1, 1e-5);
+    EXPECT_TRUE(test::Host().saw("openGraphWindow: 500: Linear Fit"));
+    EXPECT_EQ(test::Host().lastFitMessage, "Linear regression completed successfully.");
 }
 
-TEST(LinearRegression, AllXEqualFailsWithDivideByZero) {
-    test::LoadPoints({2, 2, 2}, {1, 3, 5});
-    EXPECT_EQ(HandleAll(curveFit, 500), 1);
-    EXPECT_EQ(fitDone[0], 0);
+INSTANTIATE_TEST_SUITE_P(Cases, LinearRegressionTest, ::testing::ValuesIn(kLinearCases), [](const auto& row) {
+    return std::string(row.param.name);
+});
+
+// Systems the normal equations cannot solve: refused, nothing stored, no window.
+struct SingularCase {
+    const char* name;
+    int id;
+    int degree;
+    std::vector<DATATYPE> x;
+    bool floatOnly;
+};
+const SingularCase kSingularCases[] = {
+    {"LinearAllXEqual", 500, 4, {2, 2, 2}, false},
+    {"QuadraticTwoDistinctX", 501, 4, {-0.731f, 2.385f, -0.731f, 2.385f, 2.385f}, false},
+    {"PolynomialFourDistinctXForDegreeFour", 502, 4, {0, 1, 2, 3, 0, 1, 2, 3}, false},
+    {"PolynomialOnePoint", 502, 3, {1}, false},
+    {"LinearNoPoints", 500, 4, {}, false},
+    // Distinct x values that float rounding turns into a zero pivot.
+    {"LinearCloseLargeXFloatOnly", 500, 4, {8388608, 8388608, 8388608, 8388609}, true},
+    {"QuadraticCloseLargeXFloatOnly", 501, 4, {4096, 4096.25f, 4096.5f}, true},
+};
+
+class SingularSystem : public ::testing::TestWithParam<SingularCase> {};
+
+TEST_P(SingularSystem, FailsWithDivideByZeroAndStoresNothing) {
+    const SingularCase& c = GetParam();
+    if (c.floatOnly) VELMORA_FLOAT_ONLY();
+    std::vector<DATATYPE> y;
+    for (std::size_t i = 0; i < c.x.size(); ++i) y.push_back(static_cast<DATATYPE>(i) + 1);
+    test::LoadPoints(c.x, y);
+    polyDegree = static_cast<uint8_t>(c.degree);
+    const int32_t before = curveFit.memoryUsed;
+    EXPECT_EQ(HandleAll(curveFit, c.id), 1);
+    EXPECT_EQ(fitDone[c.id - kFirstModel], 0);
+    EXPECT_EQ(lastModel, 0);
+    EXPECT_EQ(ModelParam(c.id).coef, nullptr);
+    EXPECT_EQ(curveFit.memoryUsed, before);
     EXPECT_FALSE(test::Host().saw("openGraphWindow"));
-    EXPECT_TRUE(test::Host().saw("errorDialog"));
+    ASSERT_EQ(test::Host().count("errorDialog"), 1);
+    ErrorInfo e;
+    e.code = kErrDivideByZero;
+    e.modelId = static_cast<int16_t>(c.id);
+    EXPECT_EQ(test::Host().messages.back(), ErrorMessageText(e));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingularSystem, ::testing::ValuesIn(kSingularCases), [](const auto& row) {
+    return std::string(row.param.name);
+});
+
+// A callback that records its requests and answers a stop code at the chosen request 2.
+std::vector<int> requests;
+int stopAt = 0;  // answer stopCode at this request-2 call (1-based), 0: never
+int stopCode = 0;
+
+int Recorder(MARQLEVDATA*, unsigned char request) {
+    requests.push_back(request);
+    if (request == CB_ITERATION && --stopAt == 0) return stopCode;
+    return 0;
+}
+
+struct Solver {
+    std::vector<DATATYPE> x, y;
+    std::vector<DATATYPE> params = std::vector<DATATYPE>(4, DATATYPE(-99));
+    MARQLEVDATA d;
+    Solver(std::vector<DATATYPE> xs, std::vector<DATATYPE> ys) : x(std::move(xs)), y(std::move(ys)) {
+        requests.clear();
+        stopAt = 0;
+        d.params = params.data();
+        d.nPoints = static_cast<int32_t>(x.size());
+        d.x = x.data();
+        d.y = y.data();
+        d.callback = Recorder;
+    }
+};
+
+TEST(RegressionSolver, ReportsStartThreeStagesAndFinish) {
+    Solver s({0, 1, 2, 3}, {1, 0, 1, 4});  // y = 1 - 2x + x^2
+    ASSERT_EQ(QUADRATICREGRESSION(&s.d), 0);
+    EXPECT_EQ(requests, (std::vector<int>{CB_START, CB_ITERATION, CB_ITERATION, CB_ITERATION, CB_FINISH}));
+    EXPECT_NEAR(s.params[0], 1, 1e-5);
+    EXPECT_NEAR(s.params[1], -2, 1e-5);
+    EXPECT_NEAR(s.params[2], 1, 1e-5);
+    EXPECT_EQ(s.params[3], -99);  // k values written, no more
+}
+
+TEST(RegressionSolver, StopCodeAtAnyStageIsReturnedWithParamsUntouched) {
+    for (int stage = 1; stage <= 3; ++stage) {
+        for (int code : {ML_CANCELLED, ML_STOPPED}) {
+            Solver s({0, 1, 2}, {1, 3, 5});
+            stopAt = stage;
+            stopCode = code;
+            EXPECT_EQ(LINEARREGRESSION(&s.d), code) << stage;
+            EXPECT_EQ(s.params[0], -99);
+            EXPECT_EQ(requests.size(), static_cast<std::size_t>(stage + 2));
+            EXPECT_EQ(requests.back(), CB_FINISH);
+        }
+    }
+}
+
+TEST(RegressionSolver, FaultInTheSumsPassesOnAfterTheFinishRequest) {
+    const DATATYPE big = Limits::max() / 8;
+    Solver s({big, 2 * big, 3 * big}, {1, 2, 3});
+    try {
+        LINEARREGRESSION(&s.d);
+        FAIL() << "no error";
+    } catch (const ErrorInfo& e) {
+        EXPECT_EQ(e.code, kErrOverflow);
+    }
+    EXPECT_EQ(requests, (std::vector<int>{CB_START, CB_FINISH}));
+    EXPECT_EQ(s.params[0], -99);
+    EXPECT_EQ(PendingFPFault(), 0);
+}
+
+TEST(RegressionSolver, TooFewDistinctXIsRefusedBeforeAnySum) {
+    Solver s({1.5f, 1.5f, 2.385f, 1.5f}, {1, 2, 3, 4});
+    try {
+        QUADRATICREGRESSION(&s.d);
+        FAIL() << "no error";
+    } catch (const ErrorInfo& e) {
+        EXPECT_EQ(e.code, kErrDivideByZero);
+    }
+    EXPECT_EQ(requests, (std::vector<int>{CB_START, CB_FINISH}));
+    EXPECT_EQ(s.params[0], -99);
+    // Two distinct values are enough for the line.
+    Solver line({1.5f, 1.5f, 2.385f, 1.5f}, {1, 1, 2, 1});
+    EXPECT_EQ(LINEARREGRESSION(&line.d), 0);
+}
+
+TEST(Power, MultipliesFromOneRoundingEveryStep) {
+    struct Case {
+        DATATYPE x;
+        int n;
+        DATATYPE want;
+    };
+    const DATATYPE h = DATATYPE(1.1);
+    const Case cases[] = {
+        {2.385f, 0, 1},
+        {2.385f, -3, 1},
+        {-0.731f, 1, -0.731f},
+        {-2, 3, -8},
+        {2, 10, 1024},
+        {h, 3, static_cast<DATATYPE>(static_cast<DATATYPE>(h * h) * h)},
+        {0, 0, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(power(c.x, c.n), c.want) << c.x << "^" << c.n;
+}
+
+TEST(SolveMatrix, SolvesAnAugmentedSystemIntoTheFirstCells) {
+    // 2a + b - c = 8, -3a - b + 2c = -11, -2a + b + 2c = -3: a = 2, b = 3, c = -1
+    DATATYPE a[] = {2, 1, -1, 8, -3, -1, 2, -11, -2, 1, 2, -3};
+    ASSERT_EQ(SolveMatrix(a, 3), 0);
+    EXPECT_NEAR(a[0], 2, 1e-5);
+    EXPECT_NEAR(a[1], 3, 1e-5);
+    EXPECT_NEAR(a[2], -1, 1e-5);
+}
+
+TEST(SolveMatrix, ZeroPivotStopsAtOnceAndLeavesThePartlyReducedMatrix) {
+    DATATYPE first[] = {0, 1, 2, 1, 1, 3};
+    const std::vector<DATATYPE> untouched(first, first + 6);
+    EXPECT_EQ(SolveMatrix(first, 2), 1);
+    EXPECT_EQ(std::vector<DATATYPE>(first, first + 6), untouched);
+
+    // Row 0 is reduced, then the second pivot is zero: no solution copied over it.
+    DATATYPE second[] = {2, 2, 4, 1, 1, 3};
+    EXPECT_EQ(SolveMatrix(second, 2), 1);
+    EXPECT_EQ(std::vector<DATATYPE>(second, second + 6), (std::vector<DATATYPE>{1, 1, 2, 0, 0, 1}));
+    EXPECT_EQ(PendingFPFault(), 0);
+}
+
+TEST(SolveMatrix, OverflowDuringTheEliminationFailsAndClearsTheFlags) {
+    const DATATYPE m = Limits::max();
+    DATATYPE a[] = {Limits::min(), m, 1, 1, 1, 1};  // max / min overflows
+    EXPECT_EQ(SolveMatrix(a, 2), 1);
+    EXPECT_EQ(PendingFPFault(), 0);
+    DATATYPE b[] = {1, m, m, -1, m, 1};  // m - (-1)(m) overflows
+    EXPECT_EQ(SolveMatrix(b, 2), 1);
+    EXPECT_EQ(PendingFPFault(), 0);
 }
 
 }  // namespace
