@@ -2,81 +2,77 @@
 // examine it, the model command, the fit driver) through the headless host.
 #include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cli/output.h"
 #include "core/catalogue.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/globals.h"
+#include "core/gqueue.h"
+#include "core/modelcommands.h"
+#include "errors/error.h"
 #include "files/document.h"
+#include "files/settings.h"
+#include "nonlin/nonlin.h"
 #include "platform/headlesshost.h"
+#include "platform/paths.h"
 
 using namespace velmora;
+using velmora::cli::JsonString;
+using velmora::cli::Num;
 
 namespace {
 
+// Exit status: success, the computation failed, usage or input-file error.
 constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
 const char* kUsage =
     "usage: velmora-cli COMMAND [options]\n"
-    "  models [--json]                        list the models\n"
+    "  models [--json]                      list the models\n"
     "  fit FILE --model ID [--degree N] [--json]\n"
-    "                                         fit one model to the data of FILE\n"
-    "  info FILE [--json]                     data statistics of FILE\n"
-    "common options: --settings FILE, --help, --version\n";
-
-// Shortest text that reads back to the same value.
-std::string Num(DATATYPE v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "\\u%04x", c);
-                    out += b;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
+    "                                       fit model ID (500..538) to the data of FILE;\n"
+    "                                       --degree sets the polynomial's degree (model 502)\n"
+    "  info FILE [--json]                   statistics of the data of FILE\n"
+    "common options:\n"
+    "  --settings FILE                      settings file to read (never created)\n"
+    "  --history FILE                       write the iteration history of a fit to FILE\n"
+    "  --help, --version\n";
 
 struct Args {
     std::string command;
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
     bool json = false;
+    bool help = false;
+    bool version = false;
 };
 
+int UsageError(const std::string& what) {
+    std::cerr << "velmora-cli: " << what << "\n" << kUsage;
+    return kExitUsage;
+}
+
 bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
-    static const char* withValue[] = {"--model", "--degree", "--settings"};
+    static const char* const withValue[] = {"--model", "--degree", "--settings", "--history"};
     for (int i = 1; i < argc; ++i) {
-        std::string s = argv[i];
+        const std::string s = argv[i];
         if (s == "--json") {
             a.json = true;
-        } else if (s == "--help" || s == "--version") {
-            a.options[s] = "1";
-        } else if (s.rfind("--", 0) == 0) {
+        } else if (s == "--help" || s == "-h") {
+            a.help = true;
+        } else if (s == "--version") {
+            a.version = true;
+        } else if (s.size() > 1 && s[0] == '-') {
             bool known = false;
-            for (const char* w : withValue) known |= s == w;
+            for (const char* w : withValue) known = known || s == w;
             if (!known) {
                 error = "unknown option " + s;
                 return false;
@@ -97,17 +93,21 @@ bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
 
 bool ParseInt(const std::string& s, int& v) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::string ParamName(int i) {
+    return std::string(1, static_cast<char>('a' + i));
 }
 
 int Models(const Args& a) {
     if (a.json) std::cout << "[";
     for (int id = kFirstModel; id <= kLastModel; ++id) {
-        CFParam p = ModelParam(id);
+        const CFParam p = ModelParam(id);
         if (a.json) {
-            std::cout << (id > kFirstModel ? ", " : "") << "{\"id\": " << id << ", \"name\": " << JsonString(p.name)
-                      << ", \"kind\": " << p.kind << ", \"family\": " << p.family << ", \"nParams\": " << p.nParams
-                      << "}";
+            std::cout << (id > kFirstModel ? ", " : "") << "{\"id\": " << id
+                      << ", \"name\": " << JsonString(p.name) << ", \"kind\": " << p.kind
+                      << ", \"family\": " << p.family << ", \"nParams\": " << p.nParams << "}";
         } else {
             std::cout << id << "\t" << p.name << "\n";
         }
@@ -116,12 +116,16 @@ int Models(const Args& a) {
     return kExitOk;
 }
 
+// Opens the document as the Open command does once the file is chosen, then examines it.
 int Open(const Args& a) {
-    if (a.positional.empty()) {
-        std::cerr << "velmora-cli: " << a.command << " needs a data file\n" << kUsage;
+    if (a.positional.empty()) return UsageError(a.command + " needs a data file");
+    if (a.positional.size() > 1) return UsageError("unexpected argument " + a.positional[1]);
+    const std::string& path = a.positional[0];
+    if (!OpenDocument(path)) {
+        std::cerr << "velmora-cli: cannot read the data file " << path << "\n";
         return kExitUsage;
     }
-    if (!OpenDocument(a.positional[0])) return kExitUsage;
+    ExamineData();
     return kExitOk;
 }
 
@@ -129,54 +133,116 @@ int Info(const Args& a) {
     if (int rc = Open(a)) return rc;
     const CurveFit& cf = curveFit;
     if (a.json) {
-        std::cout << "{\"nPoints\": " << cf.nPoints << ", \"minX\": " << Num(cf.minX) << ", \"maxX\": " << Num(cf.maxX)
-                  << ", \"meanX\": " << Num(cf.meanX) << ", \"sdevX\": " << Num(cf.sdevX)
-                  << ", \"minY\": " << Num(cf.minY) << ", \"maxY\": " << Num(cf.maxY)
-                  << ", \"meanY\": " << Num(cf.meanY) << ", \"sdevY\": " << Num(cf.sdevY)
-                  << ", \"memoryUsed\": " << cf.memoryUsed << "}\n";
+        std::cout << "{\"nPoints\": " << cf.nPoints << ", \"minX\": " << Num(cf.minX)
+                  << ", \"maxX\": " << Num(cf.maxX) << ", \"meanX\": " << Num(cf.meanX)
+                  << ", \"sdevX\": " << Num(cf.sdevX) << ", \"minY\": " << Num(cf.minY)
+                  << ", \"maxY\": " << Num(cf.maxY) << ", \"meanY\": " << Num(cf.meanY)
+                  << ", \"sdevY\": " << Num(cf.sdevY) << ", \"memoryUsed\": " << cf.memoryUsed << "}\n";
     } else {
-        std::cout << "points\t" << cf.nPoints << "\nx\tmin " << Num(cf.minX) << "\tmax " << Num(cf.maxX) << "\tmean "
-                  << Num(cf.meanX) << "\tsdev " << Num(cf.sdevX) << "\ny\tmin " << Num(cf.minY) << "\tmax "
-                  << Num(cf.maxY) << "\tmean " << Num(cf.meanY) << "\tsdev " << Num(cf.sdevY) << "\n";
+        std::cout << "points\t" << cf.nPoints << "\nx\tmin " << Num(cf.minX) << "\tmax " << Num(cf.maxX)
+                  << "\tmean " << Num(cf.meanX) << "\tsdev " << Num(cf.sdevX) << "\ny\tmin " << Num(cf.minY)
+                  << "\tmax " << Num(cf.maxY) << "\tmean " << Num(cf.meanY) << "\tsdev " << Num(cf.sdevY)
+                  << "\nmemory\t" << cf.memoryUsed << " bytes\n";
     }
     return kExitOk;
 }
 
-int Fit(const Args& a, const HeadlessHost& headless) {
-    auto m = a.options.find("--model");
+int Fit(const Args& a, HeadlessHost& headless) {
     int id = 0;
-    if (m == a.options.end() || !ParseInt(m->second, id) || id < kFirstModel || id > kLastModel) {
-        std::cerr << "velmora-cli: fit needs --model ID with ID in 500..538\n";
-        return kExitUsage;
+    auto m = a.options.find("--model");
+    if (m == a.options.end()) return UsageError("fit needs --model ID");
+    if (!ParseInt(m->second, id) || id < kFirstModel || id > kLastModel)
+        return UsageError("--model takes a model id from 500 to 538, not " + m->second);
+    int degree = 0;
+    if (auto d = a.options.find("--degree"); d != a.options.end()) {
+        if (id != 502) return UsageError("--degree applies to the polynomial, model 502");
+        if (!ParseInt(d->second, degree)) return UsageError("--degree takes an integer, not " + d->second);
     }
     if (int rc = Open(a)) return rc;
-    if (auto d = a.options.find("--degree"); d != a.options.end()) {
-        int degree = 0;
-        if (id != 502 || !ParseInt(d->second, degree)) {
-            std::cerr << "velmora-cli: --degree takes an integer and applies to model 502\n";
+
+    const CFParam before = ModelParam(id);
+    if (commandState.ItemGrayed(id)) {
+        std::cerr << "velmora-cli: model " << id << " (" << before.name << ") does not apply to this data set"
+                  << (curveFit.nPoints < 2 ? ": it has fewer than 2 points" : "") << "\n";
+        return kExitUsage;
+    }
+    if (id == 502) {
+        // The degree dialog's rules, told in the CLI's words before the dialog repeats them.
+        const int n = curveFit.nPoints;
+        const int wanted = degree ? degree : polyDegree;
+        if (!PolyDegreeDialogMayOpen(n)) {
+            std::cerr << "velmora-cli: a polynomial fit needs at least 5 points; " << a.positional[0]
+                      << " has " << n << "\n";
             return kExitUsage;
         }
-        polyDegree = static_cast<uint8_t>(degree);
+        if (!PolyDegreeAccepted(wanted, n, userData.MaxPolyDegree)) {
+            std::cerr << "velmora-cli: degree " << wanted << " refused: the degree must be from 3 to "
+                      << userData.MaxPolyDegree << " (MaxPolyDegree) and below the number of points minus 1 ("
+                      << n - 1 << ")\n";
+            return kExitUsage;
+        }
+        headless.degreeAnswer = wanted;
     }
-    if (HandleAll(curveFit, id) != 0) return kExitFailed;
-    CFParam p = ModelParam(id);
+
+    headless.beginCommand();
+    if (DoModelCommand(id) != 0) return kExitFailed;
+
+    const GraphAttr* record = graphQueue.Find(graphQueue.FindModel(id));
+    const std::string message = record ? record->fitMessage : std::string();
+    const CFParam p = ModelParam(id);
+    const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
     if (a.json) {
-        std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}, \"coefficients\": [";
-        for (int i = 0; i < p.nParams && p.coef; ++i) std::cout << (i ? ", " : "") << Num(p.coef[i]);
+        std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name)
+                  << "}, \"coefficients\": [";
+        for (int i = 0; i < nCoef; ++i) std::cout << (i ? ", " : "") << Num(p.coef[i]);
         std::cout << "]";
         if (p.stats)
             std::cout << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
                       << ", \"sdev\": " << Num(p.stats[2]);
-        std::cout << ", \"message\": " << JsonString(headless.lastFitMessage) << ", \"iterations\": " << fitIterations << "}\n";
+        std::cout << ", \"message\": " << JsonString(message) << ", \"iterations\": " << fitIterations
+                  << "}\n";
     } else {
         std::cout << p.name << "\n";
-        for (int i = 0; i < p.nParams && p.coef; ++i) std::cout << "c" << i << "\t" << Num(p.coef[i]) << "\n";
+        for (int i = 0; i < nCoef; ++i) std::cout << ParamName(i) << "\t" << Num(p.coef[i]) << "\n";
         if (p.stats)
-            std::cout << "S\t" << Num(p.stats[0]) << "\nr\t" << Num(p.stats[1]) << "\nsdev\t" << Num(p.stats[2])
-                      << "\n";
-        std::cout << headless.lastFitMessage << "\n";
+            std::cout << "S\t" << Num(p.stats[0]) << "\nr\t" << Num(p.stats[1]) << "\nsdev\t"
+                      << Num(p.stats[2]) << "\n";
+        if (!message.empty()) std::cout << message << "\n";
     }
     return kExitOk;
+}
+
+int Run(int argc, char** argv, HeadlessHost& headless) {
+    Args a;
+    std::string error;
+    if (!ParseArgs(argc, argv, a, error)) return UsageError(error);
+    if (a.help) {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (a.version) {
+        std::cout << "velmora-cli " << VELMORA_VERSION
+                  << (GetPrecision() ? " (single precision)" : " (double precision)") << "\n";
+        return kExitOk;
+    }
+    if (a.command.empty()) return UsageError("no command");
+    if (a.command != "models" && a.command != "info" && a.command != "fit")
+        return UsageError("unknown command " + a.command);
+
+    ResetGlobals();
+    // Settings are read with their defaults when the file is missing; these commands never
+    // create or write it.
+    auto s = a.options.find("--settings");
+    BuildIniPath(s == a.options.end() ? std::string() : s->second);
+    // The iteration history is written only when asked for.
+    auto h = a.options.find("--history");
+    historyFile.enabled = h != a.options.end();
+    if (historyFile.enabled) historyFile.path = h->second;
+
+    headless.beginCommand();
+    if (a.command == "models") return Models(a);
+    if (a.command == "info") return Info(a);
+    return Fit(a, headless);
 }
 
 }  // namespace
@@ -184,27 +250,13 @@ int Fit(const Args& a, const HeadlessHost& headless) {
 int main(int argc, char** argv) {
     HeadlessHost headless;
     host = &headless;
-    Args a;
-    std::string error;
-    if (!ParseArgs(argc, argv, a, error)) {
-        std::cerr << "velmora-cli: " << error << "\n" << kUsage;
-        return kExitUsage;
+    try {
+        return Run(argc, argv, headless);
+    } catch (const ErrorInfo& e) {
+        std::cerr << ErrorMessageText(e) << "\n";
+        return kExitFailed;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora-cli: " << e.what() << "\n";
+        return kExitFailed;
     }
-    if (a.options.count("--help")) {
-        std::cout << kUsage;
-        return kExitOk;
-    }
-    if (a.options.count("--version")) {
-        std::cout << "velmora-cli " << VELMORA_VERSION << (GetPrecision() ? " (single precision)" : " (double precision)")
-                  << "\n";
-        return kExitOk;
-    }
-    ResetGlobals();
-    headless.beginCommand();
-    if (a.command == "models") return Models(a);
-    if (a.command == "info") return Info(a);
-    if (a.command == "fit") return Fit(a, headless);
-    std::cerr << "velmora-cli: " << (a.command.empty() ? "no command" : "unknown command " + a.command) << "\n"
-              << kUsage;
-    return kExitUsage;
 }

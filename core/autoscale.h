@@ -1,11 +1,12 @@
-// Autoscaling: the extents and tick steps of a graph chosen from the data.
+// Extents and tick steps of a graph chosen from the data.
 #pragma once
 
 namespace velmora {
 
 struct GraphAttr;
 
-// Sets xMin, xMax, yMin, yMax, the tick steps and the minor ticks of g from the data set. Returns 0.
+// Sets g's extents to the data's range widened by 30 % on either side, six major tick steps
+// across each axis and three minor ticks between them. Returns 0.
 int AutoScale(GraphAttr& g);
 
 }  // namespace velmora

@@ -1,15 +1,117 @@
-// Command state: per command number the menu item's and the toolbar button's bits, the six
-// family popups and the busy flag of the top-level menus; and the busy state of the program.
+// Command state: per command number the menu item's bits (grayed, checked) and the toolbar
+// button's bits (enabled, checked, hidden), the six family popups of "&Apply Fit" and one busy
+// flag for the eight top-level menus; and the busy state that long computations switch.
+// The shell mirrors this state (one action per command number); the core writes it.
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 namespace velmora {
 
 // 0 idle, 1 one fit running, 2 a batch of fits running.
-extern int busyState;
+extern uint8_t busyState;
 
-// Switches the busy state (0, 1 or 2) and the command state with it.
-void Application_OnIterate(int state);
+// The six family popups of "&Apply Fit", in menu order (positions 4 to 9 of that menu).
+enum FamilyPopup : int {
+    kPopupExponential = 0,
+    kPopupPowerLaw,
+    kPopupYieldDensity,
+    kPopupGrowth,
+    kPopupSigmoidal,
+    kPopupMiscellaneous,
+    kFamilyPopupCount
+};
+
+struct MenuItemBits {
+    bool grayed = false;
+    bool checked = false;
+    bool operator==(const MenuItemBits&) const = default;
+};
+
+struct ToolbarButtonBits {
+    bool enabled = true;
+    bool checked = false;
+    bool hidden = false;
+    bool operator==(const ToolbarButtonBits&) const = default;
+};
+
+class CommandState {
+  public:
+    // A command with no entry reads as enabled and unchecked; a button that is not on the toolbar
+    // reads as enabled, unchecked and shown.
+    MenuItemBits Item(int command) const;
+    ToolbarButtonBits Button(int command) const;
+    bool ItemGrayed(int command) const { return Item(command).grayed; }
+    bool ItemChecked(int command) const { return Item(command).checked; }
+    bool PopupGrayed(int popup) const { return popupGrayed_[popup]; }
+    // The eight top-level menus are grayed while the program is busy.
+    bool MenusBusy() const { return menusBusy_; }
+
+    void SetItemGrayed(int command, bool grayed);
+    void SetItemChecked(int command, bool checked);
+    void SetButtonEnabled(int command, bool enabled);
+    void SetButtonChecked(int command, bool checked);
+    void SetButtonHidden(int command, bool hidden);
+    void SetPopupGrayed(int popup, bool grayed);
+    void SetMenusBusy(bool busy);
+
+    // The state at the main window's creation: everything enabled, the stop buttons hidden.
+    void Reset();
+
+    // Host notification: every setter that changes something tells the host at once, unless a
+    // Batch is open; then the host hears once, when the outermost Batch closes.
+    class Batch {
+      public:
+        explicit Batch(CommandState& s);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        CommandState& s_;
+    };
+
+  private:
+    void Changed();
+
+    std::map<int, MenuItemBits> items_;
+    std::map<int, ToolbarButtonBits> buttons_;
+    bool popupGrayed_[kFamilyPopupCount] = {};
+    bool menusBusy_ = false;
+    int batchDepth_ = 0;
+    bool pending_ = false;
+};
+
+extern CommandState commandState;
+
+// Commands the core refers to by number.
+enum Command : int {
+    kCmdStop = 298,    // stop the running fit and keep its parameters
+    kCmdCancel = 299,  // cancel the running fit
+    kCmdHelp = 470,
+    kCmdTile = 471,
+    kCmdRestoreAll = 472,
+    kCmdRefreshAll = 473,
+    kCmdMinimizeAll = 474,
+    kCmdCloseAll = 476,
+    kCmdCascade = 477,
+    kCmdFitscout = 478,
+    kCmdCalcGroups = 482,
+    kCmdPaste = 487,
+    kCmdCopy = 488,
+    kCmdCut = 489,
+    kCmdPrint = 492,
+    kCmdAutoGuess = 493,
+    kCmdSaveAs = 496,
+    kCmdSave = 497,
+    kCmdOpen = 498,
+    kCmdNew = 499,
+    kCmdPlot = 521,
+};
+
+// Switches the busy state: 0 idle, 1 one fit, 2 a batch. Returns 0, or 1 (and changes nothing)
+// for any other state.
+int Application_OnIterate(int state);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/catalogue.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/globals.h"
@@ -20,43 +21,101 @@ uint8_t askUserModel = 1;
 std::string fitMessageText;
 int fitIterations = 0;
 
+namespace {
+// Set while HandleAll runs a fit: events let through by the fit must not start another one,
+// since the state of a running fit exists once.
+bool fitRunning = false;
+}  // namespace
+
 void ResetFitDriverGlobals() {
     askPolyDegree = askTension = askUserModel = 1;
     fitMessageText.clear();
     fitIterations = 0;
     polyDegree = 4;
+    fitRunning = false;
 }
 
+// Every coefficient slot belongs to exactly one model of kind 1 or 2 (the user model's array
+// is its own) or to one of the interpolations' arrays, so freeing every slot frees them all;
+// each takes off memoryUsed what its allocation added.
 void DeAllocCoeff() {
     for (int s = 0; s < kSlotCount; ++s) curveFit.FreeCoef(s);
 }
 
+std::string GraphWindowTitle(int id) {
+    return ModelName(id, polyDegree);
+}
+
 int HandleAll(CurveFit& cf, int id) {
+    if (fitRunning) {
+        host->beep();
+        return 1;
+    }
     if (!host->grabText()) return 1;
+
     auto attr = std::make_unique<GraphAttr>();
-    cf.memoryUsed += static_cast<int32_t>(sizeof(GraphAttr));
+    constexpr auto kRecordSize = static_cast<int32_t>(sizeof(GraphAttr));
+    cf.memoryUsed += kRecordSize;
     SetPlotDefaults(*attr);
     attr->modelId = static_cast<int16_t>(id);
-    CFParam p = ModelParam(id);
-    const std::string title = ModelName(id, polyDegree);
+    const CFParam p = ModelParam(id);
+    const std::string title = GraphWindowTitle(id);
     const long arg = id == 502 ? polyDegree : id;
+
+    auto fail = [&] {
+        attr.reset();
+        cf.memoryUsed -= kRecordSize;
+        host->repaintStatusBar();
+        return 1;
+    };
+
     const bool fitted = id == 502 ? fitDone[502 - kFirstModel] == polyDegree : fitDone[id - kFirstModel] != 0;
     if (!fitted) {
-        if (!p.fit || p.fit(cf, arg) != 0) {
-            cf.memoryUsed -= static_cast<int32_t>(sizeof(GraphAttr));
-            host->repaintStatusBar();
-            return 1;
+        if (!p.fit) return fail();
+        fitRunning = true;
+        int rc = 1;
+        try {
+            rc = p.fit(cf, arg);
+        } catch (...) {
+            fitRunning = false;
+            fail();
+            throw;
         }
+        fitRunning = false;
+        if (rc != 0) return fail();
     }
-    attr->fitMessage = fitMessageText;
+
+    const WindowId w = host->openGraphWindow(*attr, title);
+    attr->hwnd = w;
+    GraphAttr* record = attr.get();
+    if (graphQueue.Insert(w, std::move(attr)) != 0) {
+        // A window the full queue refused would be tracked by nothing (no check mark, no
+        // record owner): it is closed again.
+        host->closeWindow(w);
+        fitMessageText.clear();
+        return fail();
+    }
+    record->fitMessage = fitMessageText;
     fitMessageText.clear();
-    attr->hwnd = host->openGraphWindow(*attr, title);
-    const WindowId w = attr->hwnd;
-    graphQueue.Insert(w, std::move(attr));
     host->repaintStatusBar();
     return 0;
 }
 
-int PopGraphWindow(int) { return 0; }
+int PopGraphWindow(int id) {
+    if (id < kFirstModel || id > kLastModel) return 0;
+    // The check mark says a window of the model is open.
+    if (!commandState.ItemChecked(id)) return 0;
+    WindowId w = host->findGraphWindow(GraphWindowTitle(id));
+    // The polynomial's title follows polyDegree, which may have changed since its window opened.
+    if (!w || !graphQueue.Find(w)) w = graphQueue.FindModel(id);
+    if (!w) return 0;
+    if (dataChanged) ResetFlags();
+    if (fitDone[id - kFirstModel]) {
+        host->raiseWindow(w);
+        return 1;
+    }
+    graphQueue.Remove(w);
+    return 0;
+}
 
 }  // namespace velmora

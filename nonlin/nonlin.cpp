@@ -1,11 +1,112 @@
+// NONLINEARCALLBACK, the iteration history and the fit progress display.
 #include "nonlin/nonlin.h"
 
+#include <charconv>
+#include <cstdio>
+
+#include "core/catalogue.h"
+#include "core/fits.h"
 #include "core/globals.h"
+#include "core/resources.h"
+#include "files/settings.h"
+#include "platform/host.h"
 
 namespace velmora {
 
-int NONLINEARCALLBACK(MARQLEVDATA*, unsigned char) { return 0; }
+uint8_t pendingStop = 0;
+HistoryFile historyFile;
 
-void ResetNonlinGlobals() {}
+namespace {
+
+// The history file of the running fit, open from CB_START to CB_FINISH (or to the delivery of
+// a stop request).
+std::FILE* history = nullptr;
+
+void CloseHistory() {
+    if (history) {
+        std::fclose(history);
+        history = nullptr;
+    }
+}
+
+void AppendFixed(std::string& out, DATATYPE v) {
+    char buf[400];  // %f of the largest double needs 309 digits before the point
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    out.append(buf, r.ptr);
+}
+
+// Lets waiting events through when background processing is on; then the pending stop request,
+// delivered once with the history closed.
+int Deliver() {
+    if (!pendingStop) return 0;
+    CloseHistory();
+    return pendingStop;
+}
+
+}  // namespace
+
+std::string HistoryLine(const MARQLEVDATA& data) {
+    std::string line = std::to_string(data.iteration) + "\t";
+    for (int i = 0; i < data.nParams; ++i) {
+        AppendFixed(line, data.params ? data.params[i] : DATATYPE(0));
+        line += '\t';
+    }
+    AppendFixed(line, data.stdError);
+    line += '\n';
+    return line;
+}
+
+int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request) {
+    switch (request) {
+        case CB_START:
+            CloseHistory();
+            // Without a history file the fit runs all the same.
+            if (historyFile.enabled) history = std::fopen(historyFile.path.c_str(), "wb");
+            pendingStop = 0;
+            return 0;
+        case CB_ITERATION:
+            if (data) {
+                ShowFitProgress(data->iteration, data->modelId, 0, data->stdError);
+                if (history) {
+                    const std::string line = HistoryLine(*data);
+                    std::fwrite(line.data(), 1, line.size(), history);
+                }
+            }
+            if (userData.BackgroundProcess) host->pumpEvents();
+            return Deliver();
+        case CB_FINISH:
+            CloseHistory();
+            return 0;
+        case CB_CANCEL:
+        case CB_STOP:
+            pendingStop = request;
+            return 0;
+        case CB_POLL:
+            if (!userData.BackgroundProcess) return 0;
+            host->pumpOneEvent();
+            return Deliver();
+        default:
+            return 0;
+    }
+}
+
+void ShowFitProgress(int iteration, int modelId, int obtainingGuesses, DATATYPE S) {
+    // The model's short name; the graph window title when there is none.
+    std::string name = LoadString(modelId + 500);
+    if (name.empty()) name = ModelName(modelId, polyDegree);
+    FitProgress p;
+    p.modelId = modelId;
+    p.iteration = iteration;
+    p.stdError = S;
+    p.obtainingGuesses = obtainingGuesses != 0;
+    p.text = (obtainingGuesses ? "Obtaining Initial Guesses for " : "Calculating ") + name;
+    host->showFitProgress(p);
+}
+
+void ResetNonlinGlobals() {
+    CloseHistory();
+    pendingStop = 0;
+    historyFile = HistoryFile{};
+}
 
 }  // namespace velmora

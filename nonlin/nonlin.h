@@ -1,11 +1,43 @@
-// The nonlinear fit driver, its progress callback and the iteration history file.
+// The nonlinear fit driver's shared parts: the progress callback of every fitting routine, the
+// iteration history file and the fit progress display.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "errors/types.h"
 #include "numeric/marqlevdata.h"
 
 namespace velmora {
 
-// The one callback of every fitting routine: progress, history file, stop requests.
+// The stop request (CB_CANCEL 4 or CB_STOP 5) waiting to be delivered to the running fit, or 0.
+extern uint8_t pendingStop;
+
+// The iteration history: "history.dmp" in the current directory unless set otherwise; the
+// desktop keeps it on, the CLI turns it on only when asked (--history FILE).
+struct HistoryFile {
+    bool enabled = true;
+    std::string path = "history.dmp";
+};
+extern HistoryFile historyFile;
+
+// The one callback of every fitting routine: progress, history file, event hand-off and stop
+// requests.
+//   CB_START      create or truncate the history file, clear pendingStop; 0
+//   CB_ITERATION  show progress, append one history line, let events through when
+//                 BackgroundProcess is on; the pending stop request (history closed) or 0
+//   CB_FINISH     close the history file; 0
+//   CB_CANCEL,
+//   CB_STOP       remember the request in pendingStop; 0 (data may be null)
+//   CB_POLL       with BackgroundProcess on, let one event through, then as CB_ITERATION's
+//                 answer; else 0
 int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request);
+
+// One history line: "%d\t", each parameter "%f\t", S "%f", "\n" (C locale).
+std::string HistoryLine(const MARQLEVDATA& data);
+
+// Shows the fit progress: the model's name ("Calculating NAME", or "Obtaining Initial Guesses
+// for NAME"), the iteration number and S.
+void ShowFitProgress(int iteration, int modelId, int obtainingGuesses, DATATYPE S);
 
 }  // namespace velmora

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "core/curvefit.h"
+#include "core/fits.h"
 #include "core/graphattr.h"
+#include "core/resources.h"
+#include "files/settings.h"
 
 namespace velmora {
 
@@ -74,9 +78,25 @@ void HeadlessHost::errorDialog(const std::string& text) {
     if (echo) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+// The degree dialog's rules: it refuses to open for fewer than 5 points; the degree (the
+// answer, else the current one) is accepted when 3 <= degree <= MaxPolyDegree and
+// degree < nPoints - 1. A refused degree keeps the dialog open, and its second answer is Cancel.
 bool HeadlessHost::polyDegreeDialog() {
     calls.push_back("polyDegreeDialog");
-    return answer("polyDegree", true);
+    if (!scripts_["polyDegree"].empty()) return answer("polyDegree", true);
+    if (shownInCommand_["polyDegree"]++ > 0) return false;
+    if (!PolyDegreeDialogMayOpen(curveFit.nPoints)) {
+        messageBox(LoadString(49), LoadString(50), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const int degree = degreeAnswer ? degreeAnswer : polyDegree;
+    if (!PolyDegreeAccepted(degree, curveFit.nPoints, userData.MaxPolyDegree)) {
+        beep();
+        messageBox(LoadString(63), LoadString(64), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    polyDegree = static_cast<uint8_t>(degree);
+    return true;
 }
 
 bool HeadlessHost::tensionDialog() {
@@ -100,7 +120,6 @@ bool HeadlessHost::fitscoutDialog(FitscoutChoice& choice) {
 WindowId HeadlessHost::openGraphWindow(GraphAttr& attr, const std::string& title) {
     const WindowId id = nextWindow_++;
     windows[id] = title;
-    lastFitMessage = attr.fitMessage;
     calls.push_back("openGraphWindow: " + std::to_string(attr.modelId) + ": " + title);
     return id;
 }
@@ -124,8 +143,12 @@ void HeadlessHost::arrangeWindows(int command) {
     calls.push_back("arrangeWindows: " + std::to_string(command));
 }
 
-void HeadlessHost::commandStateChanged() {}
-void HeadlessHost::dataExamined(int, bool) {}
+void HeadlessHost::commandStateChanged() { ++commandStateChanges; }
+
+void HeadlessHost::dataExamined(int topRow, bool showScrollBar) {
+    largestTopRow = topRow;
+    scrollBarShown = showScrollBar;
+}
 void HeadlessHost::rankingChanged() { calls.push_back("rankingChanged"); }
 void HeadlessHost::repaintStatusBar() {}
 
@@ -134,10 +157,19 @@ void HeadlessHost::showFitProgress(const FitProgress& progress) {
     lastProgress = progress;
 }
 
-bool HeadlessHost::grabText() { return true; }
-void HeadlessHost::pumpEvents() {}
-void HeadlessHost::pumpOneEvent() {}
-void HeadlessHost::setWaitCursor(bool) {}
+bool HeadlessHost::grabText() { return grabTextAnswer; }
+
+void HeadlessHost::pumpEvents() {
+    ++pumps;
+    if (onPump) onPump();
+}
+
+void HeadlessHost::pumpOneEvent() {
+    ++pumps;
+    if (onPump) onPump();
+}
+
+void HeadlessHost::setWaitCursor(bool wait) { waitCursor = wait; }
 
 bool HeadlessHost::openInEditor(const std::string& path) {
     calls.push_back("openInEditor: " + path);

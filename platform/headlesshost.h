@@ -36,11 +36,22 @@ public:
     // Values the headless answers use.
     std::vector<DATATYPE> guessAnswer;  // replaces the guesses of the initial-guess dialog
     int degreeAnswer = 0;               // polyDegree dialog: 0 keeps the current degree
+    // Called at every event hand-off (pumpEvents, pumpOneEvent): stands in for the events that
+    // would arrive there, such as a stop command.
+    std::function<void()> onPump;
     FitscoutChoice fitscoutAnswer;
 
-    // Open graph windows (id -> title), and the fit message of the last window opened.
+    // Open graph windows (id -> title).
     std::map<WindowId, std::string> windows;
-    std::string lastFitMessage;
+
+    // The data grid as the core last set it.
+    int rowsShown = 12;
+    int largestTopRow = -1;
+    bool scrollBarShown = false;
+    int commandStateChanges = 0;
+    bool waitCursor = false;
+    int pumps = 0;
+    bool grabTextAnswer = true;  // false: the cell being edited holds invalid text
 
     int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
     void beep() override;
@@ -58,6 +69,7 @@ public:
     void arrangeWindows(int command) override;
     void commandStateChanged() override;
     void dataExamined(int largestTopRow, bool showScrollBar) override;
+    int dataRowsShown() override { return rowsShown; }
     void rankingChanged() override;
     void repaintStatusBar() override;
     void showFitProgress(const FitProgress& progress) override;

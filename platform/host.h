@@ -54,7 +54,8 @@ struct FitProgress {
     int modelId = 0;
     int iteration = 0;
     DATATYPE stdError = 0;
-    std::string text;
+    std::string text;  // "Calculating NAME" or "Obtaining Initial Guesses for NAME"
+    bool obtainingGuesses = false;
 };
 
 class Host {
@@ -84,6 +85,8 @@ public:
     // Notifications.
     virtual void commandStateChanged() = 0;
     virtual void dataExamined(int largestTopRow, bool showScrollBar) = 0;
+    // Rows the data grid shows; 12 until the main window has its first size.
+    virtual int dataRowsShown() { return 12; }
     virtual void rankingChanged() = 0;
     virtual void repaintStatusBar() = 0;
     virtual void showFitProgress(const FitProgress& progress) = 0;

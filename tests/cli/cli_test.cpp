@@ -1,23 +1,172 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "support/fixture.h"
 
 namespace velmora {
 namespace {
 
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 TEST(CliFit, LinearJsonOnThreePoints) {
     test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
     auto r = test::RunCli({"fit", "line.dat", "--model", "500", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"coefficients\": [1, 2]"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"S\": 0, \"r\": 1"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Linear regression completed successfully."), std::string::npos);
+    EXPECT_EQ(
+        r.out,
+        "{\"model\": {\"id\": 500, \"name\": \"Linear Fit\"}, \"coefficients\": [1, 2], \"S\": 0, \"r\": 1, "
+        "\"sdev\": 2, \"message\": \"Linear regression completed successfully.\", \"iterations\": 1}\n");
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
-TEST(CliUsage, UnknownCommandAndMissingFileAreUsageErrors) {
-    EXPECT_EQ(test::RunCli({"frobnicate"}).status, 2);
-    EXPECT_EQ(test::RunCli({"fit", "--model", "500"}).status, 2);
-    EXPECT_EQ(test::RunCli({"--version"}).status, 0);
+TEST(CliFit, PolynomialDegreeGoesThroughTheDialogsRules) {
+    // Six points on y = 1 + x^2 (exactly a polynomial of any degree from 2).
+    test::WriteTextFile("six.dat", "0 1\n1 2\n2 5\n3 10\n4 17\n5 26\n");
+    auto ok = test::RunCli({"fit", "six.dat", "--model", "502", "--degree", "3", "--json"});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(Has(ok.out, "\"name\": \"3rd degree Polynomial Fit\"")) << ok.out;
+
+    struct Refused {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {{"--degree", "2"}, "degree 2 refused"},
+        {{"--degree", "5"}, "below the number of points minus 1 (5)"},  // 5 is not below 5
+        {{"--degree", "20"}, "from 3 to 19"},
+        {{"--degree", "x"}, "--degree takes an integer"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args = {"fit", "six.dat", "--model", "502"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = test::RunCli(args);
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+
+    test::WriteTextFile("four.dat", "0 1\n1 2\n2 5\n3 10\n");
+    auto few = test::RunCli({"fit", "four.dat", "--model", "502", "--degree", "3"});
+    EXPECT_EQ(few.status, 2);
+    EXPECT_TRUE(Has(few.err, "at least 5 points")) << few.err;
+}
+
+TEST(CliFit, ModelThatDoesNotApplyToTheDataIsRefused) {
+    test::WriteTextFile("zero.dat", "0 1\n1 3\n2 5\n");
+    auto r = test::RunCli({"fit", "zero.dat", "--model", "505"});  // power law: x = 0
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "does not apply")) << r.err;
+}
+
+TEST(CliFit, FailedComputationExitsWith1AndSaysWhy) {
+    test::WriteTextFile("same.dat", "1 1\n1 2\n1 3\n");  // all x equal
+    auto r = test::RunCli({"fit", "same.dat", "--model", "500", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(r.err.empty());
+}
+
+TEST(CliUsage, ExitCodes) {
+    test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"fit", "--model", "500"}, 2},                 // no file
+        {{"fit", "missing.dat", "--model", "500"}, 2},  // no such file
+        {{"fit", "line.dat"}, 2},                       // no model
+        {{"fit", "line.dat", "--model", "499"}, 2},
+        {{"fit", "line.dat", "--model", "50x"}, 2},
+        {{"fit", "line.dat", "--model", "500", "--degree", "3"}, 2},  // degree of a non-polynomial
+        {{"fit", "line.dat", "--model", "500", "--bogus"}, 2},
+        {{"fit", "line.dat", "--model"}, 2},
+        {{"info", "line.dat", "extra.dat"}, 2},
+        {{"--help"}, 0},
+        {{"fit", "--help"}, 0},
+        {{"--version"}, 0},
+        {{"models"}, 0},
+        {{"info", "line.dat"}, 0},
+        {{"fit", "line.dat", "--model", "500"}, 0},
+    };
+    for (const auto& c : cases) {
+        auto r = test::RunCli(c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(r.status, c.status) << joined << "\n" << r.err;
+        if (c.status == 2) {
+            EXPECT_TRUE(Has(r.err, "velmora-cli")) << joined;
+        }
+    }
+    EXPECT_TRUE(Has(test::RunCli({"--version"}).out, "velmora-cli 1.1"));
+    EXPECT_TRUE(Has(test::RunCli({"--help"}).out, "--history FILE"));
+}
+
+TEST(CliModels, JsonListsEveryModelWithItsShape) {
+    auto r = test::RunCli({"models", "--json"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(
+        r.out.rfind("[{\"id\": 500, \"name\": \"Linear Fit\", \"kind\": 1, \"family\": 2, \"nParams\": 2}, ",
+                    0),
+        0u)
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "{\"id\": 538, ")) << r.out;
+    std::size_t objects = 0;
+    for (std::size_t at = r.out.find("{\"id\""); at != std::string::npos; at = r.out.find("{\"id\"", at + 1))
+        ++objects;
+    EXPECT_EQ(objects, 39u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 3), "}]\n");
+}
+
+TEST(CliInfo, JsonStatisticsOfTwoPoints) {
+    test::WriteTextFile("two.dat", "1 2\n3 6\n");
+    auto r = test::RunCli({"info", "two.dat", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"nPoints\": 2, \"minX\": 1, \"maxX\": 3, \"meanX\": 2, \"sdevX\": ", 0), 0u)
+        << r.out;
+    // Shortest round-trip text of each build's value.
+    EXPECT_TRUE(Has(r.out, GetPrecision() ? "\"sdevX\": 1.4142135," : "\"sdevX\": 1.4142135623730951,"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "\"minY\": 2, \"maxY\": 6, \"meanY\": 4, \"sdevY\": ")) << r.out;
+    EXPECT_TRUE(Has(r.out, ", \"memoryUsed\": ")) << r.out;
+}
+
+TEST(CliSettings, ReadButNeverCreated) {
+    test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
+    const char* ini = std::getenv("VELMORA_INI");
+    ASSERT_NE(ini, nullptr);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"fit", "line.dat", "--model", "500"},
+             {"info", "line.dat"},
+             {"models"},
+             {"fit", "line.dat", "--model", "500", "--settings", "mine.ini"}}) {
+        EXPECT_EQ(test::RunCli(args).status, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(ini));
+    EXPECT_FALSE(std::filesystem::exists("mine.ini"));
+}
+
+TEST(CliHistory, OffByDefaultAndWrittenWhereAsked) {
+    test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
+    ASSERT_EQ(test::RunCli({"fit", "line.dat", "--model", "500"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists("history.dmp"));
+
+    ASSERT_EQ(test::RunCli({"fit", "line.dat", "--model", "500", "--history", "h.dmp"}).status, 0);
+    const std::string h = test::ReadTextFile("h.dmp");
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back(), '\n');
+    EXPECT_EQ(h.find('\r'), std::string::npos);
+    // Each line: iteration, a, b, S.
+    const std::string first = h.substr(0, h.find('\n'));
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 3) << first;
+    EXPECT_FALSE(std::filesystem::exists("history.dmp"));
 }
 
 }  // namespace

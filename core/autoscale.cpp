@@ -1,0 +1,49 @@
+#include "core/autoscale.h"
+
+#include "core/curvefit.h"
+#include "core/graphattr.h"
+
+namespace velmora {
+
+namespace {
+
+// Lower bound shown: 30 % of a positive minimum, 130 % of a minimum at or below zero.
+DATATYPE WidenLow(DATATYPE v) {
+    return static_cast<DATATYPE>(Extended(v) * (v <= 0 ? 1.3 : 0.3));
+}
+// Upper bound shown: 130 % of a positive maximum, 30 % of a maximum at or below zero.
+DATATYPE WidenHigh(DATATYPE v) {
+    return static_cast<DATATYPE>(Extended(v) * (v <= 0 ? 0.3 : 1.3));
+}
+
+}  // namespace
+
+int AutoScale(GraphAttr& g) {
+    const CurveFit& cf = curveFit;
+    const int n = cf.nPoints;
+    // The scan starts from point 0; an empty data set has all extents at 0.
+    DATATYPE xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    if (n > 0) {
+        const DATATYPE* x = cf.x();
+        const DATATYPE* y = cf.y();
+        xMin = xMax = x[0];
+        yMin = yMax = y[0];
+        for (int i = 1; i < n; ++i) {
+            if (x[i] < xMin) xMin = x[i];
+            if (x[i] > xMax) xMax = x[i];
+            if (y[i] < yMin) yMin = y[i];
+            if (y[i] > yMax) yMax = y[i];
+        }
+    }
+    g.xMin = WidenLow(xMin);
+    g.xMax = WidenHigh(xMax);
+    g.yMin = WidenLow(yMin);
+    g.yMax = WidenHigh(yMax);
+    g.xTickStep = static_cast<DATATYPE>((Extended(g.xMax) - g.xMin) / 6);
+    g.yTickStep = static_cast<DATATYPE>((Extended(g.yMax) - g.yMin) / 6);
+    g.xMinorTicks = 3;
+    g.yMinorTicks = 3;
+    return 0;
+}
+
+}  // namespace velmora

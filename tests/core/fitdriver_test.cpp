@@ -1,0 +1,154 @@
+#include "core/fitdriver.h"
+
+#include <gtest/gtest.h>
+
+#include "core/catalogue.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "core/fits.h"
+#include "core/gqueue.h"
+#include "core/modelcommands.h"
+#include "support/fixture.h"
+
+namespace velmora {
+namespace {
+
+constexpr auto kRecord = static_cast<int32_t>(sizeof(GraphAttr));
+
+// Every fit rebuilds the ranking, so the host's "rankingChanged" calls count the fits.
+int Fits() {
+    return test::Host().count("rankingChanged");
+}
+int Opened() {
+    return test::Host().count("openGraphWindow");
+}
+
+TEST(HandleAll, FitsOpensTheWindowAndMovesTheMessageIntoItsRecord) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    const int32_t memory = curveFit.memoryUsed;
+    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    EXPECT_TRUE(test::Host().saw("openGraphWindow: 500: Linear Fit"));
+    const WindowId w = graphQueue.FindModel(500);
+    ASSERT_NE(w, 0u);
+    const GraphAttr* g = graphQueue.Find(w);
+    EXPECT_EQ(g->hwnd, w);
+    EXPECT_EQ(g->modelId, 500);
+    EXPECT_EQ(g->fitMessage, "Linear regression completed successfully.");
+    EXPECT_TRUE(fitMessageText.empty());
+    EXPECT_TRUE(commandState.ItemChecked(500));
+    EXPECT_EQ(fitDone[0], 1);
+    const std::size_t coefBytes = curveFit.coefBytes[kSlot500];
+    EXPECT_EQ(curveFit.memoryUsed, memory + kRecord + static_cast<int32_t>(coefBytes));
+}
+
+TEST(HandleAll, FailedFitOpensNothingAndGivesTheRecordBack) {
+    test::LoadPoints({1, 1, 1}, {1, 2, 3});  // all x equal: the normal equations are singular
+    const int32_t memory = curveFit.memoryUsed;
+    EXPECT_EQ(HandleAll(curveFit, 500), 1);
+    EXPECT_EQ(Opened(), 0);
+    EXPECT_EQ(graphQueue.nWindows(), 0);
+    EXPECT_EQ(fitDone[0], 0);
+    EXPECT_EQ(curveFit.memoryUsed, memory + static_cast<int32_t>(curveFit.coefBytes[kSlot500]));
+    EXPECT_FALSE(commandState.ItemChecked(500));
+}
+
+TEST(HandleAll, InvalidCellTextStopsBeforeAnything) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    test::Host().grabTextAnswer = false;
+    const int32_t memory = curveFit.memoryUsed;
+    EXPECT_EQ(HandleAll(curveFit, 500), 1);
+    EXPECT_EQ(Fits(), 0);
+    EXPECT_EQ(curveFit.memoryUsed, memory);
+}
+
+TEST(HandleAll, FullQueueClosesTheRefusedWindowAgain) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    for (int i = 0; i < kGraphQueueSlots; ++i) ASSERT_EQ(HandleAll(curveFit, 521), 0);
+    const int32_t memory = curveFit.memoryUsed;
+    EXPECT_EQ(HandleAll(curveFit, 500), 1);
+    EXPECT_TRUE(test::Host().saw("messageBox: Error: Graph Window Queue is Full."));
+    EXPECT_EQ(test::Host().windows.size(), static_cast<std::size_t>(kGraphQueueSlots));
+    EXPECT_FALSE(commandState.ItemChecked(500));
+    EXPECT_EQ(curveFit.memoryUsed, memory + static_cast<int32_t>(curveFit.coefBytes[kSlot500]));
+}
+
+TEST(ModelChosenTwice, WithoutAnEditRaisesTheOpenWindowAndNeverRefits) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    ASSERT_EQ(DoModelCommand(500), 0);
+    EXPECT_EQ(Fits(), 1);
+    const WindowId first = graphQueue.FindModel(500);
+
+    ASSERT_EQ(DoModelCommand(500), 0);  // still open: to the front
+    EXPECT_EQ(Opened(), 1);
+    EXPECT_TRUE(test::Host().saw("raiseWindow: Linear Fit"));
+    EXPECT_EQ(Fits(), 1);
+
+    graphQueue.Remove(first);  // closed by the user
+    ASSERT_EQ(DoModelCommand(500), 0);
+    EXPECT_EQ(Opened(), 2);  // a second window, from the stored fit
+    EXPECT_EQ(Fits(), 1);
+    EXPECT_EQ(graphQueue.nWindows(), 1);
+}
+
+TEST(ModelChosenTwice, AnEditInBetweenClosesTheOldWindowAndRefits) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    ASSERT_EQ(DoModelCommand(500), 0);
+    const WindowId first = graphQueue.FindModel(500);
+
+    curveFit.y()[2] = 7;  // a cell edit
+    dataChanged = 1;
+    docModified = 1;
+    ExamineData();
+    EXPECT_EQ(graphQueue.Find(first)->modelId, 500);  // the window stays until chosen again
+
+    ASSERT_EQ(DoModelCommand(500), 0);
+    EXPECT_EQ(graphQueue.Find(first), nullptr);
+    EXPECT_TRUE(test::Host().saw("closeWindow: Linear Fit"));
+    EXPECT_EQ(Fits(), 2);
+    EXPECT_EQ(graphQueue.nWindows(), 1);
+    EXPECT_TRUE(commandState.ItemChecked(500));
+    const CFParam p = ModelParam(500);
+    EXPECT_FLOAT_EQ(p.coef[1], 3);  // the line through (0,1), (1,3), (2,7): b = 3
+}
+
+TEST(ModelChosenTwice, UnexaminedEditIsCaughtByPopGraphWindow) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    ASSERT_EQ(DoModelCommand(500), 0);
+    curveFit.y()[2] = 7;
+    dataChanged = 1;  // not examined yet
+    EXPECT_EQ(PopGraphWindow(500), 0);
+    EXPECT_EQ(graphQueue.nWindows(), 0);
+    EXPECT_EQ(fitDone[0], 0);
+}
+
+TEST(ModelChosenTwice, PolynomialWindowComesToTheFrontEvenIfTheDegreeChanged) {
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
+    ASSERT_EQ(DoModelCommand(502), 0);  // the degree dialog accepts the current degree, 4
+    EXPECT_EQ(fitDone[2], 4);
+    EXPECT_TRUE(test::Host().saw("openGraphWindow: 502: 4th degree Polynomial Fit"));
+
+    polyDegree = 3;  // for instance by the preferences
+    test::Host().beginCommand();
+    EXPECT_EQ(DoModelCommand(502), 0);
+    EXPECT_TRUE(test::Host().saw("raiseWindow: 4th degree Polynomial Fit"));
+    EXPECT_EQ(test::Host().count("polyDegreeDialog"), 1);  // no dialog the second time
+    EXPECT_EQ(Fits(), 1);
+    EXPECT_EQ(Opened(), 1);
+    EXPECT_EQ(fitDone[2], 4);
+}
+
+TEST(DeAllocCoeff, FreesEveryArrayAndItsBytes) {
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
+    const int32_t memory = curveFit.memoryUsed;
+    for (int id : {500, 501, 502}) ASSERT_EQ(HandleAll(curveFit, id), 0);
+    graphQueue.Close();
+    EXPECT_GT(curveFit.memoryUsed, memory);
+    DeAllocCoeff();
+    EXPECT_EQ(curveFit.memoryUsed, memory);
+    for (int s = 0; s < kSlotCount; ++s) EXPECT_FALSE(curveFit.coef[s]) << s;
+    EXPECT_EQ(fitDone[0], 1);  // the flags are the caller's
+}
+
+}  // namespace
+}  // namespace velmora

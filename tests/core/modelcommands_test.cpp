@@ -1,0 +1,109 @@
+#include "core/modelcommands.h"
+
+#include <gtest/gtest.h>
+
+#include "core/curvefit.h"
+#include "core/fitdriver.h"
+#include "core/fits.h"
+#include "core/gqueue.h"
+#include "support/fixture.h"
+
+namespace velmora {
+namespace {
+
+struct AskFirstCase {
+    const char* name;
+    int id;
+    uint8_t* flag;
+    const char* dialog;  // the host's dialog and its call record
+    const char* call;
+};
+
+const AskFirstCase kAskFirst[] = {
+    {"Polynomial", 502, &askPolyDegree, "polyDegree", "polyDegreeDialog"},
+    {"TensionSpline", 511, &askTension, "tension", "tensionDialog"},
+    {"UserModel", 533, &askUserModel, "userModel", "userModelDialog"},
+};
+
+class AskFirstTest : public ::testing::TestWithParam<AskFirstCase> {
+  protected:
+    void SetUp() override { test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26}); }
+};
+
+TEST_P(AskFirstTest, WhileTheFlagIsSetTheDialogDecides) {
+    const auto& c = GetParam();
+    auto& h = test::Host();
+    h.script(c.dialog, [] { return false; });
+    EXPECT_EQ(DoModelCommand(c.id), 1);
+    EXPECT_EQ(h.count(c.call), 1);
+    EXPECT_EQ(h.count("openGraphWindow"), 0);
+    EXPECT_EQ(h.count("rankingChanged"), 0);  // nothing was fitted
+    EXPECT_EQ(*c.flag, 1);
+}
+
+TEST_P(AskFirstTest, WithTheFlagClearTheDriverRunsAtOnceAndTheFlagIsSetAgain) {
+    const auto& c = GetParam();
+    auto& h = test::Host();
+    *c.flag = 0;
+    DoModelCommand(c.id);
+    EXPECT_EQ(h.count(c.call), 0);
+    EXPECT_EQ(*c.flag, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models,
+                         AskFirstTest,
+                         ::testing::ValuesIn(kAskFirst),
+                         [](const ::testing::TestParamInfo<AskFirstCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(ModelCommand, PolynomialWithTheFlagClearFitsTheCurrentDegree) {
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
+    askPolyDegree = 0;
+    polyDegree = 3;
+    ASSERT_EQ(DoModelCommand(502), 0);
+    EXPECT_EQ(fitDone[2], 3);
+    EXPECT_TRUE(test::Host().saw("openGraphWindow: 502: 3rd degree Polynomial Fit"));
+}
+
+TEST(ModelCommand, AcceptedDegreeIsFittedAndARefusedOneFitsNothing) {
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
+    auto& h = test::Host();
+    h.degreeAnswer = 5;  // not below nPoints - 1 = 5
+    EXPECT_EQ(DoModelCommand(502), 1);
+    EXPECT_EQ(h.count("beep"), 1);
+    EXPECT_EQ(fitDone[2], 0);
+
+    h.beginCommand();
+    h.degreeAnswer = 3;
+    ASSERT_EQ(DoModelCommand(502), 0);
+    EXPECT_EQ(polyDegree, 3);
+    EXPECT_EQ(fitDone[2], 3);
+}
+
+TEST(ModelCommand, PolynomialDialogRefusesToOpenForFewerThanFivePoints) {
+    test::LoadPoints({0, 1, 2, 3}, {1, 2, 5, 10});
+    EXPECT_EQ(DoModelCommand(502), 1);
+    EXPECT_EQ(test::Host().count("messageBox"), 1);
+    EXPECT_EQ(fitDone[2], 0);
+}
+
+TEST(ModelCommand, OpenWindowOfAnAskFirstModelComesToTheFrontWithoutItsDialog) {
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
+    ASSERT_EQ(DoModelCommand(502), 0);
+    test::Host().beginCommand();
+    test::Host().script("polyDegree", [] { return true; });
+    EXPECT_EQ(DoModelCommand(502), 0);
+    EXPECT_EQ(test::Host().count("polyDegreeDialog"), 1);
+    EXPECT_EQ(test::Host().count("raiseWindow"), 1);
+}
+
+TEST(ModelCommand, NumbersOutsideTheModelsAreIgnored) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    EXPECT_EQ(DoModelCommand(499), 1);
+    EXPECT_EQ(DoModelCommand(539), 1);
+    EXPECT_FALSE(test::Host().saw("openGraphWindow"));
+}
+
+}  // namespace
+}  // namespace velmora
