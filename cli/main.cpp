@@ -19,6 +19,7 @@
 #include "core/gqueue.h"
 #include "core/modelcommands.h"
 #include "errors/error.h"
+#include "errors/handlers.h"
 #include "files/document.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
@@ -250,6 +251,7 @@ int Run(int argc, char** argv, HeadlessHost& headless) {
 int main(int argc, char** argv) {
     HeadlessHost headless;
     host = &headless;
+    InstallFailureHandlers();
     try {
         return Run(argc, argv, headless);
     } catch (const ErrorInfo& e) {
