@@ -147,17 +147,14 @@ int ExamineData() {
     const int largestTopRow = std::max(0, std::min(cf.nPoints, kMaxScrollRow) - rowsShown + 1);
     host->dataExamined(largestTopRow, rowsShown <= cf.nPoints);
 
-    // A sum that overflows leaves the means and deviations at 0 and is reported; the fits are
-    // still invalidated below, so no graph keeps showing a fit of the old data.
+    // A sum that overflows leaves the means and deviations at 0 rather than storing infinities;
+    // it is not reported here (every cell commit examines the data), and the fits are still
+    // invalidated below, so no graph keeps showing a fit of the old data.
     Statistics s;
-    bool failed = false;
-    ErrorInfo fault;
     try {
         Compute(cf, s);
-    } catch (const ErrorInfo& e) {
+    } catch (const ErrorInfo&) {
         ClearFPFlags();
-        fault = e;
-        failed = true;
         s.meanX = s.meanY = s.sdevX = s.sdevY = 0;
     }
     cf.minX = s.minX;
@@ -175,7 +172,6 @@ int ExamineData() {
         dataChanged = 0;
     }
     host->setWaitCursor(false);
-    if (failed) ErrorHandle(fault);
     return 0;
 }
 

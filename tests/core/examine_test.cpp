@@ -178,14 +178,14 @@ TEST(ExamineData, AfterAnEditFitsAreInvalidatedAndGraphsRedrawn) {
     EXPECT_EQ(graphQueue.nWindows(), 1);  // the window stays until its model is chosen again
 }
 
-TEST(ExamineData, OverflowingSumIsReportedAndTheFitsAreStillInvalidated) {
+TEST(ExamineData, OverflowingSumStoresNoInfinityAndTheFitsAreStillInvalidated) {
     const DATATYPE big = Limits::max();
     test::LoadPoints({1, 2}, {1, 2});
     for (int i = 0; i < 2; ++i) curveFit.x()[i] = big;
     fitDone[0] = 1;
     dataChanged = 1;
     ExamineData();
-    EXPECT_TRUE(test::Host().saw("errorDialog"));
+    EXPECT_FALSE(test::Host().saw("errorDialog"));
     EXPECT_EQ(curveFit.meanX, 0);
     EXPECT_EQ(curveFit.sdevX, 0);
     EXPECT_EQ(curveFit.maxX, big);

@@ -9,6 +9,7 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
+#include "core/gqueue.h"
 #include "core/fits.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
@@ -47,7 +48,7 @@ TEST_P(LinearRegressionTest, RecoversCoefficients) {
     EXPECT_EQ(p.evalWith(nullptr, 10), p.eval(10));  // the vector is ignored
     EXPECT_NEAR(p.stats[1], 1, 1e-5);
     EXPECT_TRUE(test::Host().saw("openGraphWindow: 500: Linear Fit"));
-    EXPECT_EQ(test::Host().lastFitMessage, "Linear regression completed successfully.");
+    EXPECT_EQ(graphQueue.Find(graphQueue.FindModel(500))->fitMessage, "Linear regression completed successfully.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinearRegressionTest, ::testing::ValuesIn(kLinearCases), [](const auto& row) {
