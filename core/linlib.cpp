@@ -32,7 +32,7 @@ bool HasDistinctX(const MARQLEVDATA* d, int k) {
 }
 
 // Normal equations for k unknowns: power sums S[j] = sum x^j, A[r][c] = S[r+c],
-// A[r][k] = sum y x^r, solved by Gauss-Jordan. Sums accumulate in DATATYPE.
+// A[r][k] = sum y x^r, solved by Gauss-Jordan. Sums accumulate in DATATYPE, points in row order.
 int Regression(MARQLEVDATA* d, int k) {
     d->callback(d, CB_START);
     FinishGuard finish{d};
@@ -42,11 +42,7 @@ int Regression(MARQLEVDATA* d, int k) {
     ClearFPFlags();
     std::vector<DATATYPE> S(static_cast<std::size_t>(2 * k - 1));
     std::vector<DATATYPE> A(static_cast<std::size_t>(k * (k + 1)));
-    for (int j = 0; j <= 2 * k - 2; ++j) {
-        DATATYPE s = 0;
-        for (int i = 0; i < d->nPoints; ++i) s = static_cast<DATATYPE>(Extended(s) + power(d->x[i], j));
-        S[static_cast<std::size_t>(j)] = s;
-    }
+    PowerSums(d->x, d->nPoints, 2 * k - 1, S.data());
     CheckFPFlags();
     if (int stop = d->callback(d, CB_ITERATION)) return stop;
 
@@ -55,12 +51,10 @@ int Regression(MARQLEVDATA* d, int k) {
             A[static_cast<std::size_t>(r * (k + 1) + c)] = S[static_cast<std::size_t>(r + c)];
     if (int stop = d->callback(d, CB_ITERATION)) return stop;
 
-    for (int r = 0; r < k; ++r) {
-        DATATYPE s = 0;
-        for (int i = 0; i < d->nPoints; ++i)
-            s = static_cast<DATATYPE>(Extended(s) + Extended(d->y[i]) * Extended(power(d->x[i], r)));
-        A[static_cast<std::size_t>(r * (k + 1) + k)] = s;
-    }
+    std::vector<DATATYPE> rhs(static_cast<std::size_t>(k));
+    MomentSums(d->x, d->y, d->nPoints, k, rhs.data());
+    for (int r = 0; r < k; ++r)
+        A[static_cast<std::size_t>(r * (k + 1) + k)] = rhs[static_cast<std::size_t>(r)];
     CheckFPFlags();
     if (int stop = d->callback(d, CB_ITERATION)) return stop;
 
@@ -71,6 +65,34 @@ int Regression(MARQLEVDATA* d, int k) {
 }
 
 }  // namespace
+
+// One pass over the points with the powers built up as power() builds them (each step rounded),
+// so every S[j] receives the same values in the same row order as sum_i power(x_i, j) would:
+// the result is bit-identical at a fraction of the multiplications. No power beyond the last
+// one needed is formed, so no fault arises that the direct form would not raise.
+void PowerSums(const DATATYPE* x, int n, int count, DATATYPE* S) {
+    for (int j = 0; j < count; ++j) S[j] = 0;
+    for (int i = 0; i < n; ++i) {
+        DATATYPE p = 1;
+        for (int j = 0;; ++j) {
+            S[j] = static_cast<DATATYPE>(Extended(S[j]) + p);
+            if (j + 1 == count) break;
+            p = static_cast<DATATYPE>(Extended(p) * Extended(x[i]));
+        }
+    }
+}
+
+void MomentSums(const DATATYPE* x, const DATATYPE* y, int n, int k, DATATYPE* rhs) {
+    for (int r = 0; r < k; ++r) rhs[r] = 0;
+    for (int i = 0; i < n; ++i) {
+        DATATYPE p = 1;
+        for (int r = 0;; ++r) {
+            rhs[r] = static_cast<DATATYPE>(Extended(rhs[r]) + Extended(y[i]) * Extended(p));
+            if (r + 1 == k) break;
+            p = static_cast<DATATYPE>(Extended(p) * Extended(x[i]));
+        }
+    }
+}
 
 int LINEARREGRESSION(MARQLEVDATA* d) {
     return Regression(d, 2);

@@ -11,4 +11,9 @@ int LINEARREGRESSION(MARQLEVDATA* d);
 int QUADRATICREGRESSION(MARQLEVDATA* d);
 int POLYNOMIALREGRESSION(MARQLEVDATA* d, int m);
 
+// The sums of the normal equations, accumulated in DATATYPE over the points in row order:
+// S[j] = sum_i power(x_i, j) for j < count, rhs[r] = sum_i y_i power(x_i, r) for r < k.
+void PowerSums(const DATATYPE* x, int n, int count, DATATYPE* S);
+void MomentSums(const DATATYPE* x, const DATATYPE* y, int n, int k, DATATYPE* rhs);
+
 }  // namespace velmora

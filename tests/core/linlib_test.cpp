@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,34 @@ TEST(RegressionSolver, TooFewDistinctXIsRefusedBeforeAnySum) {
     // Two distinct values are enough for the line.
     Solver line({1.5f, 1.5f, 2.385f, 1.5f}, {1, 1, 2, 1});
     EXPECT_EQ(LINEARREGRESSION(&line.d), 0);
+}
+
+// The sums built in one pass must equal, bit for bit, the sums of power() taken one by one.
+TEST(NormalEquationSums, OnePassEqualsThePowerByPowerSumsBitForBit) {
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i < 200; ++i) {
+        x.push_back(static_cast<DATATYPE>(-2.385 + 0.0731 * i + 1e-3 * std::sin(i)));
+        y.push_back(static_cast<DATATYPE>(std::cos(0.37 * i) * 5.5));
+    }
+    const int n = static_cast<int>(x.size());
+    for (int k : {2, 3, 5, 20}) {
+        std::vector<DATATYPE> S(static_cast<std::size_t>(2 * k - 1)), rhs(static_cast<std::size_t>(k));
+        PowerSums(x.data(), n, 2 * k - 1, S.data());
+        MomentSums(x.data(), y.data(), n, k, rhs.data());
+        for (int j = 0; j < 2 * k - 1; ++j) {
+            DATATYPE s = 0;
+            for (int i = 0; i < n; ++i) s = static_cast<DATATYPE>(Extended(s) + power(x[i], j));
+            EXPECT_EQ(std::memcmp(&s, &S[static_cast<std::size_t>(j)], sizeof s), 0)
+                << "S" << j << " k " << k;
+        }
+        for (int r = 0; r < k; ++r) {
+            DATATYPE s = 0;
+            for (int i = 0; i < n; ++i)
+                s = static_cast<DATATYPE>(Extended(s) + Extended(y[i]) * Extended(power(x[i], r)));
+            EXPECT_EQ(std::memcmp(&s, &rhs[static_cast<std::size_t>(r)], sizeof s), 0)
+                << "rhs" << r << " k " << k;
+        }
+    }
 }
 
 TEST(Power, MultipliesFromOneRoundingEveryStep) {
