@@ -1,0 +1,48 @@
+// MARQLEV: Marquardt-Levenberg least squares of a model y = f(p, x) over the data of a
+// MARQLEVDATA block, with its objective and derivative routines.
+#pragma once
+
+#include "numeric/marqlevdata.h"
+
+namespace velmora {
+
+// Fits data->model to (x, y) from data->guesses. Reads nParams, guesses, model, tolerance,
+// quickDerivatives, maxIterations, maxDiverge, nPoints, x, y, callback; writes params (the last
+// accepted parameters on every return), iteration and stdError (S of params).
+// Returns ML_CONVERGED (a step lowered S by less than tolerance; that step is kept),
+// ML_DIVERGED (more than maxDiverge consecutive steps without a strict decrease of S),
+// ML_ITERLIMIT (maxIterations iterations ran), ML_CANCELLED (the callback answered CB_START or
+// CB_FINISH with non-zero), or the callback's own non-zero answer to CB_ITERATION (ML_STOPPED
+// keeps params). A fault of the model passes through as its ErrorInfo, after CB_FINISH.
+int MARQLEV(MARQLEVDATA* data);
+
+// S(p) = sqrt(Q / (N − 2)), Q = Σ r_i², r_i = y_i − f(p, x_i) rounded to DATATYPE, Q summed in
+// DATATYPE. The divisor is N − 2 whatever the number of parameters. A non-finite S from a
+// non-finite parameter is returned as it is (the caller rejects it).
+DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p);
+
+// ∂f/∂p_j at x: (f(p + h e_j, x) − f(p − h e_j, x)) / 2h with h = 0.0001, each shifted
+// parameter rounded to DATATYPE.
+DATATYPE QuickDerivative(ModelFn model, int n, int j, DATATYPE x, const DATATYPE* p);
+
+// ∂f/∂p_j at x by step halving from h = 0.0001 with a 5 x 5 extrapolation table:
+// T[i][0] the central difference of step h/2^i, T[i][k] = (4·T[i][k−1] − T[i−1][k−1]) / 3;
+// returns T[i][i] once |T[i][i] − T[i−1][i−1]| / T[0][0] < 0.0001 (T[0][0] taken as 1 when
+// below epsilon in magnitude), else T[4][4]. Four to ten model evaluations.
+DATATYPE ExtrapolatedDerivative(ModelFn model, int n, int j, DATATYPE x, const DATATYPE* p);
+
+// The same two derivatives on a vector the caller owns: p[j] is shifted in place and restored,
+// so no copy is made (p is left shifted only when a fault passes through).
+DATATYPE QuickDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p);
+DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p);
+
+// The augmented normal system of one iteration at params, into a (n rows of n + 1, the
+// right-hand side in column n): A[j][k] = Σ_i D_j(x_i)·D_k(x_i), the diagonal then times (1 + λ),
+// with D the derivative that bit 0 of quickDerivatives selects (set: QuickDerivative);
+// A[j][n] = Σ_i (y_i − f(params, x_i))·QuickDerivative_j(x_i). Products in Extended, sums in
+// DATATYPE. Each derivative is computed once per point and parameter and reused for every entry
+// (the values are those of recomputing it, the model being deterministic). work: 3n values.
+void MarqlevNormalSystem(
+    const MARQLEVDATA& data, const DATATYPE* params, DATATYPE lambda, DATATYPE* a, DATATYPE* work);
+
+}  // namespace velmora
