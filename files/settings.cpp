@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/autoscale.h"
+#include "core/commandstate.h"
 #include "core/fits.h"
 #include "core/globals.h"
 #include "core/graphattr.h"
@@ -327,6 +328,12 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
     userData.MaxIterations = static_cast<int16_t>(std::min<long>(maxIter, kMaxCount));
     userData.InitGuess = in.autoGuess ? 0 : 1;
     userData.BackgroundProcess = in.background ? 1 : 0;
+    {
+        // "&AutoGuess Enabled" carries its check mark while InitGuess is 0.
+        CommandState::Batch batch(commandState);
+        commandState.SetItemChecked(kCmdAutoGuess, userData.InitGuess == 0);
+        commandState.SetButtonChecked(kCmdAutoGuess, userData.InitGuess == 0);
+    }
     userData.Write();
     polyDegree = static_cast<uint8_t>(userData.DefPolyDegree);
     return out;

@@ -96,8 +96,8 @@ struct PreferencesOutcome {
 // wins: 104 in 3..19 (string 2), 105 in 3..the new MaxPolyDegree (6), 102 at least 1 (7), 101 not
 // negative (5), 103 at least 1 (4). When all are valid: stores them (the counts held at 32767, the
 // largest the record holds), InitGuess = 0 with box 109
-// checked, else 1, BackgroundProcess from box 18, writes the section and sets polyDegree to
-// DefPolyDegree. The caller mirrors InitGuess on command 493 (checked when 0).
+// checked, else 1 (menu item and toolbar button 493 checked when it is 0), BackgroundProcess from
+// box 18, writes the section and sets polyDegree to DefPolyDegree.
 PreferencesOutcome ApplyPreferences(const PreferencesInput& in);
 
 // The reaction to a refused OK: a text that is not a number beeps (the caller selects the bad part);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/commandstate.h"
 #include "core/fits.h"
 #include "core/graphattr.h"
 #include "platform/paths.h"
@@ -434,6 +435,8 @@ TEST(Preferences, RangeProblemShowsTheMessageAndBadNumberOnlyBeeps) {
 }
 
 TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
+    commandState.SetItemChecked(kCmdAutoGuess, true);
+    commandState.SetButtonChecked(kCmdAutoGuess, true);
     PreferencesInput in = Fields(" 7", "6  ", "12", "0", "40000");  // tolerance 0 is accepted
     in.autoGuess = false;                                           // box 109 unchecked
     in.background = false;
@@ -445,6 +448,8 @@ TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
     EXPECT_EQ(userData.NonlinearTolerance, 0);
     EXPECT_EQ(userData.MaxIterations, 32767);  // five digits held at what the 16-bit field holds
     EXPECT_EQ(userData.InitGuess, 1);
+    EXPECT_FALSE(commandState.ItemChecked(kCmdAutoGuess));
+    EXPECT_FALSE(commandState.Button(kCmdAutoGuess).checked);
     EXPECT_EQ(userData.BackgroundProcess, 0);
     EXPECT_EQ(polyDegree, 6);
     const std::string s = SettingsSection();
