@@ -25,6 +25,12 @@ constexpr int kXNegativeModels[] = {514, 516, 525, 526, 527};
 // ... a negative y.
 constexpr int kYNegativeModels[] = {514, 515, 516, 519, 522, 524, 525, 526, 527};
 
+// The models grayed by each data condition bit.
+struct ConditionModels {
+    int bit;
+    const int* models;
+    int count;
+};
 const ConditionModels kGraying[] = {
     {kXZero, kXZeroModels, static_cast<int>(std::size(kXZeroModels))},
     {kYZero, kYZeroModels, static_cast<int>(std::size(kYZeroModels))},
@@ -88,11 +94,6 @@ void Compute(const CurveFit& cf, Statistics& s) {
 }
 
 }  // namespace
-
-const ConditionModels* GrayingTable(int& rows) {
-    rows = static_cast<int>(std::size(kGraying));
-    return kGraying;
-}
 
 int filter(int withGraph, const GraphAttr* graph, const CurveFit& cf) {
     int bits = 0;

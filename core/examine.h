@@ -34,12 +34,4 @@ int filter(int withGraph, const GraphAttr* graph, const CurveFit& cf);
 // Grays (MF_GRAYED) or enables (MF_ENABLED) the data-dependent commands and toolbar buttons.
 int EnableCFMenu(int grayed);
 
-// The models grayed by each data condition bit (kXZero, kXNegative, kYZero, kYNegative).
-struct ConditionModels {
-    int bit;
-    const int* models;
-    int count;
-};
-const ConditionModels* GrayingTable(int& rows);
-
 }  // namespace velmora

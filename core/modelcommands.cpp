@@ -1,7 +1,13 @@
 #include "core/modelcommands.h"
 
+#include "core/bestfit.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/examine.h"
 #include "core/fitdriver.h"
+#include "core/gqueue.h"
+#include "files/settings.h"
+#include "nonlin/nonlin.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -34,6 +40,39 @@ int DoModelCommand(int id) {
         default:
             return PopGraphWindow(id) ? 0 : HandleAll(curveFit, id);
     }
+}
+
+int DoStopCommand(int command) {
+    if (busyState == 0) return 1;
+    if (command == kCmdStop) return NONLINEARCALLBACK(nullptr, CB_STOP);
+    if (command == kCmdCancel) return NONLINEARCALLBACK(nullptr, CB_CANCEL);
+    return 1;
+}
+
+int ToggleAutoGuess() {
+    userData.InitGuess = userData.InitGuess ? 0 : 1;
+    const bool automatic = userData.InitGuess == 0;
+    CommandState::Batch batch(commandState);
+    commandState.SetItemChecked(kCmdAutoGuess, automatic);
+    commandState.SetButtonChecked(kCmdAutoGuess, automatic);
+    return 0;
+}
+
+int ClearCurvefits() {
+    ResetFlags();
+    bestfit.Scan();
+    graphQueue.Close();
+    lastModel = 0;
+    DeAllocCoeff();
+    return ExamineData();
+}
+
+int SortData() {
+    host->grabText();
+    const int rc = DataSort();
+    if (rc == 0)
+        for (int id : {503, 510, 511, 513, 520}) fitDone[id - kFirstModel] = 0;
+    return rc;
 }
 
 }  // namespace velmora

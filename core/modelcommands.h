@@ -12,3 +12,25 @@ namespace velmora {
 int DoModelCommand(int id);
 
 }  // namespace velmora
+
+namespace velmora {
+
+// Other commands of the main window whose work is the core's alone.
+
+// 298 (stop, keep the parameters reached) and 299 (cancel): only while a fit runs, the request
+// goes to the running fit's callback, which answers it at its next iteration. 1 when idle.
+int DoStopCommand(int command);
+
+// 493: switches InitGuess between 0 and 1; the menu item and the toolbar button are checked
+// while it is 0 (the guesses are computed without asking).
+int ToggleAutoGuess();
+
+// 466 "Clear Curvefits": every fit invalidated and freed, every graph window closed, the
+// ranking rebuilt; then the data are examined again.
+int ClearCurvefits();
+
+// 480 "Sort": sorts the points by x; the interpolations, which depend on the order of the
+// points, count as not fitted afterwards. Returns DataSort's result.
+int SortData();
+
+}  // namespace velmora

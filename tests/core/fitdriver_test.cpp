@@ -40,6 +40,8 @@ TEST(HandleAll, FitsOpensTheWindowAndMovesTheMessageIntoItsRecord) {
     EXPECT_EQ(fitDone[0], 1);
     const std::size_t coefBytes = curveFit.coefBytes[kSlot500];
     EXPECT_EQ(curveFit.memoryUsed, memory + kRecord + static_cast<int32_t>(coefBytes));
+    // The record holds the plot defaults, extents from the data.
+    EXPECT_FLOAT_EQ(g->xMax, DATATYPE(2.6));
 }
 
 TEST(HandleAll, FailedFitOpensNothingAndGivesTheRecordBack) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/gqueue.h"
+#include "files/settings.h"
+#include "nonlin/nonlin.h"
 #include "support/fixture.h"
 
 namespace velmora {
@@ -103,6 +106,59 @@ TEST(ModelCommand, NumbersOutsideTheModelsAreIgnored) {
     EXPECT_EQ(DoModelCommand(499), 1);
     EXPECT_EQ(DoModelCommand(539), 1);
     EXPECT_FALSE(test::Host().saw("openGraphWindow"));
+}
+
+TEST(StopCommands, ReachTheRunningFitOnlyWhileBusy) {
+    EXPECT_EQ(DoStopCommand(298), 1);
+    EXPECT_EQ(pendingStop, 0);
+    Application_OnIterate(1);
+    NONLINEARCALLBACK(nullptr, CB_START);
+    DoStopCommand(298);
+    EXPECT_EQ(pendingStop, CB_STOP);
+    DoStopCommand(299);
+    EXPECT_EQ(pendingStop, CB_CANCEL);
+}
+
+TEST(AutoGuess, TogglingTwiceReturnsSettingMenuAndButtonToTheirStart) {
+    ASSERT_EQ(userData.InitGuess, 0);
+    commandState.SetItemChecked(493, true);  // as the document start leaves them for InitGuess 0
+    commandState.SetButtonChecked(493, true);
+    ToggleAutoGuess();
+    EXPECT_EQ(userData.InitGuess, 1);
+    EXPECT_FALSE(commandState.ItemChecked(493));
+    EXPECT_FALSE(commandState.Button(493).checked);
+    ToggleAutoGuess();
+    EXPECT_EQ(userData.InitGuess, 0);
+    EXPECT_TRUE(commandState.ItemChecked(493));
+    EXPECT_TRUE(commandState.Button(493).checked);
+}
+
+TEST(ClearCurvefits, ClosesEveryWindowAndFreesEveryFit) {
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
+    const int32_t memory = curveFit.memoryUsed;
+    for (int id : {500, 501, 521}) ASSERT_EQ(DoModelCommand(id), 0);
+    ClearCurvefits();
+    EXPECT_EQ(graphQueue.nWindows(), 0);
+    EXPECT_EQ(curveFit.memoryUsed, memory);
+    for (int id : {500, 501, 521}) {
+        EXPECT_EQ(fitDone[id - kFirstModel], 0);
+        EXPECT_FALSE(commandState.ItemChecked(id));
+    }
+    EXPECT_EQ(lastModel, 0);
+    ASSERT_EQ(DoModelCommand(500), 0);  // fitted again from scratch
+    EXPECT_EQ(test::Host().count("openGraphWindow: 500"), 2);
+}
+
+TEST(SortData, OrdersThePointsAndInvalidatesOnlyTheInterpolations) {
+    test::LoadPoints({3, 1, 2}, {30, 10, 20});
+    for (int id : {500, 503, 510, 511, 513, 520, 521}) fitDone[id - kFirstModel] = 1;
+    ASSERT_EQ(SortData(), 0);
+    EXPECT_EQ(curveFit.x()[0], 1);
+    EXPECT_EQ(curveFit.y()[0], 10);
+    EXPECT_EQ(curveFit.x()[2], 3);
+    for (int id : {503, 510, 511, 513, 520}) EXPECT_EQ(fitDone[id - kFirstModel], 0) << id;
+    EXPECT_EQ(fitDone[0], 1);
+    EXPECT_EQ(fitDone[521 - kFirstModel], 1);
 }
 
 }  // namespace
