@@ -12,7 +12,9 @@
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/resources.h"
+#include "errors/error.h"
 #include "files/settings.h"
+#include "nonlin/nonlin.h"
 #include "support/fixture.h"
 
 namespace velmora {
@@ -262,6 +264,50 @@ TEST(DirectFit, FailedRefitKeepsTheStoredCoefficients) {
     EXPECT_EQ(fitDone[502 - kFirstModel], 4);
     EXPECT_EQ(curveFit.coef[kSlot502][0], c0);
     EXPECT_EQ(test::Host().count("errorDialog"), 1);
+}
+
+// A stop or cancel command arriving while the sums are built (at the first event hand-off).
+void StopAtFirstPump(unsigned char request, uint8_t* busyDuringFit = nullptr) {
+    test::Host().onPump = [request, busyDuringFit] {
+        if (busyDuringFit) *busyDuringFit = busyState;
+        NONLINEARCALLBACK(nullptr, request);
+    };
+}
+
+TEST(DirectFit, StopOrCancelEndsTheFitSilentlyWithNothingStored) {
+    for (unsigned char request : {CB_STOP, CB_CANCEL}) {
+        test::LoadPoints({0, 1, 2}, {1, 3, 5});
+        uint8_t busy = 0;
+        StopAtFirstPump(request, &busy);
+        EXPECT_EQ(HandleAll(curveFit, 501), 1) << int(request);
+        EXPECT_EQ(busy, 1);  // the fit ran in the busy state of one fit
+        EXPECT_EQ(busyState, 0);
+        EXPECT_EQ(fitDone[501 - kFirstModel], 0);
+        EXPECT_EQ(curveFit.coef[kSlot501], nullptr);
+        EXPECT_FALSE(test::Host().saw("errorDialog"));
+        EXPECT_FALSE(test::Host().saw("openGraphWindow"));
+    }
+}
+
+TEST(DirectFit, CancelInABatchIsPassedOnToTheBatch) {
+    test::LoadPoints({0, 1, 2, 3, 4}, {1, 3, 5, 4, 2});
+    batchMode = 1;
+    Application_OnIterate(2);
+    StopAtFirstPump(CB_CANCEL);
+    try {
+        CurveFit::PolynomialFit(curveFit, 3);
+        FAIL() << "the cancel did not reach the batch";
+    } catch (const ErrorInfo& e) {
+        EXPECT_EQ(e.code, kErrBatchCancelled);
+        EXPECT_EQ(e.modelId, 502);
+    }
+    EXPECT_EQ(curveFit.coef[kSlot502], nullptr);
+    EXPECT_EQ(fitDone[502 - kFirstModel], 0);
+
+    // A stop inside the batch ends only that fit.
+    StopAtFirstPump(CB_STOP);
+    EXPECT_EQ(CurveFit::LinearFit(curveFit, 500), 1);
+    EXPECT_EQ(busyState, 2);
 }
 
 struct DegreeCase {
