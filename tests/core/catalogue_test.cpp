@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
@@ -53,6 +54,30 @@ TEST(Catalogue, EveryModelHasOneFamilyAndAKindThatMatchesItsRoutines) {
             EXPECT_EQ(p.fit, &CurveFit::NonlinearPrepareFit);
         }
     }
+}
+
+// Every model with coefficients owns its own slots (the splines one per array), and together
+// they use every slot of the data set exactly once.
+TEST(Catalogue, CoefficientSlotsAreDisjointAndCoverTheDataSet) {
+    std::vector<int> owner(kSlotCount, 0);
+    for (int id = kFirstModel; id <= kLastModel; ++id) {
+        const CFParam p = ModelParam(id);
+        if (id == 521 || id == 533) {
+            EXPECT_EQ(p.coefSlot, nullptr) << id;
+            continue;
+        }
+        ASSERT_GE(p.slot, 0) << id;
+        const bool spline = id == 510 || id == 511 || id == 513 || id == 520;
+        const int arrays = spline ? p.nParams : 1;
+        for (int s = p.slot; s < p.slot + arrays; ++s) {
+            ASSERT_LT(s, kSlotCount) << id;
+            EXPECT_EQ(owner[static_cast<std::size_t>(s)], 0)
+                << "slot " << s << " of " << id << " already used by " << owner[static_cast<std::size_t>(s)];
+            owner[static_cast<std::size_t>(s)] = id;
+        }
+    }
+    for (int s = 0; s < kSlotCount; ++s)
+        EXPECT_NE(owner[static_cast<std::size_t>(s)], 0) << "slot " << s << " unused";
 }
 
 TEST(Catalogue, NamesAreTheResourceStringsAndUniqueSinceWindowsAreFoundByThem) {
