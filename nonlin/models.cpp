@@ -20,6 +20,11 @@
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 
+#if defined(__SSE2__) && !defined(VELMORA_DOUBLE)
+#include <xmmintrin.h>
+#define VELMORA_SSE_STATUS 1
+#endif
+
 namespace velmora {
 
 namespace {
@@ -36,21 +41,46 @@ inline bool Usable(const DATATYPE* p, int n, DATATYPE x) {
 
 constexpr DATATYPE kNaN = std::numeric_limits<DATATYPE>::quiet_NaN();
 
-// Clears a fault left by earlier work, so that only this evaluation's own faults count.
-inline void Begin() {
-    if (PendingFPFault()) ClearFPFlags();
+// The fault of the floating-point status: division by zero 1, overflow 2, invalid 7, in that
+// order; 0 when none is raised. In the float build all the arithmetic is SSE (Extended is
+// double), so the SSE status alone is read, inline; the double build's x87 arithmetic needs the
+// shared test of both units.
+inline int RaisedFault() {
+#if defined(VELMORA_SSE_STATUS)
+    const unsigned status = _mm_getcsr();
+    if (status & _MM_EXCEPT_DIV_ZERO) return kErrDivideByZero;
+    if (status & _MM_EXCEPT_OVERFLOW) return kErrOverflow;
+    if (status & _MM_EXCEPT_INVALID) return kErrInvalid;
+    return 0;
+#else
+    return PendingFPFault();
+#endif
+}
+
+// Throws the raised fault, with the status cleared first.
+inline void ThrowRaised() {
+    if (const int code = RaisedFault()) {
+        ClearFPFlags();
+        ThrowError(code);
+    }
+}
+
+// Clears a fault left by earlier work, so that only this evaluation's own faults count. Not
+// inlined, so the formula's arithmetic cannot move ahead of it.
+[[gnu::noinline]] void Begin() {
+    if (RaisedFault()) ClearFPFlags();
 }
 
 // The rounded value, after the status test. Taking r as an argument of a call that is not inlined
 // keeps the arithmetic that produced it ahead of the test.
 [[gnu::noinline]] DATATYPE Finish(DATATYPE r) {
-    CheckFPFlags();
+    ThrowRaised();
     return r;
 }
 
 // An intermediate whose fault must be reported before the library call that uses it.
 [[gnu::noinline]] E Tested(E v) {
-    CheckFPFlags();
+    ThrowRaised();
     return v;
 }
 

@@ -15,6 +15,11 @@
 #include "errors/fpcheck.h"
 #include "numeric/solvematrix.h"
 
+#if defined(__SSE2__) && !defined(VELMORA_DOUBLE)
+#include <xmmintrin.h>
+#define VELMORA_SSE_STATUS 1
+#endif
+
 namespace velmora {
 
 namespace {
@@ -29,10 +34,27 @@ constexpr DATATYPE kExtrapolatedStep = static_cast<DATATYPE>(0.0001);  // first 
 constexpr E kExtrapolatedTolerance = 0.0001;  // relative change that ends the extrapolation
 constexpr int kExtrapolatedRows = 5;
 
-// The value after the floating-point status test; taking it as an argument of a call that is not
-// inlined keeps the arithmetic that produced it ahead of the test.
-[[gnu::noinline]] DATATYPE Tested(DATATYPE v) {
+// Throws the fault of the floating-point status (division by zero 1, overflow 2, invalid 7, in
+// that order), the status cleared first. In the float build all the arithmetic is SSE (Extended
+// is double) and the SSE status alone is read; the double build's x87 arithmetic needs the
+// shared test of both units. Not inlined: the arithmetic it guards stays ahead of it.
+[[gnu::noinline]] void ThrowRaised() {
+#if defined(VELMORA_SSE_STATUS)
+    const unsigned status = _mm_getcsr();
+    if (!(status & (_MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW | _MM_EXCEPT_INVALID))) return;
+    ClearFPFlags();
+    ThrowError(status & _MM_EXCEPT_DIV_ZERO   ? kErrDivideByZero
+               : status & _MM_EXCEPT_OVERFLOW ? kErrOverflow
+                                              : kErrInvalid);
+#else
     CheckFPFlags();
+#endif
+}
+
+// The value after the status test; taking it as an argument of a call that is not inlined keeps
+// the arithmetic that produced it ahead of the test.
+[[gnu::noinline]] DATATYPE Tested(DATATYPE v) {
+    ThrowRaised();
     return v;
 }
 
@@ -79,7 +101,7 @@ DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYP
         // The factors stay 4 and 3 in every column.
         for (int k = 1; k <= i; ++k)
             T[i][k] = static_cast<DATATYPE>((4 * E(T[i][k - 1]) - E(T[i - 1][k - 1])) / 3);
-        CheckFPFlags();
+        ThrowRaised();
         // scale keeps its sign: a negative T[0][0] ends the table at its second row.
         if (std::isless(std::fabs(E(T[i][i]) - E(T[i - 1][i - 1])) / E(scale), kExtrapolatedTolerance))
             return T[i][i];
@@ -104,7 +126,7 @@ DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p) {
         const DATATYPE r = static_cast<DATATYPE>(E(data.y[i]) - E(f));
         q = static_cast<DATATYPE>(E(q) + E(r) * E(r));
         // Tested per point: the next evaluation starts from a clear status.
-        CheckFPFlags();
+        ThrowRaised();
     }
     // A NaN residual (a failed step) is no fault: the caller's improvement test rejects it.
     if (std::isnan(q)) return q;
@@ -137,7 +159,7 @@ void MarqlevNormalSystem(
             for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
             row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
         }
-        CheckFPFlags();
+        ThrowRaised();
     }
     for (int j = 0; j < n; ++j) {
         for (int k = j + 1; k < n; ++k) a[k * stride + j] = a[j * stride + k];
