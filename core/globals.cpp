@@ -9,6 +9,7 @@ void ResetGlobals() {
     ResetBestfit();
     ResetUserModelGlobals();
     ResetNonlinGlobals();
+    ResetNonlinFitGlobals();
     ResetFitDriverGlobals();
     ResetCommandState();
     ResetDocumentGlobals();

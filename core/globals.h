@@ -13,6 +13,7 @@ void ResetCommandState();
 void ResetDocumentGlobals();
 void ResetSettingsGlobals();
 void ResetNonlinGlobals();
+void ResetNonlinFitGlobals();
 void ResetGraphQueue();
 void ResetBestfit();
 void ResetUserModelGlobals();

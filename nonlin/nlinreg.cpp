@@ -1,13 +1,159 @@
-// The fit routine of the nonlinear models.
+#include "nonlin/nlinreg.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "core/bestfit.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/fitdriver.h"
+#include "core/resources.h"
+#include "errors/error.h"
+#include "files/settings.h"
+#include "nonlin/nonlin.h"
+#include "nonlin/optimize.h"
 #include "platform/host.h"
 
 namespace velmora {
 
-int CurveFit::NonlinearPrepareFit(CurveFit&, long) {
-    host->messageBox("Velmora", "Nonlinear regression is not available in this version.",
-                     MB_OK | MB_ICONEXCLAMATION);
-    return 1;
+DATATYPE initialGuesses[kMaxNonlinParams] = {};
+uint8_t guessesReady = 0;
+uint8_t forceGuessDialog = 0;
+
+namespace {
+
+// printf-style conversions written independently of the C library's locale.
+std::string FormatG(DATATYPE v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+std::string FormatF(DATATYPE v, int decimals) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
+}
+
+[[noreturn]] void Throw(int code, int modelId) {
+    ThrowError(code, {}, modelId);
+}
+
+}  // namespace
+
+void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, int modelId) {
+    fitMessageText.clear();
+    fitIterations = 0;
+    if (!guessesReady) {
+        guessesReady = 1;
+        ShowFitProgress(0, modelId, 1, 0);
+        try {
+            init(initialGuesses);
+        } catch (const ErrorInfo&) {
+            if (batchMode) Throw(kErrGuessCancelled, modelId);
+            host->messageBox(LoadString(14), LoadString(15), MB_OK | MB_ICONEXCLAMATION);
+            forceGuessDialog = 1;
+        }
+    } else {
+        forceGuessDialog = 1;
+    }
+
+    if (!batchMode && (userData.InitGuess || forceGuessDialog)) {
+        forceGuessDialog = 0;
+        GuessDialogBlock block;
+        block.modelId = modelId;
+        block.nParams = n;
+        block.guesses = initialGuesses;
+        if (!host->initialGuessDialog(block)) {
+            guessesReady = 0;
+            Throw(kErrGuessCancelled, modelId);
+        }
+    }
+
+    if (busyState == 0) Application_OnIterate(1);
+
+    std::vector<DATATYPE> params(static_cast<std::size_t>(n));
+    MARQLEVDATA d;
+    d.nParams = static_cast<int16_t>(n);
+    d.params = params.data();
+    d.guesses = initialGuesses;
+    d.model = model;
+    d.tolerance = userData.NonlinearTolerance;
+    d.quickDerivatives = userData.QuickDerivatives;
+    d.maxIterations = userData.MaxIterations;
+    d.maxDiverge = userData.DivergeIterations;
+    d.nPoints = curveFit.nPoints;
+    d.x = curveFit.x();
+    d.y = curveFit.y();
+    d.callback = NONLINEARCALLBACK;
+    d.modelId = modelId;
+    const int result = MARQLEV(&d);
+
+    auto store = [&] { std::copy(params.begin(), params.end(), coefficients); };
+    switch (result) {
+        case ML_CONVERGED:
+            store();
+            fitMessageText = "The fit converged to a tolerance of " + FormatG(d.tolerance) + " in " +
+                             std::to_string(d.iteration) + " iterations.";
+            break;
+        case ML_DIVERGED:
+            Throw(kErrDiverged, modelId);
+        case ML_ITERLIMIT:
+            store();
+            fitMessageText = "The iteration count of " + std::to_string(userData.MaxIterations) +
+                             " was exceeded.  The fit failed to converge to tolerance of " +
+                             FormatF(userData.NonlinearTolerance, 6) + " (CHI2 at " + FormatF(d.stdError, 6) +
+                             ").";
+            break;
+        case ML_CANCELLED:
+            Throw(busyState == 2 ? kErrBatchCancelled : kErrStopped, modelId);
+        case ML_STOPPED:
+            store();
+            fitMessageText = "The fit converged to a Chi Square level of " + FormatG(d.stdError) + " in " +
+                             std::to_string(d.iteration) + " iterations.  Aborted by user.";
+            break;
+        default:
+            break;
+    }
+    fitIterations = d.iteration;
+    guessesReady = 0;
+    if (busyState == 1) Application_OnIterate(0);
+}
+
+int CurveFit::NonlinearPrepareFit(CurveFit& data, long modelId) {
+    const int id = static_cast<int>(modelId);
+    CFParam p = ModelParam(id);
+    guessesReady = 0;
+    for (;;) {
+        // A failed attempt must never overwrite an earlier fit: MARQLEV works on its own vector
+        // and the coefficients are copied only after a result was accepted.
+        DATATYPE* coef = p.coef ? p.coef : data.AllocCoef(p.slot, static_cast<std::size_t>(p.nParams) + 3);
+        try {
+            NonLinearFit(p.evalWith, p.init, p.nParams, coef, id);
+            fitDone[id - kFirstModel] = 1;
+            data.CalcStat(id);
+            bestfit.Scan();
+            lastModel = static_cast<int16_t>(id);
+            return 0;
+        } catch (ErrorInfo& e) {
+            if (busyState == 1) Application_OnIterate(0);
+            e.modelId = static_cast<int16_t>(id);
+            if (e.code == kErrBatchCancelled) throw;
+            if (e.code == kErrGuessCancelled || e.code == kErrStopped) return 1;
+            ErrorHandle(e);
+            if (e.code == kErrInBatch) return 1;
+            forceGuessDialog = 1;
+            p = ModelParam(id);
+        }
+    }
+}
+
+void ResetNonlinFitGlobals() {
+    std::fill(std::begin(initialGuesses), std::end(initialGuesses), DATATYPE(0));
+    guessesReady = 0;
+    forceGuessDialog = 0;
 }
 
 }  // namespace velmora

@@ -64,6 +64,9 @@ void HeadlessHost::beep() { calls.push_back("beep"); }
 
 bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
     calls.push_back("initialGuessDialog: " + std::to_string(block.modelId));
+    // The dialog offered for a retry after a shown error: Cancel, so a failure that repeats
+    // is shown once.
+    if (shownInCommand_["errorDialog"] > 0 && scripts_["initialGuess"].empty()) return false;
     const bool first = scripts_["initialGuess"].empty() && shownInCommand_["initialGuess"] == 0;
     bool ok = answer("initialGuess", true);
     if (ok && first && !guessAnswer.empty())
@@ -74,6 +77,7 @@ bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
 
 void HeadlessHost::errorDialog(const std::string& text) {
     calls.push_back("errorDialog: " + text);
+    ++shownInCommand_["errorDialog"];
     messages.push_back(text);
     if (echo) std::fprintf(stderr, "%s\n", text.c_str());
 }

@@ -1,0 +1,23 @@
+// The nonlinear fit: the fit routine of every built-in nonlinear model and the driver that
+// obtains the guesses, runs MARQLEV and turns its result into a message or an error.
+#pragma once
+
+#include <cstdint>
+
+#include "core/catalogue.h"
+#include "errors/types.h"
+
+namespace velmora {
+
+constexpr int kMaxNonlinParams = 19;  // a user model using the letters a through s
+
+// The guesses of the fit in progress, and its flags.
+extern DATATYPE initialGuesses[kMaxNonlinParams];
+extern uint8_t guessesReady;      // the guesses of the fit in progress have been obtained
+extern uint8_t forceGuessDialog;  // show the initial-guess dialog at the next pass
+
+// Obtains the guesses, lets the user review them, runs MARQLEV and stores the result in
+// coefficients. Returns after a stored result; throws ErrorInfo otherwise.
+void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, int modelId);
+
+}  // namespace velmora

@@ -1,0 +1,154 @@
+#include "nonlin/nlinreg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "core/fitdriver.h"
+#include "core/gqueue.h"
+#include "files/settings.h"
+#include "nonlin/nonlin.h"
+#include "support/fixture.h"
+
+namespace velmora {
+namespace {
+
+// y = 2.5 exp(0.4 x) at x = 0.25 .. 5 with a little deterministic noise.
+void LoadExponentialData() {
+    std::vector<DATATYPE> x, y;
+    for (int i = 1; i <= 20; ++i) {
+        const double xi = 0.25 * i;
+        x.push_back(static_cast<DATATYPE>(xi));
+        y.push_back(static_cast<DATATYPE>(2.5 * std::exp(0.4 * xi) * (1 + 0.004 * std::sin(7.0 * i))));
+    }
+    test::LoadPoints(x, y);
+}
+
+std::string LastWindowMessage() {
+    for (int i = kGraphQueueSlots - 1; i >= 0; --i)
+        if (graphQueue.records[i]) return graphQueue.records[i]->fitMessage;
+    return {};
+}
+
+TEST(NonlinearFit, ConvergesWithoutDialogAndReportsToleranceAndIterations) {
+    LoadExponentialData();
+    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    EXPECT_FALSE(test::Host().saw("initialGuessDialog"));
+    CFParam p = ModelParam(504);
+    EXPECT_NEAR(p.coef[0], 2.5, 0.02);
+    EXPECT_NEAR(p.coef[1], 0.4, 0.002);
+    EXPECT_GT(p.stats[1], DATATYPE(0.999));
+    EXPECT_EQ(fitDone[504 - kFirstModel], 1);
+    EXPECT_EQ(lastModel, 504);
+    const std::string expected =
+        "The fit converged to a tolerance of 1e-06 in " + std::to_string(fitIterations) + " iterations.";
+    EXPECT_EQ(LastWindowMessage(), expected);
+    EXPECT_GT(fitIterations, 0);
+}
+
+TEST(NonlinearFit, IterationLimitStoresParametersAndSaysSo) {
+    LoadExponentialData();
+    userData.MaxIterations = 2;
+    test::Host().guessAnswer = {1, 1};
+    userData.InitGuess = 1;  // start far away so two iterations cannot converge
+    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    const std::string m = LastWindowMessage();
+    EXPECT_EQ(
+        m.rfind("The iteration count of 2 was exceeded.  The fit failed to converge to tolerance of 0.000001 "
+                "(CHI2 at ",
+                0),
+        0u)
+        << m;
+    // S is written with six decimals.
+    const auto at = m.find("(CHI2 at ") + 9;
+    const auto dot = m.find('.', at);
+    EXPECT_EQ(m.find(')', at) - dot - 1, 6u) << m;
+    EXPECT_EQ(fitDone[504 - kFirstModel], 1);
+}
+
+// A host that sends the stop-and-keep command while the fit lets events through.
+class StoppingHost : public HeadlessHost {
+  public:
+    int stopAt = 7;
+    int pumps = 0;
+    void pumpEvents() override {
+        if (++pumps == stopAt) NONLINEARCALLBACK(nullptr, CB_STOP);
+    }
+};
+
+TEST(NonlinearFit, StopAfterSevenIterationsKeepsParametersAndSaysAborted) {
+    LoadExponentialData();
+    StoppingHost stopping;
+    stopping.echo = false;
+    host = &stopping;
+    userData.InitGuess = 1;
+    stopping.guessAnswer = {1, 1};
+    userData.NonlinearTolerance = 0;  // never converges by tolerance
+    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    host = &test::Host();
+    std::string m;
+    for (int i = kGraphQueueSlots - 1; i >= 0 && m.empty(); --i)
+        if (graphQueue.records[i]) m = graphQueue.records[i]->fitMessage;
+    EXPECT_NE(m.find("The fit converged to a Chi Square level of "), std::string::npos) << m;
+    EXPECT_NE(m.find(" in 7 iterations.  Aborted by user."), std::string::npos) << m;
+    EXPECT_EQ(fitDone[504 - kFirstModel], 1);
+}
+
+TEST(NonlinearFit, LogOfNegativeXShowsDomainErrorOnceAndKeepsEarlierFit) {
+    // Model 512 (y = a + b ln x) is not grayed for negative x; its evaluation must fail cleanly.
+    test::LoadPoints({1, 2, 3, 4, 5}, {1, 1.7, 2.1, 2.4, 2.6});
+    ASSERT_EQ(HandleAll(curveFit, 512), 0);
+    const CFParam good = ModelParam(512);
+    const DATATYPE a = good.coef[0], b = good.coef[1];
+    graphQueue.Close();
+
+    curveFit.x()[2] = -3;  // edit without invalidating the fit, then refit by hand
+    fitDone[512 - kFirstModel] = 0;
+    test::Host().beginCommand();
+    EXPECT_EQ(HandleAll(curveFit, 512), 1);
+    EXPECT_EQ(test::Host().count("errorDialog"), 1);
+    bool named = false;
+    for (const auto& m : test::Host().messages) named |= m.find("log") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(fitDone[512 - kFirstModel], 0);
+    EXPECT_EQ(graphQueue.nWindows(), 0);
+    const CFParam after = ModelParam(512);
+    EXPECT_EQ(after.coef[0], a);
+    EXPECT_EQ(after.coef[1], b);
+}
+
+TEST(NonlinearFit, CancelledGuessDialogIsSilentAndStoresNothing) {
+    LoadExponentialData();
+    userData.InitGuess = 1;
+    test::Host().script("initialGuess", [] { return false; });
+    EXPECT_EQ(HandleAll(curveFit, 504), 1);
+    EXPECT_FALSE(test::Host().saw("errorDialog"));
+    EXPECT_EQ(fitDone[504 - kFirstModel], 0);
+    EXPECT_EQ(guessesReady, 0);
+}
+
+TEST(NonlinearFit, DivergenceIsShownOnceThenTheRetryIsCancelled) {
+    // Data made by the model itself and the exact parameters as guesses: S = 0, no step can
+    // lower it, and the fit diverges after DivergeIterations + 1 rejected steps.
+    const DATATYPE p[2] = {2, DATATYPE(0.5)};
+    std::vector<DATATYPE> x, y;
+    for (int i = 1; i <= 8; ++i) {
+        x.push_back(static_cast<DATATYPE>(i));
+        y.push_back(CurveFit::ExponentialEval(p, static_cast<DATATYPE>(i)));
+    }
+    test::LoadPoints(x, y);
+    userData.InitGuess = 1;
+    test::Host().guessAnswer = {p[0], p[1]};
+    EXPECT_EQ(HandleAll(curveFit, 504), 1);
+    EXPECT_EQ(test::Host().count("errorDialog"), 1);
+    EXPECT_EQ(test::Host().count("initialGuessDialog"), 2);  // the first, and the cancelled retry
+    EXPECT_EQ(fitDone[504 - kFirstModel], 0);
+    EXPECT_EQ(graphQueue.nWindows(), 0);
+}
+
+}  // namespace
+}  // namespace velmora
