@@ -75,6 +75,22 @@ TEST(HandleAll, FullQueueClosesTheRefusedWindowAgain) {
     EXPECT_EQ(curveFit.memoryUsed, memory + static_cast<int32_t>(curveFit.coefBytes[kSlot500]));
 }
 
+TEST(HandleAll, ACommandArrivingWhileAFitRunsStartsNoSecondFit) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    int nested = -1;
+    // Background processing lets events through at every iteration of the running fit.
+    test::Host().onPump = [&] {
+        if (nested == -1) nested = DoModelCommand(501);
+    };
+    ASSERT_EQ(DoModelCommand(500), 0);
+    EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(test::Host().saw("beep"));
+    EXPECT_EQ(fitDone[1], 0);
+    EXPECT_EQ(Opened(), 1);
+    test::Host().onPump = nullptr;
+    EXPECT_EQ(DoModelCommand(501), 0);  // once the fit has ended, the command works
+}
+
 TEST(ModelChosenTwice, WithoutAnEditRaisesTheOpenWindowAndNeverRefits) {
     test::LoadPoints({0, 1, 2}, {1, 3, 5});
     ASSERT_EQ(DoModelCommand(500), 0);
