@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,6 +23,31 @@ TEST(CliFit, LinearJsonOnThreePoints) {
         "{\"model\": {\"id\": 500, \"name\": \"Linear Fit\"}, \"coefficients\": [1, 2], \"S\": 0, \"r\": 1, "
         "\"sdev\": 2, \"message\": \"Linear regression completed successfully.\", \"iterations\": 1}\n");
     EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(CliFit, NonlinearJsonCarriesTheConvergenceMessageAndIterationCount) {
+    // y = 2.385 e^(0.731 x) within 1 %.
+    std::string data;
+    for (int i = 0; i < 8; ++i) {
+        const double x = 0.5 * i;
+        data += std::to_string(x) + " " +
+                std::to_string(2.385 * std::exp(0.731 * x) * (1 + 0.01 * (i % 3 - 1))) + "\n";
+    }
+    test::WriteTextFile("exp.dat", data);
+    auto r = test::RunCli({"fit", "exp.dat", "--model", "504", "--json", "--history", "exp.dmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out.rfind("{\"model\": {\"id\": 504, \"name\": \"Exponential Fit\"}, \"coefficients\": [2.38", 0),
+        0u)
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "\"message\": \"The fit converged to a tolerance of 1e-06 in ")) << r.out;
+    const auto at = r.out.find("\"iterations\": ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::stoi(r.out.substr(at + 14)), 0);
+    // One history line per iteration that went on: iteration, a, b, S.
+    const std::string h = test::ReadTextFile("exp.dmp");
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.rfind("1\t", 0), 0u) << h;
 }
 
 TEST(CliFit, PolynomialDegreeGoesThroughTheDialogsRules) {
