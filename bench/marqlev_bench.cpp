@@ -133,16 +133,21 @@ void BM_NormalSystem(benchmark::State& state) {
     const int n = p.d.nParams;
     std::vector<DATATYPE> a(static_cast<std::size_t>(n * (n + 1))), work(static_cast<std::size_t>(3 * n));
     const DATATYPE lambda = static_cast<DATATYPE>(0.001);
+    // The model's values at params, as the objective of the accepted step leaves them.
+    std::vector<DATATYPE> values(p.x.size());
+    MarqlevObjective(p.d, p.params.data(), values.data());
     std::vector<DATATYPE> reference(a.size());
-    MarqlevNormalSystem(p.d, p.params.data(), lambda, a.data(), work.data());
     StraightforwardNormalSystem(p.d, p.params.data(), lambda, reference.data());
-    if (!SameBits(a, reference)) {
+    MarqlevNormalSystem(p.d, p.params.data(), lambda, a.data(), work.data(), values.data());
+    const bool sameWithValues = SameBits(a, reference);
+    MarqlevNormalSystem(p.d, p.params.data(), lambda, a.data(), work.data());
+    if (!sameWithValues || !SameBits(a, reference)) {
         state.SkipWithError("the two forms differ");
         return;
     }
     for (auto _ : state) {
         if (state.range(3))
-            MarqlevNormalSystem(p.d, p.params.data(), lambda, a.data(), work.data());
+            MarqlevNormalSystem(p.d, p.params.data(), lambda, a.data(), work.data(), values.data());
         else
             StraightforwardNormalSystem(p.d, p.params.data(), lambda, a.data());
         benchmark::DoNotOptimize(a.data());

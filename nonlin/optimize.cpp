@@ -119,10 +119,11 @@ DATATYPE ExtrapolatedDerivative(ModelFn model, int n, int j, DATATYPE x, const D
     return ExtrapolatedDerivativeInPlace(model, j, x, copy.data());
 }
 
-DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p) {
+DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values) {
     DATATYPE q = 0;
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE f = data.model(p, data.x[i]);
+        if (values) values[i] = f;
         const DATATYPE r = static_cast<DATATYPE>(E(data.y[i]) - E(f));
         q = static_cast<DATATYPE>(E(q) + E(r) * E(r));
         // Tested per point: the next evaluation starts from a clear status.
@@ -134,8 +135,12 @@ DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p) {
     return Tested(static_cast<DATATYPE>(checked::sqrt(static_cast<double>(mean))));
 }
 
-void MarqlevNormalSystem(
-    const MARQLEVDATA& data, const DATATYPE* params, DATATYPE lambda, DATATYPE* a, DATATYPE* work) {
+void MarqlevNormalSystem(const MARQLEVDATA& data,
+                         const DATATYPE* params,
+                         DATATYPE lambda,
+                         DATATYPE* a,
+                         DATATYPE* work,
+                         const DATATYPE* values) {
     const int n = data.nParams;
     const int stride = n + 1;
     DATATYPE* point = work;      // params, shifted in place by the derivatives
@@ -147,7 +152,7 @@ void MarqlevNormalSystem(
 
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE x = data.x[i];
-        const E residual = E(data.y[i]) - E(data.model(point, x));
+        const E residual = E(data.y[i]) - E(values ? values[i] : data.model(point, x));
         for (int j = 0; j < n; ++j) quick[j] = QuickDerivativeInPlace(data.model, j, x, point);
         if (!quickMatrix)
             for (int j = 0; j < n; ++j) matrix[j] = ExtrapolatedDerivativeInPlace(data.model, j, x, point);
@@ -177,6 +182,10 @@ int MARQLEV(MARQLEVDATA* data) {
     std::vector<DATATYPE> A(static_cast<std::size_t>(n * (n + 1)));
     std::vector<DATATYPE> trial(static_cast<std::size_t>(n));
     std::vector<DATATYPE> work(static_cast<std::size_t>(3 * n));
+    // f(params, x_i) and f(trial, x_i) as the objective computed them: the right-hand side reuses
+    // the values of the accepted parameters instead of evaluating them again.
+    const auto points = static_cast<std::size_t>(std::max<int32_t>(data->nPoints, 0));
+    std::vector<DATATYPE> fitted(points), tried(points);
     DATATYPE lambda = kStartLambda;
     int failures = 0;
 
@@ -185,12 +194,14 @@ int MARQLEV(MARQLEVDATA* data) {
         std::vector<DATATYPE>().swap(A);
         std::vector<DATATYPE>().swap(trial);
         std::vector<DATATYPE>().swap(work);
+        std::vector<DATATYPE>().swap(fitted);
+        std::vector<DATATYPE>().swap(tried);
         guard.armed = false;
         return data->callback(data, CB_FINISH) != 0 ? ML_CANCELLED : code;
     };
 
     std::copy(data->guesses, data->guesses + n, data->params);
-    data->stdError = MarqlevObjective(*data, data->params);
+    data->stdError = MarqlevObjective(*data, data->params, fitted.data());
     data->iteration = 0;
     if (data->callback(data, CB_START) != 0) {
         guard.armed = false;
@@ -204,17 +215,18 @@ int MARQLEV(MARQLEVDATA* data) {
         ClearFPFlags();  // whatever the callback left behind is not this iteration's fault
 
         // Rebuilt from scratch every iteration, also after a rejected step (only λ differs).
-        MarqlevNormalSystem(*data, data->params, lambda, A.data(), work.data());
+        MarqlevNormalSystem(*data, data->params, lambda, A.data(), work.data(), fitted.data());
         // A failed solve is not examined: the step is what the first n entries hold (possibly
         // NaN), and the improvement test below rejects a step whose S is not a number.
         SolveMatrix(A.data(), n);
         for (int k = 0; k < n; ++k) trial[k] = static_cast<DATATYPE>(E(data->params[k]) + E(A[k]));
         CheckFPFlags();
-        const DATATYPE sNew = MarqlevObjective(*data, trial.data());
+        const DATATYPE sNew = MarqlevObjective(*data, trial.data(), tried.data());
 
         if (std::isgreater(data->stdError, sNew)) {
             lambda = static_cast<DATATYPE>(E(lambda) / kLambdaFactor);
             std::copy(trial.begin(), trial.end(), data->params);
+            fitted.swap(tried);
             failures = 0;
             // Converged on the absolute decrease of S in one accepted step; the step is kept.
             const bool converged = E(data->stdError) - E(sNew) < E(data->tolerance);

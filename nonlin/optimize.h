@@ -18,8 +18,9 @@ int MARQLEV(MARQLEVDATA* data);
 
 // S(p) = sqrt(Q / (N − 2)), Q = Σ r_i², r_i = y_i − f(p, x_i) rounded to DATATYPE, Q summed in
 // DATATYPE. The divisor is N − 2 whatever the number of parameters. A non-finite S from a
-// non-finite parameter is returned as it is (the caller rejects it).
-DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p);
+// non-finite parameter is returned as it is (the caller rejects it). values, when given, receives
+// f(p, x_i) for every point.
+DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values = nullptr);
 
 // ∂f/∂p_j at x: (f(p + h e_j, x) − f(p − h e_j, x)) / 2h with h = 0.0001, each shifted
 // parameter rounded to DATATYPE.
@@ -41,8 +42,13 @@ DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYP
 // with D the derivative that bit 0 of quickDerivatives selects (set: QuickDerivative);
 // A[j][n] = Σ_i (y_i − f(params, x_i))·QuickDerivative_j(x_i). Products in Extended, sums in
 // DATATYPE. Each derivative is computed once per point and parameter and reused for every entry
-// (the values are those of recomputing it, the model being deterministic). work: 3n values.
-void MarqlevNormalSystem(
-    const MARQLEVDATA& data, const DATATYPE* params, DATATYPE lambda, DATATYPE* a, DATATYPE* work);
+// (the values are those of recomputing it, the model being deterministic). work: 3n values;
+// values, when given, holds f(params, x_i) for every point, as MarqlevObjective left them.
+void MarqlevNormalSystem(const MARQLEVDATA& data,
+                         const DATATYPE* params,
+                         DATATYPE lambda,
+                         DATATYPE* a,
+                         DATATYPE* work,
+                         const DATATYPE* values = nullptr);
 
 }  // namespace velmora

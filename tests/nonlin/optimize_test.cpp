@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -481,6 +482,24 @@ TEST(Derivatives, FloatOnlyStepVanishesBeyond2048) {
     const DATATYPE big[] = {4096}, small[] = {1.5f};
     EXPECT_EQ(QuickDerivative(Identity, 1, 0, 0, big), 0);
     EXPECT_NEAR(QuickDerivative(Identity, 1, 0, 0, small), 1, 1e-3);
+}
+
+// The right-hand side may take f(params, x_i) from the objective instead of evaluating it again:
+// the system is the same bit for bit, in both derivative modes.
+TEST(MarqlevNormalSystem, ValuesFromTheObjectiveGiveTheSameSystem) {
+    for (int16_t quick : {1, 0}) {
+        Fit fit(&CurveFit::LogisticEval, {4.75f, 9.5f, 1.3f}, {4, 8, 1}, 0, 0.4f, 25, kWobble);
+        fit.d.quickDerivatives = quick;
+        std::vector<DATATYPE> values(fit.x.size()), fresh(12), reused(12), work(9);
+        MarqlevObjective(fit.d, fit.guesses.data(), values.data());
+        const DATATYPE lambda = static_cast<DATATYPE>(0.001);
+        MarqlevNormalSystem(fit.d, fit.guesses.data(), lambda, fresh.data(), work.data());
+        MarqlevNormalSystem(fit.d, fit.guesses.data(), lambda, reused.data(), work.data(), values.data());
+        EXPECT_EQ(0, std::memcmp(fresh.data(), reused.data(), fresh.size() * sizeof(DATATYPE))) << quick;
+        // Symmetric, with λ on the diagonal only.
+        EXPECT_EQ(fresh[0 * 4 + 1], fresh[1 * 4 + 0]);
+        EXPECT_EQ(fresh[1 * 4 + 2], fresh[2 * 4 + 1]);
+    }
 }
 
 // --- allocation ----------------------------------------------------------------------------
