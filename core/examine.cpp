@@ -133,7 +133,9 @@ int EnableCFMenu(int grayed) {
 
 int ExamineData() {
     CurveFit& cf = curveFit;
-    host->setWaitCursor(true);
+    // The hourglass for the scan; while busy the busy state's wait cursor stays as it is.
+    const bool cursor = busyState == 0;
+    if (cursor) host->setWaitCursor(true);
     {
         CommandState::Batch batch(commandState);
         EnableCFMenu(cf.nPoints < 2 ? MF_GRAYED : MF_ENABLED);
@@ -172,7 +174,7 @@ int ExamineData() {
         ResetFlags();
         dataChanged = 0;
     }
-    host->setWaitCursor(false);
+    if (cursor) host->setWaitCursor(false);
     return 0;
 }
 

@@ -35,8 +35,7 @@ void AppendFixed(std::string& out, DATATYPE v) {
     out.append(buf, r.ptr);
 }
 
-// Lets waiting events through when background processing is on; then the pending stop request,
-// delivered once with the history closed.
+// The pending stop request as the callback's answer, with the history closed; 0 when none.
 int Deliver() {
     if (!pendingStop) return 0;
     CloseHistory();

@@ -179,6 +179,18 @@ TEST(CliSettings, ReadButNeverCreated) {
     EXPECT_FALSE(std::filesystem::exists("mine.ini"));
 }
 
+TEST(CliSettings, GivenFileSetsTheDegreeLimit) {
+    test::WriteTextFile("ten.dat", "0 1\n1 2\n2 5\n3 10\n4 17\n5 26\n6 37\n7 50\n8 65\n9 82\n");
+    const std::string section = GetPrecision() ? "Single-Precision" : "User Defaults";
+    test::WriteTextFile("low.ini", "[" + section + "]\nMaxPolyDegree=5\n");
+    const std::string before = test::ReadTextFile("low.ini");
+    EXPECT_EQ(test::RunCli({"fit", "ten.dat", "--model", "502", "--degree", "6"}).status, 0);
+    auto r = test::RunCli({"fit", "ten.dat", "--model", "502", "--degree", "6", "--settings", "low.ini"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "from 3 to 5")) << r.err;
+    EXPECT_EQ(test::ReadTextFile("low.ini"), before);
+}
+
 TEST(CliHistory, OffByDefaultAndWrittenWhereAsked) {
     test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
     ASSERT_EQ(test::RunCli({"fit", "line.dat", "--model", "500"}).status, 0);
