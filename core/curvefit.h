@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class UserModel;
+
 // Coefficient slots in their fixed order. Spline models own several consecutive slots.
 // clang-format off
 enum CoefSlot : int {
@@ -134,6 +136,8 @@ class CurveFit {
     VELMORA_EVALUATOR(RationalEval)
     VELMORA_EVALUATOR(ExpAssoc3Eval)
 #undef VELMORA_EVALUATOR
+    // Any user model m at x with the parameters p.
+    static DATATYPE UserEvalU(UserModel& m, const DATATYPE* p, DATATYPE x);
 
     // Initial-guess routines of the nonlinear models.
     static void ExponentialInit(DATATYPE* p);

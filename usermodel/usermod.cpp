@@ -1,21 +1,335 @@
-// User models (not yet written: the user model fails cleanly).
+// User models: the current model, its parameters, verification, evaluation and fit, and the
+// library of named models in the settings file.
+#include "usermodel/usermod.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "core/bestfit.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/fitdriver.h"
 #include "core/globals.h"
+#include "core/resources.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
 #include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "usermodel/parser.h"
+
+#include "core/catalogue.h"
+
+#if __has_include("nonlin/nlinreg.h")
+#include "nonlin/nlinreg.h"
+#else
+namespace velmora {
+// Until the nonlinear driver is in the tree: its interface, and a stand-in that fails cleanly.
+extern uint8_t guessesReady;
+extern uint8_t forceGuessDialog;
+void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, int modelId);
+[[gnu::weak]] uint8_t guessesReady = 0;
+[[gnu::weak]] uint8_t forceGuessDialog = 0;
+[[gnu::weak]] void NonLinearFit(EvalWithFn, InitFn, int, DATATYPE*, int modelId) {
+    ThrowError(kErrGuessCancelled, {}, modelId);
+}
+}  // namespace velmora
+#endif
 
 namespace velmora {
 
-int UserModelParamCount() { return 0; }
-DATATYPE* UserModelCoef() { return nullptr; }
+UserModel currentUserModel;
 
-int CurveFit::UserFit(CurveFit&, long) {
-    host->messageBox("Velmora", "User models are not available in this version.", MB_OK | MB_ICONEXCLAMATION);
+namespace {
+
+constexpr int kModelIndex = kUserModelId - kFirstModel;
+constexpr char kNoParamsMessage[] = "The model has no coefficients to fit: its curve is shown as typed.";
+
+std::string ModelKey(int n) {
+    return "Model" + FormatInt(n);
+}
+
+// n of a key "Model<n>" written as "%d" writes it (no sign, no leading zero), else -1.
+int ModelKeyIndex(const std::string& key) {
+    constexpr std::size_t kPrefix = 5;
+    if (key.size() <= kPrefix || key.size() > kPrefix + 9) return -1;
+    for (std::size_t i = 0; i < kPrefix; ++i)
+        if (std::tolower(static_cast<unsigned char>(key[i])) != "model"[i]) return -1;
+    if (key[kPrefix] == '0' && key.size() > kPrefix + 1) return -1;
+    int n = 0;
+    for (std::size_t i = kPrefix; i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9') return -1;
+        n = n * 10 + (key[i] - '0');
+    }
+    return n;
+}
+
+// The name is the text before the first comma, the expression the text after it; an entry
+// without a comma (written by hand) is both.
+LibraryEntry SplitEntry(int key, const std::string& value) {
+    LibraryEntry e;
+    e.key = key;
+    e.value = value;
+    const std::size_t comma = value.find(',');
+    e.name = value.substr(0, comma);
+    e.expression = comma == std::string::npos ? value : value.substr(comma + 1);
+    return e;
+}
+
+std::string StripTrailingBlanks(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+// Writes entries as keys Model0, Model1, ... (the keys already holding the same value at the same
+// place are left alone), an empty value to the key after them, and "Number", in one replacement of
+// the file.
+bool WriteLibrary(const std::vector<LibraryEntry>& before,
+                  const std::vector<std::string>& values,
+                  bool emptyAfter) {
+    std::vector<std::pair<std::string, ProfileText>> writes;
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        const bool same =
+            j < before.size() && before[j].key == static_cast<int>(j) && before[j].value == values[j];
+        if (!same) writes.emplace_back(ModelKey(static_cast<int>(j)), values[j]);
+    }
+    if (emptyAfter) writes.emplace_back(ModelKey(static_cast<int>(values.size())), std::string());
+    writes.emplace_back("Number", FormatInt(static_cast<long long>(values.size())));
+    return WritePrivateProfileStrings(kUserModelsSection, writes, IniPath());
+}
+
+std::vector<std::string> Values(const std::vector<LibraryEntry>& entries) {
+    std::vector<std::string> v;
+    for (const LibraryEntry& e : entries) v.push_back(e.value);
+    return v;
+}
+
+bool HasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+void UserModel::NewInfo(const std::string& text) {
+    const int n = NumberOfParams(text);
+    auto fresh = std::make_unique<DATATYPE[]>(static_cast<std::size_t>(n + kStatsCount));
+    for (int k = 0; k < n; ++k) fresh[k] = 1;
+    for (int k = 0; k < kStatsCount; ++k) fresh[n + k] = params ? stats()[k] : DATATYPE(0);
+    expression = text;
+    ToLower(expression.data());
+    params = std::move(fresh);
+    nParams = static_cast<DATATYPE>(n);
+}
+
+int UserModel::ParamCount() const {
+    if (!(nParams >= 1)) return 0;
+    return nParams >= kMaxUserParams ? kMaxUserParams : static_cast<int>(nParams);
+}
+
+DATATYPE* UserModel::stats() const {
+    return params ? params.get() + ParamCount() : nullptr;
+}
+
+int ToLower(char* s) {
+    for (; *s; ++s)
+        if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
+    return 0;
+}
+
+int NumberOfParams(const std::string& text) {
+    VariableEntry letters[kMaxUserParams + 1] = {};
+    for (int k = 0; k < kMaxUserParams; ++k) letters[k].name[0] = static_cast<char>('a' + k);
+    constexpr FunctionEntry kNoFunctions[] = {{"", nullptr}};
+    constexpr KeywordEntry kNoKeywords[] = {{"", 0}};
+    const std::string head = text.substr(0, kMaxExpressionLength);
+
+    TokenStruct t{};
+    t.functions = kNoFunctions;
+    t.variables = letters;
+    t.variableCount = kMaxUserParams;
+    t.keywords = kNoKeywords;
+    t.programStart = t.programPos = head.c_str();
+
+    bool found[kMaxUserParams] = {};
+    try {
+        while (*t.programPos) {
+            const char* before = t.programPos;
+            GetToken(t);
+            // A character the tokeniser does not recognise never moves the scan; the interpreter
+            // stops there, and so does the count.
+            if (t.programPos == before) break;
+            if (t.tokenType == kTokIdentifier && is_var(t.token, t)) found[t.token[0] - 'a'] = true;
+        }
+    } catch (const ErrorInfo&) {
+        // A token too long for the interpreter: the text never verifies, the count stops here.
+    }
+    return static_cast<int>(std::count(std::begin(found), std::end(found), true));
+}
+
+int VerifyUserModel(UserModel& m) {
+    const std::vector<DATATYPE> ones(static_cast<std::size_t>(m.ParamCount()) + 1, DATATYPE(1));
+    DATATYPE scratch = 0;
+    try {
+        InterpretMain(m, ones.data(), 1, &scratch, 1);
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        return 1;
+    }
+    return 0;
+}
+
+void CurveFit::UserInit(DATATYPE* p) {
+    const int n = currentUserModel.ParamCount();
+    for (int k = 0; k < n; ++k) p[k] = 1;
+}
+
+DATATYPE CurveFit::UserEval(DATATYPE x) {
+    return UserEvalU(currentUserModel, currentUserModel.params.get(), x);
+}
+
+DATATYPE CurveFit::UserEval(const DATATYPE* p, DATATYPE x) {
+    return UserEvalU(currentUserModel, p, x);
+}
+
+DATATYPE CurveFit::UserEvalU(UserModel& m, const DATATYPE* p, DATATYPE x) {
+    DATATYPE result = 0;
+    InterpretMain(m, p, x, &result, 0);
+    return result;
+}
+
+// The user-model counterpart of NonlinearPrepareFit: the coefficients live in currentUserModel.
+// Every error is shown and followed by the initial-guess dialog again, until the fit succeeds or
+// the dialog is cancelled.
+int CurveFit::UserFit(CurveFit& data, long) {
+    const int n = currentUserModel.ParamCount();
+    guessesReady = 0;
+    for (;;) {
+        forceGuessDialog = 1;
+        try {
+            if (n > 0) {
+                NonLinearFit(static_cast<EvalWithFn>(&CurveFit::UserEval),
+                             &CurveFit::UserInit,
+                             n,
+                             currentUserModel.params.get(),
+                             kUserModelId);
+            } else {
+                // Nothing to fit: the curve is the expression itself, and only its statistics
+                // are computed.
+                fitMessageText = kNoParamsMessage;
+                fitIterations = 0;
+            }
+            fitDone[kModelIndex] = 1;
+            data.CalcStat(kUserModelId);
+            bestfit.Scan();
+            lastModel = kUserModelId;
+            return 0;
+        } catch (ErrorInfo& e) {
+            if (busyState & 1) Application_OnIterate(0);
+            e.modelId = kUserModelId;
+            if (e.code == kErrBatchCancelled) throw;
+            if (e.code == kErrGuessCancelled || e.code == kErrStopped) return 1;
+            ErrorHandle(e);
+            if (e.code == kErrInBatch || n == 0) return 1;
+        }
+    }
+}
+
+std::string BeginUserModelDialog() {
+    fitDone[kModelIndex] = 0;
+    return currentUserModel.expression;
+}
+
+int CheckUserModelText(const std::string& text) {
+    UserModel local;
+    local.NewInfo(text);
+    if (VerifyUserModel(local) == 0) return 0;
+    host->messageBox(LoadString(10), LoadString(11), MB_OK | MB_ICONSTOP);
     return 1;
 }
-DATATYPE CurveFit::UserEval(DATATYPE) { return 0; }
-DATATYPE CurveFit::UserEval(const DATATYPE*, DATATYPE) { return 0; }
-void CurveFit::UserInit(DATATYPE* p) { p[0] = 1; }
 
-void ResetUserModelGlobals() {}
+int AcceptUserModel(const std::string& text) {
+    const std::string read = text.substr(0, kMaxExpressionLength);
+    if (CheckUserModelText(read)) return 1;
+    currentUserModel.NewInfo(read);
+    return 0;
+}
+
+int CheckModelName(const std::string& name) {
+    if (name.substr(0, kModelNameLength).find(',') == std::string::npos) return 0;
+    host->messageBox(LoadString(67), LoadString(68), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
+}
+
+std::vector<LibraryEntry> ReadUserModelLibrary() {
+    const std::string& path = IniPath();
+    const int number = GetPrivateProfileInt(kUserModelsSection, "Number", 0, path);
+    std::map<int, std::string> keys;  // index -> the key as spelled in the file
+    for (const std::string& key : GetPrivateProfileKeys(kUserModelsSection, path)) {
+        const int k = ModelKeyIndex(key);
+        if (k >= 0 && k < number) keys.emplace(k, key);
+    }
+    std::vector<LibraryEntry> entries;
+    for (const auto& [k, key] : keys)
+        entries.push_back(SplitEntry(
+            k, GetPrivateProfileString(kUserModelsSection, key, "Error,Error", path, kLibraryValueSize)));
+    return entries;
+}
+
+std::vector<std::string> UserModelNames() {
+    std::vector<std::string> names;
+    for (LibraryEntry& e : ReadUserModelLibrary()) names.push_back(std::move(e.name));
+    return names;
+}
+
+std::optional<std::string> FindUserModel(const std::string& name) {
+    for (LibraryEntry& e : ReadUserModelLibrary())
+        if (e.name == name) return std::move(e.expression);
+    return std::nullopt;
+}
+
+bool SaveUserModel(const std::string& name, const std::string& text) {
+    const std::string stripped = StripTrailingBlanks(name);
+    if (stripped.size() > static_cast<std::size_t>(kModelNameLength)) return false;
+    if (stripped.find(',') != std::string::npos || HasLineBreak(stripped) || HasLineBreak(text)) return false;
+    if (text.size() > static_cast<std::size_t>(kMaxExpressionLength)) return false;
+    const std::vector<LibraryEntry> before = ReadUserModelLibrary();
+    std::vector<std::string> values = Values(before);
+    values.push_back(stripped + "," + text);
+    return WriteLibrary(before, values, false);
+}
+
+bool DeleteUserModel(const std::string& name) {
+    const std::vector<LibraryEntry> before = ReadUserModelLibrary();
+    const auto it =
+        std::find_if(before.begin(), before.end(), [&](const LibraryEntry& e) { return e.name == name; });
+    if (it == before.end()) return false;
+    std::vector<std::string> values = Values(before);
+    values.erase(values.begin() + (it - before.begin()));
+    return WriteLibrary(before, values, true);
+}
+
+bool ConfirmDeleteUserModel(const std::string& name) {
+    if (host->messageBox(LoadString(29), LoadString(30), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
+    DeleteUserModel(name);
+    return true;
+}
+
+int UserModelParamCount() {
+    return currentUserModel.ParamCount();
+}
+
+DATATYPE* UserModelCoef() {
+    return currentUserModel.params.get();
+}
+
+void ResetUserModelGlobals() {
+    currentUserModel.params.reset();
+    currentUserModel.NewInfo(kDefaultUserModel);
+}
 
 }  // namespace velmora

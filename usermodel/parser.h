@@ -1,0 +1,80 @@
+// The expression interpreter of the user models: a recursive-descent evaluator of the statement
+// "y=EXPR;" for one x and one parameter vector. Every call tokenises and evaluates the text from
+// the beginning; the grammar is given once in docs/expressions.md.
+#pragma once
+
+#include <cstdint>
+
+#include "errors/types.h"
+
+namespace velmora {
+
+class UserModel;
+struct TokenStruct;
+
+constexpr int kMaxExpressionLength = 254;  // what the model dialog reads; refused beyond it
+constexpr int kMaxUserParams = 19;         // the parameter letters a .. s
+constexpr int kMaxNestingDepth = 50;       // nested parentheses, function arguments included
+constexpr int kMaxTokenLength = 79;        // characters of one token; a longer one is refused
+
+enum TokenType : int8_t {
+    kTokDelimiter = 0,   // an operator, a relational code, or nothing
+    kTokIdentifier = 1,  // a name, lower-cased
+    kTokNumber = 2,
+    kTokKeyword = 3,  // none exist
+    kTokPending = 4   // "." not followed by a digit
+};
+constexpr int8_t kTokenCodeEnd = 10;  // tokenCode at the end of the text
+
+// A built-in function: reads its parenthesised argument itself and returns the value.
+using BuiltinFn = DATATYPE (*)(TokenStruct& t);
+
+struct FunctionEntry {
+    char name[6];  // "log10" is the longest; an empty name ends the table
+    BuiltinFn eval;
+};
+
+struct VariableEntry {
+    char name[5];  // zero-terminated
+    DATATYPE value;
+};
+
+struct KeywordEntry {
+    char name[20];  // an empty name ends the table
+    int8_t code;
+};
+
+// The state of one interpreter run.
+struct TokenStruct {
+    char token[kMaxTokenLength + 1];  // text of the current token
+    int8_t tokenType;                 // TokenType
+    int8_t tokenCode;                 // keyword code (always 0), kTokenCodeEnd at the end
+    const FunctionEntry* functions;   // built-in functions, ended by an empty name
+    VariableEntry* variables;
+    int16_t variableCount;  // entries of variables that are searched
+    const KeywordEntry* keywords;
+    const char* programStart;  // the statement text
+    const char* programPos;    // current scan position in it
+    // The rules of this run.
+    uint8_t verify;  // 1: arithmetic yields 1.0 (verification mode)
+    int16_t depth;   // current nesting of parentheses
+};
+
+// Evaluates model.expression with params[0 .. nParams-1] as a, b, ... at x into *result.
+// verify = 1 selects the verification mode: the text is parsed and every name looked up, but
+// every binary operator and function yields 1.0. Returns 0; every problem is an ErrorInfo
+// (13 for syntax, 1, 2, 7 for floating-point faults, 2, 5, 6 for math-library errors).
+int InterpretMain(
+    UserModel& model, const DATATYPE* params, DATATYPE x, DATATYPE* result, unsigned char verify);
+
+// 1 when name is one of the first variableCount variables of t, else 0.
+int is_var(const char* name, TokenStruct& t);
+
+// 1 when c is one of "+-/*=!<>", else 0.
+int isdelim2(char c);
+
+// Reads the next token of t at programPos (the tokeniser of the interpreter). Throws the syntax
+// error when a token is longer than kMaxTokenLength characters.
+void GetToken(TokenStruct& t);
+
+}  // namespace velmora
