@@ -116,6 +116,28 @@ constexpr int kIdleButtons[] = {kCmdOpen,
                                 kCmdAutoGuess};
 }  // namespace
 
+bool CommandAllowedWhileBusy(int command) {
+    switch (command) {
+        case kCmdStop:
+        case kCmdCancel:
+        case 463:  // keyword search
+        case 464:  // history file
+        case 465:  // edit the current file
+        case 468:  // data information
+        case 469:  // About
+        case kCmdHelp:
+        case kCmdTile:
+        case kCmdRestoreAll:
+        case kCmdRefreshAll:
+        case kCmdMinimizeAll:
+        case 475:  // how to use help
+        case kCmdCascade:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int Application_OnIterate(int state) {
     if (state < 0 || state > 2) return 1;
     busyState = static_cast<uint8_t>(state);

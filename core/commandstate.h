@@ -110,6 +110,12 @@ enum Command : int {
     kCmdPlot = 521,
 };
 
+// While a fit runs (busyState != 0) the main window acts only on the stop commands (298, 299)
+// and on commands that only show things: help, the About box, the data information, the history
+// and document views, and arranging or refreshing the graph windows. Everything else could start
+// a second fit or change the data under the running one.
+bool CommandAllowedWhileBusy(int command);
+
 // Switches the busy state: 0 idle, 1 one fit, 2 a batch. Returns 0, or 1 (and changes nothing)
 // for any other state.
 int Application_OnIterate(int state);

@@ -59,6 +59,15 @@ TEST(BusyState, UnknownStateIsRefusedAndChangesNothing) {
     EXPECT_EQ(test::Host().commandStateChanges, before);
 }
 
+TEST(BusyState, OnlyStopAndShowingCommandsActWhileAFitRuns) {
+    for (int c : {298, 299, 463, 464, 465, 468, 469, 470, 471, 472, 473, 474, 475, 477})
+        EXPECT_TRUE(CommandAllowedWhileBusy(c)) << c;
+    // Fits, data changes, documents, settings, closing windows.
+    for (int c : {500, 502, 521, 538, 478, 482, 466, 467, 476, 479, 480, 481,
+                  483, 485, 487, 489, 490, 493, 494, 496, 497, 498, 499})
+        EXPECT_FALSE(CommandAllowedWhileBusy(c)) << c;
+}
+
 TEST(CommandState, StartsEnabledWithStopButtonsHidden) {
     EXPECT_FALSE(commandState.ItemGrayed(500));
     EXPECT_FALSE(commandState.ItemChecked(500));
