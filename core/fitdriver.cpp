@@ -47,6 +47,7 @@ std::string GraphWindowTitle(int id) {
 }
 
 int HandleAll(CurveFit& cf, int id) {
+    if (id < kFirstModel || id > kLastModel) return 1;
     if (fitRunning) {
         host->beep();
         return 1;
@@ -86,6 +87,7 @@ int HandleAll(CurveFit& cf, int id) {
     }
 
     const WindowId w = host->openGraphWindow(*attr, title);
+    if (!w) return fail();
     attr->hwnd = w;
     GraphAttr* record = attr.get();
     if (graphQueue.Insert(w, std::move(attr)) != 0) {
