@@ -21,7 +21,7 @@ namespace {
 
 using E = Extended;
 
-// The normal system as the solver's description reads: every entry sums its own freshly computed
+// The normal system computed the plain way: every entry sums its own freshly computed
 // derivatives, A[j][k] = Σ_i D(j, x_i)·D(k, x_i), then the right-hand side with the central
 // difference. One parameter copy serves every derivative, so only the recomputation differs from
 // MarqlevNormalSystem.
