@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/bestfit.h"
+#include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
@@ -17,28 +18,11 @@
 #include "core/resources.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "nonlin/nlinreg.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "usermodel/parser.h"
-
-#include "core/catalogue.h"
-
-#if __has_include("nonlin/nlinreg.h")
-#include "nonlin/nlinreg.h"
-#else
-namespace velmora {
-// Until the nonlinear driver is in the tree: its interface, and a stand-in that fails cleanly.
-extern uint8_t guessesReady;
-extern uint8_t forceGuessDialog;
-void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, int modelId);
-[[gnu::weak]] uint8_t guessesReady = 0;
-[[gnu::weak]] uint8_t forceGuessDialog = 0;
-[[gnu::weak]] void NonLinearFit(EvalWithFn, InitFn, int, DATATYPE*, int modelId) {
-    ThrowError(kErrGuessCancelled, {}, modelId);
-}
-}  // namespace velmora
-#endif
 
 namespace velmora {
 
@@ -228,7 +212,7 @@ int CurveFit::UserFit(CurveFit& data, long) {
             lastModel = kUserModelId;
             return 0;
         } catch (ErrorInfo& e) {
-            if (busyState & 1) Application_OnIterate(0);
+            if (busyState == 1) Application_OnIterate(0);
             e.modelId = kUserModelId;
             if (e.code == kErrBatchCancelled) throw;
             if (e.code == kErrGuessCancelled || e.code == kErrStopped) return 1;

@@ -9,6 +9,7 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
+#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "platform/paths.h"
@@ -305,6 +306,51 @@ TEST(UserFit, ModelWithoutParametersIsStoredWithItsStatistics) {
     ASSERT_NE(p.stats, nullptr);
     EXPECT_GT(p.stats[0], 0);  // S of the residual 0.5 at x = 4
     EXPECT_FALSE(fitMessageText.empty());
+}
+
+// Noise-free y = 2.385 exp(-0.731 x): the fit must give a and b back.
+void LoadDecay() {
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i < 8; ++i) {
+        const DATATYPE xi = static_cast<DATATYPE>(0.25 + 0.5 * i);
+        x.push_back(xi);
+        y.push_back(static_cast<DATATYPE>(2.385 * std::exp(-0.731 * double(xi))));
+    }
+    test::LoadPoints(x, y);
+}
+
+TEST(UserFit, RecoversTheCoefficientsOfExactData) {
+    LoadDecay();
+    currentUserModel.NewInfo("a*exp(b*x)");
+    test::Host().guessAnswer = {2, DATATYPE(-0.5)};  // typed into the initial-guess dialog
+    ASSERT_EQ(CurveFit::UserFit(curveFit, kUserModelId), 0);
+    EXPECT_NEAR(currentUserModel.params[0], 2.385, 1e-3);
+    EXPECT_NEAR(currentUserModel.params[1], -0.731, 1e-3);
+    EXPECT_EQ(fitDone[kUserIndex], 1);
+    EXPECT_EQ(lastModel, kUserModelId);
+    EXPECT_TRUE(test::Host().saw("initialGuessDialog: 533"));  // shown before every user fit
+    const CFParam p = ModelParam(kUserModelId);
+    ASSERT_EQ(p.coef, currentUserModel.params.get());
+    EXPECT_NEAR(p.stats[1], 1, 1e-4);  // r
+}
+
+TEST(UserFit, AFailingModelIsShownOnceThenTheCancelledDialogEndsIt) {
+    LoadDecay();
+    currentUserModel.NewInfo("a*log(x-b-10)");  // every point outside the domain
+    EXPECT_EQ(CurveFit::UserFit(curveFit, kUserModelId), 1);
+    EXPECT_EQ(test::Host().count("errorDialog"), 1);
+    EXPECT_EQ(test::Host().count("initialGuessDialog"), 2);
+    EXPECT_EQ(fitDone[kUserIndex], 0);
+}
+
+TEST(UserFit, TheModelCommandFitsAndOpensTheWindow) {
+    LoadDecay();
+    currentUserModel.NewInfo("a*exp(b*x)");
+    test::Host().guessAnswer = {2, DATATYPE(-0.5)};
+    askUserModel = 0;
+    EXPECT_EQ(DoModelCommand(kUserModelId), 0);
+    EXPECT_EQ(test::Host().windows.size(), 1u);
+    EXPECT_EQ(askUserModel, 1);
 }
 
 }  // namespace
