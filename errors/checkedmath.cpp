@@ -39,18 +39,18 @@ double CheckOverflow(double r,
 // back as NaN without a fault.
 
 double sqrt(double x) {
-    if (x < 0) Fail(kErrDomain, "sqrt");
+    if (std::isless(x, 0.0)) Fail(kErrDomain, "sqrt");
     return std::sqrt(x);
 }
 
 double log(double x) {
-    if (x < 0) Fail(kErrDomain, "log");
+    if (std::isless(x, 0.0)) Fail(kErrDomain, "log");
     if (x == 0) Fail(kErrSingularity, "log");
     return std::log(x);
 }
 
 double log10(double x) {
-    if (x < 0) Fail(kErrDomain, "log10");
+    if (std::isless(x, 0.0)) Fail(kErrDomain, "log10");
     if (x == 0) Fail(kErrSingularity, "log10");
     return std::log10(x);
 }
@@ -60,13 +60,14 @@ double exp(double x) {
     return CheckOverflow(std::exp(x), x, "exp");
 }
 
-// x^y. A negative base needs an integral exponent (domain 5 otherwise). A zero base: x^0 = 1,
-// as the library gives it (so a polynomial's constant term a*x^0 is a at x = 0), and x^y for
-// y < 0 is a pole, 1/0^|y| (singularity 6).
+// x^y. A negative base needs an integral exponent (domain 5 otherwise). A zero base needs a
+// positive exponent: 0^y for y < 0 is a pole (singularity 6), and 0^0 is a domain error (5), as
+// the program's formulas have always treated a zero base with a non-positive exponent.
 double pow(double x, double y) {
     if (std::isnan(x) || std::isnan(y)) return std::pow(x, y);
-    if (x < 0 && std::isfinite(y) && y != std::nearbyint(y)) Fail(kErrDomain, "pow");
-    if (x == 0 && y < 0) Fail(kErrSingularity, "pow");
+    if (std::isless(x, 0.0) && std::isfinite(y) && y != std::nearbyint(y)) Fail(kErrDomain, "pow");
+    if (x == 0 && std::isless(y, 0.0)) Fail(kErrSingularity, "pow");
+    if (x == 0 && y == 0) Fail(kErrDomain, "pow");
     const double r = std::pow(x, y);
     if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) Fail(kErrOverflow, "pow");
     return r;
@@ -90,12 +91,12 @@ double tan(double x) {
 }
 
 double asin(double x) {
-    if (x < -1 || x > 1) Fail(kErrDomain, "asin");
+    if (std::isless(x, -1.0) || std::isgreater(x, 1.0)) Fail(kErrDomain, "asin");
     return std::asin(x);
 }
 
 double acos(double x) {
-    if (x < -1 || x > 1) Fail(kErrDomain, "acos");
+    if (std::isless(x, -1.0) || std::isgreater(x, 1.0)) Fail(kErrDomain, "acos");
     return std::acos(x);
 }
 

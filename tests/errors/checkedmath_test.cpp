@@ -43,7 +43,7 @@ const MathCase kCases[] = {
     {"Log10Value",            [] { return checked::log10(1000.0); },    0,               "",      3},
     {"ExpOverflow",           [] { return checked::exp(800.0); },       kErrOverflow,    "exp",   0},
     {"ExpUnderflowIsZero",    [] { return checked::exp(-800.0); },      0,               "",      0},
-    {"PowZeroToZeroIsOne",    [] { return checked::pow(0.0, 0.0); },    0,               "",      1},
+    {"PowZeroToZeroIsDomain", [] { return checked::pow(0.0, 0.0); },    kErrDomain,      "pow",   0},
     {"PowZeroToPositive",     [] { return checked::pow(0.0, 2.385); },  0,               "",      0},
     {"PowZeroToNegativePole", [] { return checked::pow(0.0, -1.0); },   kErrSingularity, "pow",   0},
     {"PowZeroToNegativeFrac", [] { return checked::pow(-0.0, -0.5); },  kErrSingularity, "pow",   0},
@@ -97,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Functions, CheckedMathTest, ::testing::ValuesIn(kCases)
 });
 
 TEST(CheckedMath, NaNPassesThroughEveryFunctionQuietly) {
+    ClearFPFlags();
     using Fn = double (*)(double);
     const Fn fns[] = {checked::sqrt,
                       checked::log,
@@ -115,6 +116,8 @@ TEST(CheckedMath, NaNPassesThroughEveryFunctionQuietly) {
     EXPECT_TRUE(std::isnan(checked::pow(kNaN, 2.385)));
     EXPECT_TRUE(std::isnan(checked::pow(-2.385, kNaN)));
     EXPECT_TRUE(std::isnan(checked::pow(0.0, kNaN)));
+    // Quietly: the comparisons that classify the argument raise no invalid-operation flag.
+    EXPECT_EQ(PendingFPFault(), 0);
 }
 
 TEST(CheckedMath, FloatOnlyOverflowWhenRoundedIsCaughtByTheStoreCheck) {
