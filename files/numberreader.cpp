@@ -1,0 +1,174 @@
+#include "files/numberreader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view FieldText(std::string_view text, int max) {
+    // A field's buffer of max bytes holds max - 1 characters and the terminator.
+    const std::size_t room = max > 1 ? static_cast<std::size_t>(max - 1) : 0;
+    return text.substr(0, std::min(room, text.size()));
+}
+
+bool SameBits(DATATYPE a, DATATYPE b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+NumberRead ReadNumber(std::string_view s, std::size_t pos) {
+    NumberRead r;
+    std::size_t i = std::min(pos, s.size());
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    r.start = r.end = r.badPos = i;
+
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    const std::size_t mantissa = i;
+    std::size_t intDigits = 0, fracDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++intDigits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0) return r;  // kNoNumber at start
+
+    long exponent = 0;  // saturated: only its sign and rough size matter below
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+            expNegative = s[j] == '-';
+            ++j;
+        }
+        if (j < s.size() && IsDigit(s[j])) {
+            while (j < s.size() && IsDigit(s[j])) {
+                if (exponent < 1000000) exponent = exponent * 10 + (s[j] - '0');
+                ++j;
+            }
+            if (expNegative) exponent = -exponent;
+            i = j;
+        }
+    }
+
+    DATATYPE v = 0;
+    const auto fc = std::from_chars(s.data() + mantissa, s.data() + i, v, std::chars_format::general);
+    if (fc.ec == std::errc::result_out_of_range) {
+        // Overflow or underflow: the decimal order of the value tells which. With the first
+        // nonzero digit k places before the point (k <= 0: -k zeros after it) the value is
+        // about 10^(k + exponent); overflow needs an order near 39 (309), underflow near -45.
+        long order = exponent;
+        std::size_t digit = mantissa;
+        while (digit < i && (s[digit] == '0' || s[digit] == '.')) ++digit;
+        if (digit < mantissa + intDigits)
+            order += static_cast<long>(mantissa + intDigits - digit);
+        else
+            order -= static_cast<long>(digit - (mantissa + intDigits + 1));
+        if (order > 0) {
+            r.status = NumberRead::kOutOfRange;
+            return r;
+        }
+        v = 0;
+    } else if (fc.ec != std::errc() || fc.ptr != s.data() + i) {
+        return r;  // cannot happen for the text checked above; refuse rather than guess
+    }
+    r.status = NumberRead::kOk;
+    r.value = negative ? -v : v;
+    r.end = r.badPos = i;
+    return r;
+}
+
+bool ReadWholeNumber(std::string_view s, DATATYPE& out, std::size_t* badPos) {
+    const NumberRead r = ReadNumber(s);
+    std::size_t bad = r.badPos;
+    if (r.ok()) {
+        std::size_t i = r.end;
+        while (i < s.size() && IsBlank(s[i])) ++i;
+        if (i == s.size()) {
+            out = r.value;
+            return true;
+        }
+    }
+    if (badPos) *badPos = bad;
+    return false;
+}
+
+int GetDATATYPEInput(std::string_view text, int max, DATATYPE& out, std::size_t& badPos) {
+    std::string_view t = FieldText(text, max);
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    if (t.empty()) {
+        out = 0;
+        return 0;
+    }
+    const NumberRead r = ReadNumber(t);
+    if (r.ok() && r.end == t.size()) {
+        out = r.value;
+        return 0;
+    }
+    badPos = r.badPos;
+    return 1;
+}
+
+int GetIntegerInput(std::string_view text, int max, int& out, std::size_t& badPos) {
+    std::string_view t = FieldText(text, max);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (!IsDigit(t[i]) && t[i] != ' ') {
+            badPos = i;
+            return 1;
+        }
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (t[i] == ' ') {
+            badPos = i;
+            return 1;
+        }
+    long long value = 0;
+    for (std::size_t i = t.empty() || t[0] != ' ' ? 0 : 1; i < t.size(); ++i) {
+        value = value * 10 + (t[i] - '0');
+        if (value > INT_MAX) {
+            badPos = t[0] == ' ' ? 1 : 0;
+            return 1;
+        }
+    }
+    out = static_cast<int>(value);
+    return 0;
+}
+
+int GetIntegerInput(std::string_view text, int max, unsigned char& out, std::size_t& badPos) {
+    int value = 0;
+    if (GetIntegerInput(text, max, value, badPos)) return 1;
+    out = static_cast<unsigned char>(value & 0xFF);
+    return 0;
+}
+
+std::string FormatNumber(DATATYPE v) {
+    char buf[64];
+    std::to_chars_result res{};
+    for (int digits = 6; digits <= std::numeric_limits<DATATYPE>::max_digits10; ++digits) {
+        // as printf("%.*g") would write it in the C locale
+        res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+        const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+        DATATYPE back = 0;
+        if (ReadWholeNumber(text, back) && SameBits(back, v)) break;
+    }
+    return std::string(buf, res.ptr);
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+// The one number reader of the program: cells, dialog fields, data files, settings and the CLI
+// read numbers through it, and the writer beside it, so numbers never follow the user's locale.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "errors/types.h"
+
+namespace velmora {
+
+struct NumberRead {
+    enum Status { kOk, kNoNumber, kOutOfRange };
+    Status status = kNoNumber;
+    DATATYPE value = 0;
+    std::size_t start = 0;   // first character of the number, after the blanks
+    std::size_t end = 0;     // one past its last character (== start when there is no number)
+    std::size_t badPos = 0;  // first character not accepted: end when read, else start
+    bool ok() const { return status == kOk; }
+};
+
+// Reads one decimal number of s from pos:
+//   blanks (space, tab, CR, LF, VT, FF), then [+|-] digits [. digits] [(e|E) [+|-] digits]
+// with at least one mantissa digit. The decimal mark is always '.', whatever the locale. An
+// exponent mark without digits is not part of the number ("1e" reads 1 and stops at e), and so
+// "nan", "inf", hexadecimal ("0x10" reads 0 and stops at x) and 'd' exponents are no numbers.
+// A value beyond the range of DATATYPE is refused (kOutOfRange, 1e39 in the float build);
+// subnormal values are kept as the nearest DATATYPE, and a value below the smallest subnormal
+// reads as a zero of its sign, since underflow is not a fault.
+NumberRead ReadNumber(std::string_view s, std::size_t pos = 0);
+
+// The whole of s, blanks allowed before and after, is one number. On failure *badPos (when
+// given) is the first bad position and out is unchanged.
+bool ReadWholeNumber(std::string_view s, DATATYPE& out, std::size_t* badPos = nullptr);
+
+// The number rules of the dialog fields, applied to a field's text. Only the first max - 1
+// characters of text are read (the field's buffer of max bytes). Return 0 with the value
+// stored, or 1 with badPos = the first character not accepted (the field selects from there to
+// the end) and nothing stored.
+//
+// A data value: trailing white space is ignored; what remains must be one number as read by
+// ReadNumber; an empty or blank text reads as 0.
+int GetDATATYPEInput(std::string_view text, int max, DATATYPE& out, std::size_t& badPos);
+// A non-negative integer: only digits and spaces; after the trailing spaces are removed only
+// the first character may be a space; an empty text reads as 0. A value beyond the range of int
+// is refused at its first digit.
+int GetIntegerInput(std::string_view text, int max, int& out, std::size_t& badPos);
+// The same, storing the low 8 bits of the value.
+int GetIntegerInput(std::string_view text, int max, unsigned char& out, std::size_t& badPos);
+
+// "%g" (6 significant digits) when that reads back to exactly v, otherwise the fewest further
+// digits that do, always in the C locale's form ("1e+06", "0.0001", "-2.5").
+std::string FormatNumber(DATATYPE v);
+
+}  // namespace velmora
