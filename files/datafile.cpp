@@ -1,69 +1,284 @@
+// Reading and writing the data file. Both passes read the file in pieces of at most 254
+// characters (a longer line gives several pieces, each judged as a line of its own), with CR LF
+// read as LF; a piece is a data line when its first character after blanks is a digit, a '.'
+// before a digit, or a '-' before either; every character outside "1234567890eEdD+-. " is then
+// a separator, and the first two numbers are x and y.
 #include "files/datafile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 
 #include "core/curvefit.h"
+#include "core/resources.h"
+#include "files/numberreader.h"
+#include "platform/host.h"
 
 namespace velmora {
 
 namespace {
-bool IsDataLine(const std::string& line) {
-    std::size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos) return false;
-    auto digit = [&](std::size_t k) { return k < line.size() && line[k] >= '0' && line[k] <= '9'; };
-    if (digit(i)) return true;
-    if (line[i] == '.' && digit(i + 1)) return true;
-    if (line[i] == '-' && (digit(i + 1) || (i + 1 < line.size() && line[i + 1] == '.' && digit(i + 2)))) return true;
-    return false;
+
+// String ids of the file messages: caption, and the texts for a failed write, a failed open
+// and a data line without two numbers.
+constexpr int kFileCaption = 41, kCannotWrite = 42, kCannotOpen = 43, kBadLine = 44;
+
+// The hourglass for the whole of a file routine, restored on every way out; a routine called
+// by another leaves it to the outer one.
+class WaitCursor {
+  public:
+    WaitCursor() {
+        if (depth_++ == 0 && host) host->setWaitCursor(true);
+    }
+    ~WaitCursor() {
+        if (--depth_ == 0 && host) host->setWaitCursor(false);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    static inline int depth_ = 0;
+};
+
+void FileMessage(const std::string& text) {
+    if (host) host->messageBox(LoadString(kFileCaption), text, MB_OK | MB_ICONEXCLAMATION);
+}
+void FileMessage(int textId) {
+    FileMessage(LoadString(textId));
 }
 
-bool ParseLine(std::string line, DATATYPE& x, DATATYPE& y) {
-    for (char& c : line)
-        if (std::string("1234567890eEdD+-. ").find(c) == std::string::npos) c = ' ';
-    char* end = nullptr;
-    x = static_cast<DATATYPE>(std::strtod(line.c_str(), &end));
-    if (end == line.c_str()) return false;
-    const char* rest = end;
-    y = static_cast<DATATYPE>(std::strtod(rest, &end));
-    return end != rest;
+void TooManyPoints(int limit) {
+    FileMessage("The file holds more than " + std::to_string(limit) +
+                " data points, more than the data set can hold.");
 }
 
-int Pass(const std::string& path, bool store) {
-    std::ifstream in(path);
-    if (!in) return -1;
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!IsDataLine(line)) continue;
-        DATATYPE x, y;
-        if (!ParseLine(line, x, y)) return -1;
-        if (store) {
-            if (n >= curveFit.capacity) break;
-            curveFit.x()[n] = x;
-            curveFit.y()[n] = y;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The line reader: fgets into a 255-byte buffer on a file opened in text mode.
+class PieceReader {
+  public:
+    explicit PieceReader(std::FILE* f) : f_(f) {}
+
+    // The next piece: up to kLinePiece characters, ending after the first '\n' when it fits.
+    bool Next(std::string& piece) {
+        piece.clear();
+        while (piece.size() < static_cast<std::size_t>(kLinePiece)) {
+            int c = Get();
+            if (c == EOF) break;
+            if (c == '\r') {
+                const int d = Get();
+                if (d == '\n')
+                    c = '\n';
+                else if (d != EOF)
+                    pushback_ = d;
+            }
+            piece.push_back(static_cast<char>(c));
+            if (c == '\n') break;
         }
+        return !piece.empty();
+    }
+    bool failed() const { return error_; }
+
+  private:
+    int Get() {
+        if (pushback_ >= 0) {
+            const int c = pushback_;
+            pushback_ = -1;
+            return c;
+        }
+        if (pos_ == len_) {
+            if (eof_) return EOF;
+            len_ = std::fread(buf_, 1, sizeof buf_, f_);
+            pos_ = 0;
+            if (len_ == 0) {
+                eof_ = true;
+                error_ = std::ferror(f_) != 0;
+                return EOF;
+            }
+        }
+        return static_cast<unsigned char>(buf_[pos_++]);
+    }
+
+    std::FILE* f_;
+    char buf_[1 << 16];
+    std::size_t pos_ = 0, len_ = 0;
+    int pushback_ = -1;
+    bool eof_ = false, error_ = false;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// One pass over the file. store(x, y) is called for each point (null: count only); more than
+// limit data lines refuse the file. The count, or -1 after the message.
+template <class Store>
+int Pass(const std::string& path, int limit, Store store) {
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        FileMessage(kCannotOpen);
+        return -1;
+    }
+    PieceReader reader(f.get());
+    std::string piece;
+    int n = 0;
+    while (reader.Next(piece)) {
+        DATATYPE x = 0, y = 0;
+        const int kind = ConvertDataLine(piece, x, y);
+        if (kind == 0) continue;
+        if (kind < 0) {
+            FileMessage(kBadLine);
+            return -1;
+        }
+        if (n >= limit) {
+            TooManyPoints(limit);
+            return -1;
+        }
+        store(x, y);
         ++n;
+    }
+    if (reader.failed()) {  // a read error (a directory, a device) is no end of file
+        FileMessage(kCannotOpen);
+        return -1;
     }
     return n;
 }
-}  // namespace
 
-int ScanFile(const std::string& path) {
-    curveFit.nFileColumns = 2;
-    return Pass(path, false);
+// The number read at [r.start, r.end) of the cleaned line was "0" (or "-0", "+0") written
+// before an 'x': a hexadecimal number, which the cleaning would have split into two.
+bool IsHexPrefix(const std::string& raw, const std::string& cleaned, const NumberRead& r) {
+    if (r.end >= raw.size() || (raw[r.end] != 'x' && raw[r.end] != 'X')) return false;
+    std::size_t i = r.start;
+    if (cleaned[i] == '+' || cleaned[i] == '-') ++i;
+    return r.end - i == 1 && cleaned[i] == '0';
 }
 
-int ReadFile(const std::string& path) { return Pass(path, true); }
+// "1e" and "1e+" are prefixes of a number but none: the scanner's conversion fails there.
+bool EndsInExponentMark(const std::string& cleaned, const NumberRead& r) {
+    return r.end < cleaned.size() && (cleaned[r.end] == 'e' || cleaned[r.end] == 'E');
+}
+
+// Writes the points to a temporary file beside target and renames it over target.
+bool WriteReplacing(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    // A link keeps pointing at the file it named: that file is the one replaced.
+    if (fs::is_symlink(target, ec)) {
+        fs::path real = fs::weakly_canonical(target, ec);
+        if (ec) return false;
+        target = real;
+    }
+    // An existing target must be a file we may write, as opening it for writing would need.
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    std::FILE* f = ok ? ::fdopen(fd, "w") : nullptr;
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const CurveFit& cf = curveFit;
+    std::string chunk;
+    chunk.reserve(1 << 16);
+    for (int i = 0; i < cf.nPoints && ok; ++i) {
+        chunk += FormatNumber(cf.x()[i]);
+        chunk += '\t';
+        chunk += FormatNumber(cf.y()[i]);
+        chunk += '\n';
+        if (chunk.size() >= (1 << 16) - 128 || i + 1 == cf.nPoints) {
+            ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+            chunk.clear();
+        }
+    }
+    ok = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+    if (std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int ConvertDataLine(const std::string& piece, DATATYPE& x, DATATYPE& y) {
+    // The line ends at its first zero byte, as a C string would.
+    const std::string raw(piece.c_str());
+    std::size_t i = raw.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0;
+    auto digitAt = [&](std::size_t k) { return k < raw.size() && IsDigit(raw[k]); };
+    const bool dataLine =
+        digitAt(i) || (raw[i] == '.' && digitAt(i + 1)) ||
+        (raw[i] == '-' && (digitAt(i + 1) || (i + 1 < raw.size() && raw[i + 1] == '.' && digitAt(i + 2))));
+    if (!dataLine) return 0;
+
+    std::string cleaned = raw;
+    for (char& c : cleaned)
+        if (!std::strchr("1234567890eEdD+-. ", c)) c = ' ';
+
+    // Two numbers as "%g %g" converts them; 'd' and 'D' are no exponent marks, so "1.5d3" ends
+    // the first number at d and the second conversion fails there.
+    const NumberRead first = ReadNumber(cleaned, 0);
+    if (!first.ok() || EndsInExponentMark(cleaned, first) || IsHexPrefix(raw, cleaned, first)) return -1;
+    const NumberRead second = ReadNumber(cleaned, first.end);
+    if (!second.ok() || EndsInExponentMark(cleaned, second) || IsHexPrefix(raw, cleaned, second)) return -1;
+    x = first.value;
+    y = second.value;
+    return 1;
+}
+
+int ScanFile(const std::string& path) {
+    WaitCursor wait;
+    curveFit.nFileColumns = 2;
+    return Pass(path, kMaxPoints, [](DATATYPE, DATATYPE) {});
+}
+
+int ReadPoints(const std::string& path, DataPoints& points, int limit) {
+    WaitCursor wait;
+    DataPoints read;
+    const int n = Pass(path, limit, [&](DATATYPE x, DATATYPE y) {
+        read.x.push_back(x);
+        read.y.push_back(y);
+    });
+    if (n >= 0) points = std::move(read);
+    return n;
+}
+
+int ReadFile(const std::string& path) {
+    WaitCursor wait;
+    DataPoints points;
+    const int n = ReadPoints(path, points, std::min<int>(curveFit.capacity, kMaxPoints));
+    if (n <= 0) return n;
+    std::copy(points.x.begin(), points.x.end(), curveFit.x());
+    std::copy(points.y.begin(), points.y.end(), curveFit.y());
+    return n;
+}
 
 int WriteFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return 1;
-    for (int i = 0; i < curveFit.nPoints; ++i)
-        std::fprintf(f, "%g\t%g\n", double(curveFit.x()[i]), double(curveFit.y()[i]));
-    return std::fclose(f) == 0 ? 0 : 1;
+    WaitCursor wait;
+    if (WriteReplacing(path)) return 0;
+    FileMessage(kCannotWrite);
+    return 1;
 }
 
 }  // namespace velmora

@@ -1,11 +1,18 @@
 #include "files/document.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "core/bestfit.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "core/fitdriver.h"
 #include "core/globals.h"
+#include "core/gqueue.h"
+#include "core/resources.h"
 #include "files/datafile.h"
 #include "files/settings.h"
+#include "platform/host.h"
 
 namespace velmora {
 
@@ -17,6 +24,18 @@ void ResetDocumentGlobals() {
     docPath.clear();
 }
 
+bool IsUntitled() {
+    return curveFit.title == kUntitled;
+}
+
+std::string FileTitle(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+std::string DocumentCaption(const std::string& title) {
+    return std::string(kAppCaption) + " - [" + title + "]";
+}
+
 int ApplicationInit() {
     CurveFit& cf = curveFit;
     cf.DeAllocateMem();
@@ -25,23 +44,127 @@ int ApplicationInit() {
     cf.memoryUsed = static_cast<int32_t>(sizeof(CurveFit));
     cf.AllocateMem(cf.nPoints);
     ResetFlags();
+    bestfit.Scan();
+    graphQueue.Close();
+    graphQueue.MenuInit(0);
     userData.Init();
     ExamineData();
     docModified = dataChanged = readOnly = 0;
     return 0;
 }
 
-int OpenDocument(const std::string& path) {
+int OpenDocument(const std::string& path, bool readOnlyBox) {
     const int n = ScanFile(path);
-    if (n < 0) return 0;
-    curveFit.nPoints = n;
-    const auto slash = path.find_last_of('/');
-    curveFit.title = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (n < 0) {
+        host->repaintMain(true);
+        return 0;
+    }
+    // The points go to scratch columns first: a read that fails (the file changed since the
+    // scan) leaves the current document whole instead of a mix of two.
+    DataPoints points;
+    points.x.reserve(static_cast<std::size_t>(n));
+    points.y.reserve(static_cast<std::size_t>(n));
+    const int read = ReadPoints(path, points, kMaxPoints);
+    if (read < 0) {
+        host->repaintMain(true);
+        return 0;
+    }
+    curveFit.nPoints = read;
+    curveFit.title = FileTitle(path);
     ApplicationInit();
-    if (ReadFile(path) < 0) return 0;
+    std::copy(points.x.begin(), points.x.end(), curveFit.x());
+    std::copy(points.y.begin(), points.y.end(), curveFit.y());
     docPath = path;
+    host->setCaption(DocumentCaption(curveFit.title));
+    readOnly = readOnlyBox ? 1 : 0;
     ExamineData();
+    host->repaintMain(true);
     return 1;
+}
+
+int NoSaveAllowed() {
+    host->messageBox(LoadString(31), LoadString(32), MB_OK | MB_ICONSTOP);
+    return 0;
+}
+
+int SavePrompt(std::string& path, SavePromptFor command) {
+    const bool closing = command == SavePromptFor::kClose;
+    const std::string text = curveFit.title + " " + ProgramString(1);
+    const int answer = host->messageBox(command == SavePromptFor::kNew ? "New..." : "Save...",
+                                        text,
+                                        MB_YESNOCANCEL | (closing ? MB_ICONQUESTION : MB_ICONEXCLAMATION));
+    if (answer == IDNO) return 0;
+    if (answer != IDYES) return 1;  // Cancel
+    if (IsUntitled()) return HandleFileSave(path, closing ? "Save As..." : "Save As") ? 0 : 1;
+    if (readOnly) {
+        NoSaveAllowed();
+        return 1;
+    }
+    if (WriteFile(path)) return 1;
+    docModified = 0;
+    return 0;
+}
+
+int HandleFileNew(std::string& path) {
+    if (docModified && SavePrompt(path, SavePromptFor::kNew)) return 1;
+    curveFit.nPoints = 0;
+    curveFit.title = kUntitled;
+    host->setCaption(kAppCaption);
+    ApplicationInit();
+    ExamineData();
+    host->repaintMain(true);
+    return 0;
+}
+
+int HandleFileOpen(std::string& path) {
+    if (docModified && SavePrompt(path, SavePromptFor::kOpen)) return 1;
+    FileDialogBlock block;
+    block.dialogTitle = "Open File";
+    block.path = path;
+    block.readOnly = readOnly;
+    if (!host->fileDialog(block)) return 0;
+    if (!OpenDocument(block.path, block.readOnly)) return 0;
+    path = block.path;
+    return 1;
+}
+
+int HandleFileSave(std::string& path, const std::string& dialogTitle) {
+    if (dataChanged && !host->grabText()) return 0;
+    FileDialogBlock block;
+    block.dialogTitle = dialogTitle;
+    block.save = true;
+    block.path = path;
+    block.readOnly = readOnly;
+    if (!host->fileDialog(block)) return 0;
+    // A failed write keeps the old path and title: Save must not aim at a file never written.
+    if (WriteFile(block.path)) return 0;
+    path = block.path;
+    curveFit.title = FileTitle(block.path);
+    readOnly = block.readOnly ? 1 : 0;
+    host->setCaption(DocumentCaption(curveFit.title));
+    ExamineData();
+    docModified = 0;
+    host->repaintMain(false);
+    return 1;
+}
+
+int HandleSaveCommand(std::string& path) {
+    if (IsUntitled()) return HandleFileSave(path, "Save As");
+    if (readOnly) return NoSaveAllowed();
+    if (dataChanged && !host->grabText()) return 0;
+    if (WriteFile(path)) return 0;
+    docModified = 0;
+    return 1;
+}
+
+int HandleExit(std::string& path) {
+    if (!docModified) return 0;
+    return SavePrompt(path, SavePromptFor::kClose);
+}
+
+int Terminate_Velmora() {
+    DeAllocCoeff();
+    return 0;
 }
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// Document commands without their dialogs: opening and creating a document.
+// The document commands without their dialogs' widgets: New, Open, Save, Save As, the closing
+// check and the clean-up at the end. The file dialogs are the Host's (fileDialog).
 #pragma once
 
 #include <cstdint>
@@ -6,17 +7,51 @@
 
 namespace velmora {
 
-extern uint8_t readOnly;
-extern std::string docPath;  // full path of the document, empty for a new one
+extern uint8_t readOnly;     // opened or saved with the read-only box ticked: Save is refused
+extern std::string docPath;  // full path of the document; New keeps it
 
-}  // namespace velmora
+// The title of a document that has never been saved.
+constexpr const char* kUntitled = "UNTITLED.DAT";
+constexpr const char* kAppCaption = "Velmora 1.1";
 
-namespace velmora {
+// The document counts as untitled exactly when its title is kUntitled.
+bool IsUntitled();
+// The file title of path: its name without the directory.
+std::string FileTitle(const std::string& path);
+// "Velmora 1.1 - [title]".
+std::string DocumentCaption(const std::string& title);
 
-// Opening without the dialog (steps after the file was chosen): scan, re-initialise, read,
-// examine. 1 when the document was opened, 0 when it was refused (the current one kept).
-int OpenDocument(const std::string& path);
-// Document re-initialisation after a scan or a New.
+// Document re-initialisation after a scan or a New: columns sized for curveFit.nPoints, fits
+// cleared, ranking rebuilt, graph windows closed, settings re-read, data examined, the document
+// flags cleared.
 int ApplicationInit();
+
+// Open with the file chosen: scan, read, re-initialise, store, examine. 1 when the document was
+// opened (docPath = path, readOnly = readOnlyBox), 0 when the file was refused: then the current
+// document, its title and docPath stay exactly as they were.
+int OpenDocument(const std::string& path, bool readOnlyBox = false);
+
+// The save prompt of New, Open and the closing check: 0 to go on, 1 when the command is
+// abandoned (Cancel, or Yes and the document was not saved).
+enum class SavePromptFor { kNew, kOpen, kClose };
+int SavePrompt(std::string& path, SavePromptFor command);
+
+// New: the save prompt when modified, then an empty untitled document. 1 when abandoned, else 0.
+int HandleFileNew(std::string& path);
+// Open: the save prompt, the Open dialog, OpenDocument. 1 when opened (and when abandoned at the
+// prompt), 0 when cancelled or refused.
+int HandleFileOpen(std::string& path);
+// Save As with the dialog title ("Save As" from the menu, "Save As..." from the closing check):
+// 1 when the file was written (path and title are then the new ones), else 0 with nothing changed.
+int HandleFileSave(std::string& path, const std::string& dialogTitle);
+// Save (command 497): Save As for an untitled document; refused for a read-only one; else the
+// cell editor committed and the file written. 1 when written.
+int HandleSaveCommand(std::string& path);
+// The closing check: 0 when the program may close, 1 when it must stay open.
+int HandleExit(std::string& path);
+// The read-only refusal (strings 31/32, stop icon); returns 0.
+int NoSaveAllowed();
+// Frees every fit coefficient; called when the main window is destroyed.
+int Terminate_Velmora();
 
 }  // namespace velmora

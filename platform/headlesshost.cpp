@@ -173,7 +173,28 @@ void HeadlessHost::pumpOneEvent() {
     if (onPump) onPump();
 }
 
-void HeadlessHost::setWaitCursor(bool wait) { waitCursor = wait; }
+void HeadlessHost::setWaitCursor(bool wait) {
+    ++(wait ? waitCursorOn : waitCursorOff);
+    waitCursor = wait;
+}
+
+bool HeadlessHost::fileDialog(FileDialogBlock& block) {
+    calls.push_back("fileDialog: " + block.dialogTitle);
+    if (fileAnswers.empty()) return false;
+    FileAnswer a = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    if (a.path.empty()) return false;
+    block.path = a.path;
+    block.readOnly = a.readOnly;
+    return true;
+}
+
+void HeadlessHost::setCaption(const std::string& text) {
+    calls.push_back("setCaption: " + text);
+    mainCaption = text;
+}
+
+void HeadlessHost::repaintMain(bool erase) { calls.push_back(erase ? "repaintMain" : "repaintMain: no erase"); }
 
 bool HeadlessHost::openInEditor(const std::string& path) {
     calls.push_back("openInEditor: " + path);

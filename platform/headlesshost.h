@@ -41,6 +41,15 @@ public:
     std::function<void()> onPump;
     FitscoutChoice fitscoutAnswer;
 
+    // Answers of the file dialogs, each used once, in order; an empty path or none left: Cancel.
+    struct FileAnswer {
+        std::string path;
+        bool readOnly = false;
+    };
+    std::deque<FileAnswer> fileAnswers;
+    int waitCursorOn = 0, waitCursorOff = 0;  // setWaitCursor(true) and (false) calls
+    std::string mainCaption;                  // the main window's caption as last set
+
     // Open graph windows (id -> title).
     std::map<WindowId, std::string> windows;
 
@@ -77,6 +86,9 @@ public:
     void pumpEvents() override;
     void pumpOneEvent() override;
     void setWaitCursor(bool wait) override;
+    bool fileDialog(FileDialogBlock& block) override;
+    void setCaption(const std::string& caption) override;
+    void repaintMain(bool erase) override;
     bool openInEditor(const std::string& path) override;
     void showHelp(int context) override;
 

@@ -58,6 +58,15 @@ struct FitProgress {
     bool obtainingGuesses = false;
 };
 
+// The Open and Save As file dialogs. In: the dialog's title and the current path; out: the
+// chosen path and the dialog's read-only box.
+struct FileDialogBlock {
+    std::string dialogTitle;
+    bool save = false;  // Save As (asks before replacing a file) rather than Open (the file must exist)
+    std::string path;
+    bool readOnly = false;
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -98,6 +107,15 @@ public:
     virtual void pumpEvents() = 0;
     virtual void pumpOneEvent() = 0;
     virtual void setWaitCursor(bool wait) = 0;
+
+    // The file dialogs; false for Cancel. Without a shell there is no dialog: Cancel.
+    virtual bool fileDialog(FileDialogBlock& block) {
+        (void)block;
+        return false;
+    }
+    // The main window's caption, and a repaint of its client area (grid and ranked list).
+    virtual void setCaption(const std::string& caption) { (void)caption; }
+    virtual void repaintMain(bool erase) { (void)erase; }
 
     // Files and help.
     virtual bool openInEditor(const std::string& path) = 0;

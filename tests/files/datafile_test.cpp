@@ -1,0 +1,325 @@
+#include "files/datafile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/curvefit.h"
+#include "core/fitdriver.h"
+#include "core/gqueue.h"
+#include "core/resources.h"
+#include "files/document.h"
+#include "files/numberreader.h"
+#include "support/fixture.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Message(int textId) {
+    return "messageBox: " + LoadString(41) + ": " + LoadString(textId);
+}
+
+bool SameBits(DATATYPE a, DATATYPE b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every file routine shows the hourglass and takes it away again, whatever the way out.
+void ExpectWaitCursorRestored() {
+    EXPECT_GT(test::Host().waitCursorOn, 0);
+    EXPECT_EQ(test::Host().waitCursorOn, test::Host().waitCursorOff);
+    EXPECT_FALSE(test::Host().waitCursor);
+}
+
+std::string Lines(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::to_string(i) + "\t" + std::to_string(2 * i) + "\n";
+    return s;
+}
+
+struct Point {
+    double x, y;
+};
+
+struct FileCase {
+    const char* name;
+    std::string text;
+    std::vector<Point> points;  // when it opens
+    int message = 0;            // text string of the failure, 0 when it opens
+};
+
+const std::string kLongComment(250, 'a');
+
+const FileCase kFileCases[] = {
+    {"HeadingsCommasSemicolons", "X Y\n----\n1 2\n3, 4.5\n5;6 comment\n", {{1, 2}, {3, 4.5}, {5, 6}}},
+    {"LeadingPointIsData", "x=1 y=2\n.5 7\n", {{0.5, 7}}},
+    {"NegativeXIsDataDashesAreNot", "-----\n-2.5 3\n  -.5\t-1\n", {{-2.5, 3}, {-0.5, -1}}},
+    {"Exponents", "1e-3 2E+2\n", {{0.001, 200}}},
+    {"CrLfAndLfReadAlike", "1 2\r\n3 4\n\r\n5 6\r\n", {{1, 2}, {3, 4}, {5, 6}}},
+    {"NoTrailingNewline", "1 2\n3 4", {{1, 2}, {3, 4}}},
+    {"EmptyFile", "", {}},
+    {"NoDataLines", "title\n\n   \nx y\n", {}},
+    {"ValuesAfterTheSecondIgnored", "1 2 3 nan junk\n", {{1, 2}}},
+    {"SignsSeparateNumbers", "1-2\n3+4\n1.5.5\n", {{1, -2}, {3, 4}, {1.5, 0.5}}},
+    {"LettersAndInvalidBytesAreSeparators",
+     "7\xff\xfe"
+     "8\x80\n9 q 10\n",
+     {{7, 8}, {9, 10}}},
+    {"TextAfterAZeroByteIsIgnored", std::string("1 2\n3\0 4\n5 6\n", 12), {}, 44},
+    {"ZeroByteEndsTheLine", std::string("1 2\0 junk\n5 6\n", 14), {{1, 2}, {5, 6}}},
+    // A line is read in pieces of 254 characters, each judged as a line of its own.
+    {"LongLinePiecesAreLinesOfTheirOwn", "1 2 " + kLongComment + "7 8\n", {{1, 2}, {7, 8}}},
+    {"LongCommentPieceIsSkipped", "1 2 " + std::string(600, 'z') + "\n3 4\n", {{1, 2}, {3, 4}}},
+    {"LongLineWithASingleNumberPiece", "1 2 " + kLongComment + "7\n", {}, 44},
+    {"SingleNumberFailsTheWholeFile", "1 2\n3 4\n5\n6 7\n", {}, 44},
+    {"DIsNoExponentMark", "1.5d3 7\n", {}, 44},
+    {"IncompleteExponent", "1 2e\n", {}, 44},
+    // The reader's refusals fail the line as well.
+    {"OutOfRange", "1 1e" + std::to_string(Limits::max_exponent10 + 1) + "\n", {}, 44},
+    {"Hexadecimal", "0x10 5\n", {}, 44},
+    {"HexadecimalY", "1 -0X1F\n", {}, 44},
+    {"NotANumber", "1 nan\n", {}, 44},
+    {"Infinity", "1 inf\n", {}, 44},
+    {"UnderflowReadsAsZero", "1 1e-" + std::to_string(-Limits::min_exponent10 + 20) + "\n", {{1, 0}}},
+    {"TimesSignIsNoHex", "10x20 5\n", {{10, 20}}},
+};
+
+class DataFileCase : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(DataFileCase, ScansAndOpensAsTheFormatSays) {
+    const FileCase& c = GetParam();
+    test::WriteTextFile("case.dat", c.text);
+    const int n = ScanFile("case.dat");
+    EXPECT_EQ(curveFit.nFileColumns, 2);
+    if (c.message) {
+        EXPECT_EQ(n, -1);
+        EXPECT_TRUE(test::Host().saw(Message(c.message)));
+        EXPECT_EQ(OpenDocument("case.dat"), 0);
+        EXPECT_EQ(curveFit.title, kUntitled);
+    } else {
+        ASSERT_EQ(n, static_cast<int>(c.points.size()));
+        ASSERT_EQ(OpenDocument("case.dat"), 1);
+        EXPECT_TRUE(test::Host().messages.empty());
+        ASSERT_EQ(curveFit.nPoints, n);
+        EXPECT_EQ(curveFit.capacity, n + kMaxHandAdded);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(curveFit.x()[i], static_cast<DATATYPE>(c.points[i].x)) << "row " << i;
+            EXPECT_EQ(curveFit.y()[i], static_cast<DATATYPE>(c.points[i].y)) << "row " << i;
+        }
+    }
+    ExpectWaitCursorRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileCase, ::testing::ValuesIn(kFileCases), [](const auto& p) {
+    return std::string(p.param.name);
+});
+
+TEST(DataFile, MissingFileOrDirectoryCannotBeOpened) {
+    EXPECT_EQ(ScanFile("absent.dat"), -1);
+    EXPECT_EQ(ReadFile("absent.dat"), -1);
+    EXPECT_EQ(test::Host().count(Message(43)), 2);
+    fs::create_directory("folder.dat");
+    EXPECT_EQ(ScanFile("folder.dat"), -1);
+    EXPECT_EQ(test::Host().count(Message(43)), 3);
+    ExpectWaitCursorRestored();
+}
+
+TEST(DataFile, MoreThanTheLargestDataSetIsRefusedAndTheDocumentStays) {
+    test::WriteTextFile("full.dat", Lines(kMaxPoints));
+    EXPECT_EQ(ScanFile("full.dat"), kMaxPoints);
+
+    test::LoadPoints({1.5, 2.5}, {3.5, 4.5});
+    curveFit.title = "KEEP.DAT";
+    docPath = "/data/KEEP.DAT";
+    test::WriteTextFile("over.dat", Lines(kMaxPoints + 1));
+    EXPECT_EQ(ScanFile("over.dat"), -1);
+    ASSERT_EQ(test::Host().messages.size(), 1u);
+    EXPECT_NE(test::Host().messages[0].find(std::to_string(kMaxPoints)), std::string::npos);
+    EXPECT_EQ(OpenDocument("over.dat"), 0);
+    EXPECT_EQ(curveFit.nPoints, 2);
+    EXPECT_EQ(curveFit.x()[1], DATATYPE(2.5));
+    EXPECT_EQ(curveFit.title, "KEEP.DAT");
+    EXPECT_EQ(docPath, "/data/KEEP.DAT");
+
+    ASSERT_EQ(OpenDocument("full.dat"), 1);
+    EXPECT_EQ(curveFit.nPoints, kMaxPoints);
+    EXPECT_EQ(curveFit.y()[kMaxPoints - 1], DATATYPE(2 * (kMaxPoints - 1)));
+}
+
+TEST(DataFile, ReadFileNeverStoresBeyondTheColumns) {
+    test::LoadPoints({9, 9}, {9, 9});  // capacity 102
+    ASSERT_EQ(curveFit.capacity, 2 + kMaxHandAdded);
+    test::WriteTextFile("grown.dat", Lines(curveFit.capacity + 1));
+    EXPECT_EQ(ReadFile("grown.dat"), -1);
+    EXPECT_EQ(test::Host().messages.size(), 1u);
+    EXPECT_EQ(curveFit.x()[0], 9);  // nothing was stored
+    EXPECT_EQ(curveFit.x()[2], 0);
+
+    test::WriteTextFile("room.dat", Lines(curveFit.capacity));
+    EXPECT_EQ(ReadFile("room.dat"), curveFit.capacity);
+    EXPECT_EQ(curveFit.x()[curveFit.capacity - 1], DATATYPE(curveFit.capacity - 1));
+    ExpectWaitCursorRestored();
+}
+
+TEST(DataFile, ReadFailingAfterAGoodScanLeavesTheWholeDocument) {
+    // A fifo gives the scan a good file and the read a changed one, as a file edited between
+    // the two passes would.
+    test::LoadPoints({1, 2, 3}, {2, 4, 7});
+    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    curveFit.title = "OLD.DAT";
+    docPath = "old/OLD.DAT";
+    ASSERT_EQ(mkfifo("changing.dat", 0600), 0);
+    std::thread writer([] {
+        for (const char* text : {"1 2\n3 4\n", "1 2\n3\n"}) {
+            const int fd = open("changing.dat", O_WRONLY);
+            if (fd < 0) return;
+            const ssize_t ignored = write(fd, text, std::strlen(text));
+            (void)ignored;
+            close(fd);
+        }
+    });
+    const int opened = OpenDocument("changing.dat");
+    writer.join();
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(test::Host().saw(Message(44)));
+    EXPECT_EQ(curveFit.nPoints, 3);
+    EXPECT_EQ(curveFit.y()[2], 7);
+    EXPECT_EQ(curveFit.title, "OLD.DAT");
+    EXPECT_EQ(docPath, "old/OLD.DAT");
+    EXPECT_EQ(fitDone[0], 1);             // the fit stays
+    EXPECT_EQ(graphQueue.nWindows(), 1);  // and so does its graph window
+    EXPECT_FALSE(test::Host().saw("closeWindow"));
+}
+
+TEST(DataFile, WritesOneTabSeparatedLinePerPointInG) {
+    test::LoadPoints({1, -2.5, 1e6, 0.001}, {2, 3, 0.0001, 200});
+    ASSERT_EQ(WriteFile("out.dat"), 0);
+    EXPECT_EQ(test::ReadTextFile("out.dat"), "1\t2\n-2.5\t3\n1e+06\t0.0001\n0.001\t200\n");
+    test::LoadPoints({}, {});
+    ASSERT_EQ(WriteFile("empty.dat"), 0);
+    EXPECT_EQ(test::ReadTextFile("empty.dat"), "");
+    ExpectWaitCursorRestored();
+}
+
+TEST(DataFile, SaveAndOpenKeepEveryDigit) {
+    std::vector<DATATYPE> x = {DATATYPE(1.2345678),
+                               DATATYPE(3.14159265),
+                               Limits::max(),
+                               -Limits::min(),
+                               Limits::denorm_min(),
+                               -DATATYPE(0),
+                               DATATYPE(2.385),
+                               DATATYPE(-0.731)};
+    std::vector<DATATYPE> y(x.rbegin(), x.rend());
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> dist(-1e6, 1e6);
+    for (int i = 0; i < 2000; ++i) {
+        x.push_back(static_cast<DATATYPE>(dist(gen)));
+        y.push_back(static_cast<DATATYPE>(dist(gen) * 1e-9));
+    }
+    test::LoadPoints(x, y);
+    ASSERT_EQ(WriteFile("digits.dat"), 0);
+    test::LoadPoints({}, {});
+    ASSERT_EQ(OpenDocument("digits.dat"), 1);
+    ASSERT_EQ(curveFit.nPoints, static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        ASSERT_TRUE(SameBits(curveFit.x()[i], x[i])) << "row " << i;
+        ASSERT_TRUE(SameBits(curveFit.y()[i], y[i])) << "row " << i;
+    }
+}
+
+std::vector<std::string> DirectoryEntries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DataFile, WriteReplacesTheFileWholeAndKeepsItsModeAndLinks) {
+    fs::create_directory("d");
+    test::WriteTextFile("d/data.dat", "old contents\n");
+    chmod("d/data.dat", 0640);
+    fs::create_symlink("data.dat", "d/link.dat");
+    test::LoadPoints({1, 2}, {3, 4});
+    ASSERT_EQ(WriteFile("d/link.dat"), 0);
+    EXPECT_EQ(test::ReadTextFile("d/data.dat"), "1\t3\n2\t4\n");
+    EXPECT_TRUE(fs::is_symlink("d/link.dat"));
+    struct stat st {};
+    ASSERT_EQ(stat("d/data.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(DirectoryEntries("d"),
+              (std::vector<std::string>{"data.dat", "link.dat"}));  // no temporary left
+}
+
+TEST(DataFile, FailedWriteLeavesTheOldFileAndReportsFailure) {
+    test::LoadPoints(std::vector<DATATYPE>(5000, DATATYPE(1.2345678)), std::vector<DATATYPE>(5000, 2));
+    // No such directory.
+    EXPECT_EQ(WriteFile("missing/dir/out.dat"), 1);
+    EXPECT_TRUE(test::Host().saw(Message(42)));
+    // A directory in the way.
+    fs::create_directory("taken.dat");
+    EXPECT_EQ(WriteFile("taken.dat"), 1);
+    EXPECT_TRUE(fs::is_directory("taken.dat"));
+    // The disk fills up in the middle of the file: the file-size limit makes a write fail.
+    fs::create_directory("w");
+    test::WriteTextFile("w/keep.dat", "1 2\n");
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int rc = WriteFile("w/keep.dat");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(test::Host().count(Message(42)), 3);
+    EXPECT_EQ(test::ReadTextFile("w/keep.dat"), "1 2\n");
+    EXPECT_EQ(DirectoryEntries("w"), std::vector<std::string>{"keep.dat"});
+    ExpectWaitCursorRestored();
+}
+
+// Numbers in files never follow the user's locale: under a German locale the C library would
+// write and read "1,5".
+TEST(DataFileLocale, GermanLocaleKeepsPointDecimals) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
+    test::LoadPoints({1.5, DATATYPE(-2.385), DATATYPE(1234.5678)}, {DATATYPE(0.731), 1e-5, 2});
+    ASSERT_EQ(WriteFile("de.dat"), 0);
+    const std::string text = test::ReadTextFile("de.dat");
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+    test::LoadPoints({}, {});
+    ASSERT_EQ(OpenDocument("de.dat"), 1);
+    ASSERT_EQ(curveFit.nPoints, 3);
+    EXPECT_EQ(curveFit.x()[0], DATATYPE(1.5));
+    EXPECT_EQ(curveFit.x()[1], DATATYPE(-2.385));
+    EXPECT_EQ(curveFit.x()[2], DATATYPE(1234.5678));
+    EXPECT_EQ(curveFit.y()[0], DATATYPE(0.731));
+    EXPECT_EQ(curveFit.y()[1], DATATYPE(1e-5));
+
+    DATATYPE v = 0;
+    EXPECT_TRUE(ReadWholeNumber("1.5", v));
+    EXPECT_EQ(v, DATATYPE(1.5));
+    std::size_t bad = 0;
+    EXPECT_FALSE(ReadWholeNumber("1,5", v, &bad));
+    EXPECT_EQ(bad, 1u);
+    std::size_t pos = 0;
+    EXPECT_EQ(GetDATATYPEInput("1,5", 25, v, pos), 1);
+    EXPECT_EQ(pos, 1u);
+    EXPECT_EQ(FormatNumber(DATATYPE(1.5)), "1.5");
+    std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace velmora
