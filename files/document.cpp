@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/bestfit.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "core/fitdriver.h"
@@ -50,6 +51,11 @@ int ApplicationInit() {
     userData.Init();
     ExamineData();
     docModified = dataChanged = readOnly = 0;
+    // AutoGuess (493) is checked in the menu and on the toolbar when the guesses are computed.
+    const bool autoGuess = userData.InitGuess == 0;
+    CommandState::Batch batch(commandState);
+    commandState.SetItemChecked(kCmdAutoGuess, autoGuess);
+    commandState.SetButtonChecked(kCmdAutoGuess, autoGuess);
     return 0;
 }
 

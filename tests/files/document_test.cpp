@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "files/datafile.h"
+#include "files/settings.h"
 #include "support/fixture.h"
 
 namespace velmora {
@@ -284,6 +287,16 @@ TEST(ApplicationInit, ReinitialisesTheDocument) {
     EXPECT_EQ(graphQueue.nWindows(), 0);
     EXPECT_TRUE(test::Host().saw("rankingChanged"));
     EXPECT_EQ(docModified + dataChanged + readOnly, 0);
+    EXPECT_TRUE(commandState.ItemChecked(kCmdAutoGuess));  // InitGuess 0: guesses computed
+    EXPECT_TRUE(commandState.Button(kCmdAutoGuess).checked);
+}
+
+TEST(ApplicationInit, AutoGuessFollowsTheInitGuessSetting) {
+    test::WriteTextFile(getenv("VELMORA_INI"), "[" + std::string(SettingsSection()) + "]\nInitGuess=1\n");
+    ApplicationInit();
+    EXPECT_EQ(userData.InitGuess, 1);
+    EXPECT_FALSE(commandState.ItemChecked(kCmdAutoGuess));
+    EXPECT_FALSE(commandState.Button(kCmdAutoGuess).checked);
 }
 
 TEST(TerminateVelmora, FreesEveryCoefficient) {

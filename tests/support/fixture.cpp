@@ -37,7 +37,12 @@ std::string ReadTextFile(const std::string& path) {
 
 void LoadPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y) {
     curveFit.nPoints = static_cast<int32_t>(x.size());
+    // The re-initialisation (ranking rebuilt, windows closed) is the test's setting up, not
+    // something it watches: its calls are not kept.
+    auto& calls = Host().calls;
+    const std::size_t before = calls.size();
     ApplicationInit();
+    calls.resize(before);
     for (std::size_t i = 0; i < x.size(); ++i) {
         curveFit.x()[i] = x[i];
         curveFit.y()[i] = y[i];
