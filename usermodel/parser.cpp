@@ -5,6 +5,7 @@
 // floating-point flags, so the first fault of an evaluation is the one reported.
 #include "usermodel/parser.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -68,6 +69,10 @@ void PutBack(TokenStruct& t) {
     t.programPos -= std::strlen(t.token);
 }
 
+void Emit(TokenStruct& t, CompiledOp::Code code, int arg = 0) {
+    t.program->push_back({code, static_cast<int8_t>(arg), 0, nullptr});
+}
+
 int FindFunction(const TokenStruct& t, const char* name) {
     for (int i = 0; t.functions[i].name[0]; ++i)
         if (std::strcmp(t.functions[i].name, name) == 0) return i;
@@ -119,12 +124,20 @@ void EvalAtom(TokenStruct& t, DATATYPE& value) {
             }
             const VariableEntry* v = FindVariable(t, t.token);
             if (!v) SyntaxError();
-            value = v->value;
+            if (t.program) {
+                Emit(t, CompiledOp::kLoad, static_cast<int>(v - t.variables));
+            } else {
+                value = v->value;
+            }
             GetToken(t);
             return;
         }
         case kTokNumber:
-            value = NumberValue(t.token);
+            if (t.program) {
+                t.program->push_back({CompiledOp::kConst, 0, NumberValue(t.token), nullptr});
+            } else {
+                value = NumberValue(t.token);
+            }
             GetToken(t);
             return;
         default:
@@ -154,7 +167,12 @@ void EvalUnary(TokenStruct& t, DATATYPE& value) {
         GetToken(t);
     }
     EvalPrimary(t, value);
-    if (sign == '-') value = -value;
+    if (sign != '-') return;
+    if (t.program) {
+        Emit(t, CompiledOp::kNeg);
+    } else {
+        value = -value;
+    }
 }
 
 // power := unary { "^" unary }
@@ -165,7 +183,11 @@ void EvalPower(TokenStruct& t, DATATYPE& value) {
         GetToken(t);
         DATATYPE right = 0;
         EvalUnary(t, right);
-        value = t.verify ? DATATYPE(1) : Round(checked::pow(value, right));
+        if (t.program) {
+            Emit(t, CompiledOp::kPow);
+        } else {
+            value = t.verify ? DATATYPE(1) : Round(checked::pow(value, right));
+        }
     }
 }
 
@@ -177,7 +199,11 @@ void EvalMultiplicative(TokenStruct& t, DATATYPE& value) {
         GetToken(t);
         DATATYPE right = 0;
         EvalPower(t, right);
-        value = t.verify ? DATATYPE(1) : Checked(op == '*' ? value * right : value / right);
+        if (t.program) {
+            Emit(t, op == '*' ? CompiledOp::kMul : CompiledOp::kDiv);
+        } else {
+            value = t.verify ? DATATYPE(1) : Checked(op == '*' ? value * right : value / right);
+        }
     }
 }
 
@@ -189,8 +215,37 @@ void EvalAdditive(TokenStruct& t, DATATYPE& value) {
         GetToken(t);
         DATATYPE right = 0;
         EvalMultiplicative(t, right);
-        value = t.verify ? DATATYPE(1) : Checked(op == '+' ? value + right : value - right);
+        if (t.program) {
+            Emit(t, op == '+' ? CompiledOp::kAdd : CompiledOp::kSub);
+        } else {
+            value = t.verify ? DATATYPE(1) : Checked(op == '+' ? value + right : value - right);
+        }
     }
+}
+
+DATATYPE Compare(int code, DATATYPE left, DATATYPE right) {
+    bool holds = false;
+    switch (code) {
+        case 1:
+            holds = left < right;
+            break;
+        case 2:
+            holds = left <= right;
+            break;
+        case 3:
+            holds = left > right;
+            break;
+        case 4:
+            holds = left >= right;
+            break;
+        case 5:
+            holds = left == right;
+            break;
+        case 6:
+            holds = left != right;
+            break;
+    }
+    return holds ? DATATYPE(1) : DATATYPE(0);
 }
 
 // relational := additive [ ("<" | "<=" | ">" | ">=" | "==" | "!=") additive ]
@@ -202,28 +257,11 @@ void EvalRelational(TokenStruct& t, DATATYPE& value) {
     GetToken(t);
     DATATYPE right = 0;
     EvalAdditive(t, right);
-    bool holds = false;
-    switch (code) {
-        case 1:
-            holds = value < right;
-            break;
-        case 2:
-            holds = value <= right;
-            break;
-        case 3:
-            holds = value > right;
-            break;
-        case 4:
-            holds = value >= right;
-            break;
-        case 5:
-            holds = value == right;
-            break;
-        case 6:
-            holds = value != right;
-            break;
+    if (t.program) {
+        Emit(t, CompiledOp::kCompare, code);
+    } else {
+        value = Compare(code, value, right);
     }
-    value = holds ? DATATYPE(1) : DATATYPE(0);
 }
 
 // assignment := variable "=" assignment | relational
@@ -236,7 +274,12 @@ void EvalAssignment(TokenStruct& t, DATATYPE& value) {
         if (IsOperator(t, '=')) {
             GetToken(t);
             EvalAssignment(t, value);
-            FindVariable(t, name)->value = value;
+            VariableEntry* v = FindVariable(t, name);
+            if (t.program) {
+                Emit(t, CompiledOp::kStore, static_cast<int>(v - t.variables));
+            } else {
+                v->value = value;
+            }
             return;
         }
         PutBack(t);
@@ -282,14 +325,19 @@ double Fabs(double v) {
     return std::fabs(v);
 }
 
-// A function of the math library: the argument is computed, then F in double precision, rounded.
+// A function of the math library, computed in double precision and rounded.
 template <double (*F)(double)>
-DATATYPE Apply(TokenStruct& t) {
-    return Round(F(ReadArgument(t)));
+DATATYPE Math(DATATYPE v) {
+    return Round(F(v));
 }
 
-DATATYPE FnFact(TokenStruct& t) {
-    return Factorial(ReadArgument(t));
+// A built-in function: its argument, then M of it (recorded when compiling).
+template <DATATYPE (*M)(DATATYPE)>
+DATATYPE Apply(TokenStruct& t) {
+    const DATATYPE argument = ReadArgument(t);
+    if (!t.program) return M(argument);
+    t.program->push_back({CompiledOp::kCall, 0, 0, M});
+    return 0;
 }
 
 // Verification: the argument is parsed with the verification rules, the function yields 1.0.
@@ -300,12 +348,15 @@ DATATYPE FnVerify(TokenStruct& t) {
 
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
-    {"sqrt", Apply<checked::sqrt>}, {"abs", Apply<Fabs>},       {"exp", Apply<checked::exp>},
-    {"log", Apply<checked::log>},   {"ln", Apply<checked::log>}, {"log10", Apply<checked::log10>},
-    {"tan", Apply<checked::tan>},   {"cos", Apply<checked::cos>}, {"sin", Apply<checked::sin>},
-    {"atan", Apply<checked::atan>}, {"acos", Apply<checked::acos>}, {"asin", Apply<checked::asin>},
-    {"sinh", Apply<checked::sinh>}, {"cosh", Apply<checked::cosh>}, {"tanh", Apply<checked::tanh>},
-    {"fact", FnFact},               {"", nullptr},
+    {"sqrt", Apply<Math<checked::sqrt>>}, {"abs", Apply<Math<Fabs>>},
+    {"exp", Apply<Math<checked::exp>>},   {"log", Apply<Math<checked::log>>},
+    {"ln", Apply<Math<checked::log>>},    {"log10", Apply<Math<checked::log10>>},
+    {"tan", Apply<Math<checked::tan>>},   {"cos", Apply<Math<checked::cos>>},
+    {"sin", Apply<Math<checked::sin>>},   {"atan", Apply<Math<checked::atan>>},
+    {"acos", Apply<Math<checked::acos>>}, {"asin", Apply<Math<checked::asin>>},
+    {"sinh", Apply<Math<checked::sinh>>}, {"cosh", Apply<Math<checked::cosh>>},
+    {"tanh", Apply<Math<checked::tanh>>}, {"fact", Apply<Factorial>},
+    {"", nullptr},
 };
 // clang-format on
 
@@ -423,48 +474,163 @@ void GetToken(TokenStruct& t) {
     // stays where it is. The statement ends there.
 }
 
+namespace {
+
+// The tables and the statement text of one run.
+struct Run {
+    VariableEntry variables[kMaxUserParams + 4] = {};
+    char statement[kMaxExpressionLength + 20] = {};
+    TokenStruct t{};
+
+    // text holds at most kMaxExpressionLength characters; params may be null while compiling.
+    Run(const std::string& text, int nParams, const DATATYPE* params, DATATYPE x, bool verify) {
+        // y receives the result; then x, pi, the parameters a, b, ... and an unsearched end marker.
+        std::strcpy(variables[0].name, "y");
+        std::strcpy(variables[1].name, "x");
+        variables[1].value = x;
+        std::strcpy(variables[2].name, "pi");
+        variables[2].value = static_cast<DATATYPE>(std::numbers::pi);
+        for (int k = 0; k < nParams; ++k) {
+            variables[3 + k].name[0] = static_cast<char>('a' + k);
+            variables[3 + k].value = params ? params[k] : DATATYPE(0);
+        }
+
+        // The statement "y=EXPR;". The text ends at its first zero byte, as a C string does.
+        const std::size_t length = std::strlen(text.c_str());
+        std::memcpy(statement, "y=", 2);
+        std::memcpy(statement + 2, text.c_str(), length);
+        std::memcpy(statement + 2 + length, ";", 2);
+
+        t.functions = verify ? kVerifyFunctions : kFunctions;
+        t.variables = variables;
+        t.variableCount = static_cast<int16_t>(nParams + 3);
+        t.keywords = kKeywords;
+        t.programStart = t.programPos = statement;
+        t.verify = verify ? 1 : 0;
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+};
+
+bool TooLong(const std::string& text) {
+    return text.size() > static_cast<std::size_t>(kMaxExpressionLength);
+}
+
+// Room of the evaluation stack. Each parenthesis level holds at most four pending operands (of a
+// comparison, a sum, a product and a power), so 51 levels need about 205.
+constexpr int kStackRoom = 256;
+
+}  // namespace
+
 int InterpretMain(
     UserModel& model, const DATATYPE* params, DATATYPE x, DATATYPE* result, unsigned char verify) {
-    const std::string& text = model.expression;
-    if (text.size() > static_cast<std::size_t>(kMaxExpressionLength)) SyntaxError();
-    int nParams = model.ParamCount();
-    if (!params) nParams = 0;
-
-    // y receives the result; then x, pi, the parameters a, b, ... and an unsearched end marker.
-    VariableEntry variables[kMaxUserParams + 4] = {};
-    std::strcpy(variables[0].name, "y");
-    std::strcpy(variables[1].name, "x");
-    variables[1].value = x;
-    std::strcpy(variables[2].name, "pi");
-    variables[2].value = static_cast<DATATYPE>(std::numbers::pi);
-    for (int k = 0; k < nParams; ++k) {
-        variables[3 + k].name[0] = static_cast<char>('a' + k);
-        variables[3 + k].value = params[k];
-    }
-
-    // The statement "y=EXPR;". The text ends at its first zero byte, as a C string does.
-    char statement[kMaxExpressionLength + 20];
-    const std::size_t length = std::strlen(text.c_str());
-    std::memcpy(statement, "y=", 2);
-    std::memcpy(statement + 2, text.c_str(), length);
-    std::memcpy(statement + 2 + length, ";", 2);
-
-    TokenStruct t{};
-    t.functions = verify ? kVerifyFunctions : kFunctions;
-    t.variables = variables;
-    t.variableCount = static_cast<int16_t>(nParams + 3);
-    t.keywords = kKeywords;
-    t.programStart = t.programPos = statement;
-    t.verify = verify ? 1 : 0;
+    if (TooLong(model.expression)) SyntaxError();
+    Run run(model.expression, params ? model.ParamCount() : 0, params, x, verify != 0);
 
     const SavedFPFlags callerFlags;
     ClearFPFlags();
     DATATYPE value = 0;
-    EvalStatement(t, value);
+    EvalStatement(run.t, value);
     CheckFPFlags();
-    *result = variables[0].value;
+    *result = run.variables[0].value;
     callerFlags.Restore();
     return 0;
+}
+
+void CompiledExpression::Compile(const std::string& text, int nParams) {
+    text_ = text;
+    nParams_ = nParams;
+    ops_.clear();
+    const SavedFPFlags callerFlags;
+    ClearFPFlags();
+    // The interpreter stops at its first error; the program records it in that place, after the
+    // operations the interpreter would have computed before it (and which may fail first).
+    try {
+        if (TooLong(text)) SyntaxError();
+        Run run(text, nParams, nullptr, 0, false);
+        run.t.program = &ops_;
+        DATATYPE unused = 0;
+        EvalStatement(run.t, unused);
+    } catch (const ErrorInfo& e) {
+        ops_.push_back({CompiledOp::kFail, static_cast<int8_t>(e.code), 0, nullptr});
+    }
+    ClearFPFlags();
+    callerFlags.Restore();
+
+    int depth = 0, deepest = 0;
+    for (const CompiledOp& op : ops_) {
+        if (op.code == CompiledOp::kConst || op.code == CompiledOp::kLoad) ++depth;
+        if (op.code >= CompiledOp::kAdd && op.code <= CompiledOp::kCompare) --depth;
+        deepest = std::max(deepest, depth);
+    }
+    usable_ = deepest <= kStackRoom;
+}
+
+bool CompiledExpression::CompiledFor(const std::string& text, int nParams) const {
+    return usable_ && nParams == nParams_ && text == text_;
+}
+
+// The operations with the interpreter's arithmetic and its tests, in its order.
+DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const {
+    DATATYPE vars[kMaxUserParams + 3];
+    vars[0] = 0;
+    vars[1] = x;
+    vars[2] = static_cast<DATATYPE>(std::numbers::pi);
+    for (int k = 0; k < nParams_; ++k) vars[3 + k] = params[k];
+    DATATYPE stack[kStackRoom];
+    int top = -1;
+
+    const SavedFPFlags callerFlags;
+    ClearFPFlags();
+    for (const CompiledOp& op : ops_) {
+        switch (op.code) {
+            case CompiledOp::kConst:
+                // The interpreter tests the flags when it converts the number.
+                stack[++top] = Checked(op.value);
+                break;
+            case CompiledOp::kLoad:
+                stack[++top] = vars[op.arg];
+                break;
+            case CompiledOp::kStore:
+                vars[op.arg] = stack[top];
+                break;
+            case CompiledOp::kNeg:
+                stack[top] = -stack[top];
+                break;
+            case CompiledOp::kAdd:
+                --top;
+                stack[top] = Checked(stack[top] + stack[top + 1]);
+                break;
+            case CompiledOp::kSub:
+                --top;
+                stack[top] = Checked(stack[top] - stack[top + 1]);
+                break;
+            case CompiledOp::kMul:
+                --top;
+                stack[top] = Checked(stack[top] * stack[top + 1]);
+                break;
+            case CompiledOp::kDiv:
+                --top;
+                stack[top] = Checked(stack[top] / stack[top + 1]);
+                break;
+            case CompiledOp::kPow:
+                --top;
+                stack[top] = Round(checked::pow(stack[top], stack[top + 1]));
+                break;
+            case CompiledOp::kCompare:
+                --top;
+                stack[top] = Compare(op.arg, stack[top], stack[top + 1]);
+                break;
+            case CompiledOp::kCall:
+                stack[top] = op.fn(stack[top]);
+                break;
+            case CompiledOp::kFail:
+                ThrowError(op.arg);
+        }
+    }
+    CheckFPFlags();
+    callerFlags.Restore();
+    return vars[0];
 }
 
 }  // namespace velmora

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "errors/types.h"
 
@@ -39,6 +41,28 @@ struct VariableEntry {
     DATATYPE value;
 };
 
+// One operation of a compiled expression, in the order the interpreter computes them.
+struct CompiledOp {
+    enum Code : uint8_t {
+        kConst,  // push value (the number's conversion is tested for faults when it runs)
+        kLoad,   // push variable arg
+        kStore,  // variable arg = top (the top stays)
+        kNeg,    // top = -top
+        kAdd,    // binary operators: pop the right operand, combine into the top
+        kSub,
+        kMul,
+        kDiv,
+        kPow,
+        kCompare,  // relational code arg
+        kCall,     // top = fn(top)
+        kFail      // throws the error class arg: the interpreter stops here
+    };
+    Code code;
+    int8_t arg;
+    DATATYPE value;
+    DATATYPE (*fn)(DATATYPE);
+};
+
 struct KeywordEntry {
     char name[20];  // an empty name ends the table
     int8_t code;
@@ -56,8 +80,27 @@ struct TokenStruct {
     const char* programStart;  // the statement text
     const char* programPos;    // current scan position in it
     // The rules of this run.
-    uint8_t verify;  // 1: arithmetic yields 1.0 (verification mode)
-    int16_t depth;   // current nesting of parentheses
+    uint8_t verify;                    // 1: arithmetic yields 1.0 (verification mode)
+    int16_t depth;                     // current nesting of parentheses
+    std::vector<CompiledOp>* program;  // while compiling: the operations are recorded, not computed
+};
+
+// An expression parsed once by the interpreter's own parser into the operations it would compute,
+// in its order, so that evaluating it gives the interpreter's value bit for bit and its errors.
+class CompiledExpression {
+  public:
+    // Parses text for nParams parameters (the interpreter's rules, including where it fails).
+    void Compile(const std::string& text, int nParams);
+    // True when the last Compile was of text with nParams parameters and can be evaluated.
+    bool CompiledFor(const std::string& text, int nParams) const;
+    // As InterpretMain(model, params, x, &result, 0) with model's text and parameter count.
+    DATATYPE Evaluate(const DATATYPE* params, DATATYPE x) const;
+
+  private:
+    bool usable_ = false;
+    std::string text_;
+    int nParams_ = -1;
+    std::vector<CompiledOp> ops_;
 };
 
 // Evaluates model.expression with params[0 .. nParams-1] as a, b, ... at x into *result.

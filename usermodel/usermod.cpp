@@ -179,7 +179,13 @@ DATATYPE CurveFit::UserEval(const DATATYPE* p, DATATYPE x) {
     return UserEvalU(currentUserModel, p, x);
 }
 
+// The compiled form of the model, parsed again only when its text or parameter count changed.
 DATATYPE CurveFit::UserEvalU(UserModel& m, const DATATYPE* p, DATATYPE x) {
+    const int n = m.ParamCount();
+    if (p || n == 0) {
+        if (!m.compiled.CompiledFor(m.expression, n)) m.compiled.Compile(m.expression, n);
+        if (m.compiled.CompiledFor(m.expression, n)) return m.compiled.Evaluate(p, x);
+    }
     DATATYPE result = 0;
     InterpretMain(m, p, x, &result, 0);
     return result;

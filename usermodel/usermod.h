@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errors/types.h"
+#include "usermodel/parser.h"
 
 namespace velmora {
 
@@ -29,6 +30,9 @@ class UserModel {
     // finds the statistics right after the coefficients. Null before the first NewInfo.
     std::unique_ptr<DATATYPE[]> params;
     DATATYPE nParams = 0;  // number of parameters, held as a value of the data type
+    // The expression parsed once for the evaluators; rebuilt whenever the text or the count
+    // changes, and giving the interpreter's values and errors exactly.
+    CompiledExpression compiled;
 
     // Replaces text, parameters and count at once: the lower-cased text, NumberOfParams of the
     // text as typed, every parameter 1.0. The statistics block keeps its stale values.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "errors/error.h"
@@ -348,6 +350,130 @@ TEST(Delimiters, Isdelim2HoldsTheEightOperators) {
         const bool expected = c != 0 && std::strchr("+-/*=!<>", c) != nullptr;
         EXPECT_EQ(isdelim2(static_cast<char>(c)), expected ? 1 : 0) << c;
     }
+}
+
+// The compiled form against the interpreter: the same bits or the same error, for every text
+// and sample point.
+using Bits = std::conditional_t<sizeof(DATATYPE) == 4, uint32_t, uint64_t>;
+
+Outcome EvaluateCompiled(const std::string& text, const std::vector<DATATYPE>& params, DATATYPE x) {
+    CompiledExpression c;
+    c.Compile(text, static_cast<int>(params.size()));
+    Outcome o;
+    if (!c.CompiledFor(text, static_cast<int>(params.size()))) {
+        o.code = -1;  // not compiled: a failure of its own
+        return o;
+    }
+    try {
+        o.value = c.Evaluate(params.data(), x);
+    } catch (const ErrorInfo& e) {
+        o.code = e.code;
+        o.detail = e.detail;
+        o.value = 0;
+    }
+    return o;
+}
+
+// Random well-formed expressions over every operator and function, so the comparison reaches the
+// arithmetic and not only the syntax errors.
+std::string RandomExpression(std::mt19937& rng, int depth) {
+    static const char* const kAtoms[] = {
+        "x", "a", "b", "c", "pi", "2.385", "0.5", "1e-3", "3", "0", "1e30", "2x", "1e+3"};
+    static const char* const kOperators[] = {"+", "-", "*", "/", "^", "<", "<=", ">", ">=", "==", "!="};
+    static const char* const kFunctions[] = {"sqrt",
+                                             "abs",
+                                             "exp",
+                                             "log",
+                                             "ln",
+                                             "log10",
+                                             "tan",
+                                             "cos",
+                                             "sin",
+                                             "atan",
+                                             "acos",
+                                             "asin",
+                                             "sinh",
+                                             "cosh",
+                                             "tanh",
+                                             "fact"};
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const int kind = depth <= 0 ? 0 : pick(7);
+    switch (kind) {
+        case 0:
+            return kAtoms[pick(std::size(kAtoms))];
+        case 1:
+            return "(" + RandomExpression(rng, depth - 1) + ")";
+        case 2:
+            return "-" + RandomExpression(rng, depth - 1);
+        case 3:
+            return std::string(kFunctions[pick(std::size(kFunctions))]) + "(" +
+                   RandomExpression(rng, depth - 1) + ")";
+        case 4:
+            return std::string("abc"[pick(3)], 1) + "=" + RandomExpression(rng, depth - 1);
+        default:
+            return RandomExpression(rng, depth - 1) + kOperators[pick(std::size(kOperators))] +
+                   RandomExpression(rng, depth - 1);
+    }
+}
+
+std::vector<std::string> DifferentialTexts() {
+    std::vector<std::string> texts;
+    for (const EvalCase& c : kEvalCases) texts.push_back(c.expression);
+    for (const VerifyCase& c : kVerifyCases) texts.push_back(c.expression);
+    for (const HostileCase& c : kHostileCases) texts.push_back(c.expression);
+    for (const char* t :
+         {"(x<1)*fact(20)",
+          "(x<1)+sqrt(-1)",
+          "(x<1)+1e39",
+          "x=x*2+x",
+          "(a=x)+a*a",
+          "x/0+sin x",
+          "sqrt(-1)aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+          "sqrt(-1)+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+        texts.push_back(t);
+    std::mt19937 rng(731);
+    while (texts.size() < 4000) {
+        std::string t = RandomExpression(rng, 6);
+        if (t.size() <= static_cast<std::size_t>(kMaxExpressionLength)) texts.push_back(std::move(t));
+    }
+    return texts;
+}
+
+TEST(CompiledExpression, MatchesTheInterpreterBitForBitAndErrorForError) {
+    const DATATYPE kNaN = std::numeric_limits<DATATYPE>::quiet_NaN();
+    const DATATYPE xs[] = {0, 1, D(-0.731), D(2.385), D(1e30), D(-1e-30), Limits::max(), kNaN};
+    const std::vector<std::vector<DATATYPE>> paramSets = {
+        {}, {D(2.385), D(-0.731), D(0.5)}, {0, 0, 0}, {kNaN, 1, 2}};
+    int compared = 0, values = 0;
+    for (const std::string& text : DifferentialTexts()) {
+        for (const std::vector<DATATYPE>& params : paramSets) {
+            for (const DATATYPE x : xs) {
+                const Outcome interpreted = Evaluate(text, params, x);
+                const Outcome compiled = EvaluateCompiled(text, params, x);
+                ++compared;
+                ASSERT_EQ(compiled.code, interpreted.code) << text << " at x = " << x;
+                ASSERT_EQ(compiled.detail, interpreted.detail) << text;
+                if (interpreted.code == 0) {
+                    ++values;
+                    ASSERT_EQ(std::bit_cast<Bits>(compiled.value), std::bit_cast<Bits>(interpreted.value))
+                        << text << " at x = " << x;
+                }
+            }
+        }
+    }
+    // The table must reach the arithmetic, not only the refusals.
+    EXPECT_GT(values, compared / 4);
+}
+
+TEST(CompiledExpression, KeepsTheCallersFloatingPointFlags) {
+    CompiledExpression c;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_INVALID);
+    c.Compile("a+b*x", 2);
+    const DATATYPE p[] = {1, 2};
+    EXPECT_EQ(c.Evaluate(p, 3), 7);
+    EXPECT_TRUE(std::fetestexcept(FE_INVALID));
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace
