@@ -2,7 +2,8 @@
 //
 // Every intermediate value is stored as DATATYPE; the functions are computed by the checked
 // double-precision math library and rounded. Each arithmetic step is followed by a test of the
-// floating-point flags, so the first fault of an evaluation is the one reported.
+// floating-point flags, so the first fault of an evaluation is the one reported. The same parser,
+// run once with a program attached, records those steps for the compiled form.
 #include "usermodel/parser.h"
 
 #include <algorithm>
