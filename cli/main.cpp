@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "core/autoscale.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -17,12 +18,18 @@
 #include "core/fits.h"
 #include "core/globals.h"
 #include "core/gqueue.h"
+#include "core/graphattr.h"
 #include "core/modelcommands.h"
+#include "core/resources.h"
 #include "errors/error.h"
 #include "errors/handlers.h"
 #include "files/document.h"
+#include "files/numberreader.h"
 #include "files/settings.h"
+#include "nonlin/nlinreg.h"
 #include "nonlin/nonlin.h"
+#include "numeric/integrat.h"
+#include "numeric/math.h"
 #include "platform/headlesshost.h"
 #include "platform/paths.h"
 
@@ -38,9 +45,16 @@ constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 const char* kUsage =
     "usage: velmora-cli COMMAND [options]\n"
     "  models [--json]                      list the models\n"
-    "  fit FILE --model ID [--degree N] [--json]\n"
+    "  fit FILE --model ID [--degree N] [--guess A,B,...] [--json]\n"
     "                                       fit model ID (500..538) to the data of FILE;\n"
     "                                       --degree sets the polynomial's degree (model 502)\n"
+    "                                       --guess A,B,... starts a nonlinear fit from these values\n"
+    "  eval FILE --model ID --x X           value of the fitted model at X\n"
+    "  diff FILE --model ID --x X           derivative of the fitted model at X\n"
+    "  integrate FILE --model ID --from A --to B\n"
+    "                                       integral of the fitted model from A to B\n"
+    "  solve FILE --model ID --y Y [--x0 X] x where the fitted model reaches Y, from X\n"
+    "                                       (default: the middle of the graph's x extent)\n"
     "  info FILE [--json]                   statistics of the data of FILE\n"
     "common options:\n"
     "  --settings FILE                      settings file to read (never created)\n"
@@ -62,7 +76,8 @@ int UsageError(const std::string& what) {
 }
 
 bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
-    static const char* const withValue[] = {"--model", "--degree", "--settings", "--history"};
+    static const char* const withValue[] = {
+        "--model", "--degree", "--settings", "--history", "--guess", "--x", "--from", "--to", "--y", "--x0"};
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--json") {
@@ -148,10 +163,10 @@ int Info(const Args& a) {
     return kExitOk;
 }
 
-int Fit(const Args& a, HeadlessHost& headless) {
-    int id = 0;
+// Fits the model of --model as the model command does; 0 when its fit is stored.
+int FitModel(const Args& a, HeadlessHost& headless, int& id) {
     auto m = a.options.find("--model");
-    if (m == a.options.end()) return UsageError("fit needs --model ID");
+    if (m == a.options.end()) return UsageError(a.command + " needs --model ID");
     if (!ParseInt(m->second, id) || id < kFirstModel || id > kLastModel)
         return UsageError("--model takes a model id from 500 to 538, not " + m->second);
     int degree = 0;
@@ -185,8 +200,37 @@ int Fit(const Args& a, HeadlessHost& headless) {
         headless.degreeAnswer = wanted;
     }
 
+    if (auto g = a.options.find("--guess"); g != a.options.end()) {
+        // The initial-guess dialog is shown for this run and answered with these values.
+        if (before.kind != kKindNonlinear)
+            return UsageError("--guess applies to the nonlinear models and the user model");
+        std::vector<DATATYPE> values;
+        std::string_view rest = g->second;
+        for (;;) {
+            const std::size_t comma = rest.find(',');
+            DATATYPE v = 0;
+            const std::string_view item = rest.substr(0, comma);
+            if (!ReadWholeNumber(item, v))
+                return UsageError("--guess takes numbers separated by commas, not " + g->second);
+            values.push_back(v);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+        if (static_cast<int>(values.size()) != before.nParams)
+            return UsageError("--guess needs " + std::to_string(before.nParams) + " values for " +
+                              before.name);
+        userData.InitGuess = 1;
+        headless.guessAnswer = values;
+    }
+
     headless.beginCommand();
     if (DoModelCommand(id) != 0) return kExitFailed;
+    return kExitOk;
+}
+
+int Fit(const Args& a, HeadlessHost& headless) {
+    int id = 0;
+    if (int rc = FitModel(a, headless, id)) return rc;
 
     const GraphAttr* record = graphQueue.Find(graphQueue.FindModel(id));
     const std::string message = record ? record->fitMessage : std::string();
@@ -213,6 +257,79 @@ int Fit(const Args& a, HeadlessHost& headless) {
     return kExitOk;
 }
 
+// A number option, read by the program's one number reader.
+bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, int& rc) {
+    auto o = a.options.find(name);
+    if (o == a.options.end()) {
+        if (required) rc = UsageError(a.command + " needs " + name);
+        return false;
+    }
+    if (!ReadWholeNumber(o->second, v)) {
+        rc = UsageError(std::string(name) + " takes a number, not " + o->second);
+        return false;
+    }
+    return true;
+}
+
+// eval, diff, integrate and solve: fit the model, then compute on the fitted curve as the
+// graph window's QuickCalc and Analyze dialogs do.
+int Calculate(const Args& a, HeadlessHost& headless) {
+    int rc = 0;
+    DATATYPE x = 0, from = 0, to = 0, y = 0, x0 = 0;
+    const bool hasX0 = a.command == "solve" && NumberOption(a, "--x0", x0, false, rc);
+    if (rc) return rc;
+    if ((a.command == "eval" || a.command == "diff") && !NumberOption(a, "--x", x, true, rc)) return rc;
+    if (a.command == "integrate" &&
+        (!NumberOption(a, "--from", from, true, rc) || !NumberOption(a, "--to", to, true, rc)))
+        return rc;
+    if (a.command == "solve" && !NumberOption(a, "--y", y, true, rc)) return rc;
+    if (a.command == "integrate" && from > to) {
+        host->messageBox(LoadString(69), LoadString(70), MB_OK | MB_ICONEXCLAMATION);
+        return kExitUsage;
+    }
+    int id = 0;
+    if ((rc = FitModel(a, headless, id))) return rc;
+    const CFParam p = ModelParam(id);
+    if (!p.eval) {
+        std::cerr << "velmora-cli: " << p.name << " has no curve to compute on\n";
+        return kExitUsage;
+    }
+    try {
+        DATATYPE result = 0;
+        if (a.command == "eval") {
+            result = p.eval(x);
+        } else if (a.command == "diff") {
+            result = DiffRE(x, p.eval);
+        } else if (a.command == "integrate") {
+            IntegrateStruct req;
+            req.function = p.eval;
+            req.lower = from;
+            req.upper = to;
+            req.intervals = 4;
+            req.result = 0;
+            if (Romberg(&req) == 1) std::cerr << "WARNING:  The integration did not converge (tol=.01%).\n";
+            result = req.result;
+        } else {
+            if (!hasX0) {
+                // The middle of the autoscaled x extent, where QuickCalc starts.
+                GraphAttr g;
+                SetPlotDefaults(g);
+                x0 = (g.xMin + g.xMax) / 2;
+            }
+            rootFinderParam = &p;
+            result = FindRoot(objfun, &y, x0);
+            rootFinderParam = nullptr;
+        }
+        std::cout << Num(result) << "\n";
+        return kExitOk;
+    } catch (ErrorInfo& e) {
+        rootFinderParam = nullptr;
+        e.modelId = static_cast<int16_t>(id);
+        std::cerr << ErrorMessageText(e) << "\n";
+        return kExitFailed;
+    }
+}
+
 int Run(int argc, char** argv, HeadlessHost& headless) {
     Args a;
     std::string error;
@@ -227,8 +344,10 @@ int Run(int argc, char** argv, HeadlessHost& headless) {
         return kExitOk;
     }
     if (a.command.empty()) return UsageError("no command");
-    if (a.command != "models" && a.command != "info" && a.command != "fit")
-        return UsageError("unknown command " + a.command);
+    static const char* const commands[] = {"models", "info", "fit", "eval", "diff", "integrate", "solve"};
+    bool known = false;
+    for (const char* c : commands) known |= a.command == c;
+    if (!known) return UsageError("unknown command " + a.command);
 
     ResetGlobals();
     // Settings are read with their defaults when the file is missing; these commands never
@@ -243,7 +362,8 @@ int Run(int argc, char** argv, HeadlessHost& headless) {
     headless.beginCommand();
     if (a.command == "models") return Models(a);
     if (a.command == "info") return Info(a);
-    return Fit(a, headless);
+    if (a.command == "fit") return Fit(a, headless);
+    return Calculate(a, headless);
 }
 
 }  // namespace

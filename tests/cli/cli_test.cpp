@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/fixture.h"
 
@@ -205,6 +207,77 @@ TEST(CliHistory, OffByDefaultAndWrittenWhereAsked) {
     const std::string first = h.substr(0, h.find('\n'));
     EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 3) << first;
     EXPECT_FALSE(std::filesystem::exists("history.dmp"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// y = 1 + 2x fitted linearly: every calculation has an exact answer.
+struct CalcCase {
+    const char* name;
+    std::vector<std::string> args;
+    double expected;
+};
+
+class CliCalculate : public ::testing::TestWithParam<CalcCase> {};
+
+TEST_P(CliCalculate, ComputesOnTheFittedCurve) {
+    test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n3 7\n");
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.begin() + 1, "line.dat");
+    const auto r = test::RunCli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(std::stod(r.out), GetParam().expected, 1e-3) << r.out;
+}
+
+const CalcCase kCalcCases[] = {
+    {"Eval", {"eval", "--model", "500", "--x", "2.385"}, 5.77},
+    {"Diff", {"diff", "--model", "500", "--x", "-0.731"}, 2},
+    {"Integrate", {"integrate", "--model", "500", "--from", "0", "--to", "3"}, 12},
+    {"SolveFromTheGraphMiddle", {"solve", "--model", "500", "--y", "4"}, 1.5},
+    {"SolveFromX0", {"solve", "--model", "500", "--y", "-3", "--x0", "10"}, -2},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliCalculate, ::testing::ValuesIn(kCalcCases), [](const auto& c) {
+    return std::string(c.param.name);
+});
+
+TEST(CliCalculate, RefusesBadLimitsAndNumbers) {
+    test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
+    auto r = test::RunCli({"integrate", "line.dat", "--model", "500", "--from", "2", "--to", "1"});
+    EXPECT_EQ(r.status, 2);
+    r = test::RunCli({"eval", "line.dat", "--model", "500", "--x", "nan"});
+    EXPECT_EQ(r.status, 2);
+    r = test::RunCli({"solve", "line.dat", "--model", "500"});
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(CliCalculate, AFaultOfTheModelExitsWith1) {
+    // ln 0 at x = 0 on a fitted logarithm.
+    test::WriteTextFile("log.dat", "1 1\n2 1.7\n3 2.1\n4 2.4\n");
+    const auto r = test::RunCli({"eval", "log.dat", "--model", "512", "--x", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("log"), std::string::npos) << r.err;
+}
+
+TEST(CliGuess, StartsTheFitFromTheGivenValuesAndChecksTheirCount) {
+    std::string data;
+    for (int i = 1; i <= 12; ++i)
+        data += std::to_string(0.5 * i) + " " + std::to_string(3 * std::exp(-0.2 * 0.5 * i)) + "\n";
+    test::WriteTextFile("decay.dat", data);
+    auto r = test::RunCli({"fit", "decay.dat", "--model", "504", "--guess", "1,-1", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto at = r.out.find("\"coefficients\": [");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::size_t used = 0;
+    const double a = std::stod(r.out.substr(at + 17), &used);
+    const double b = std::stod(r.out.substr(at + 17 + used + 1));
+    EXPECT_NEAR(a, 3, 1e-4) << r.out;
+    EXPECT_NEAR(b, -0.2, 1e-5) << r.out;
+    EXPECT_EQ(test::RunCli({"fit", "decay.dat", "--model", "504", "--guess", "1"}).status, 2);
+    EXPECT_EQ(test::RunCli({"fit", "decay.dat", "--model", "500", "--guess", "1,2"}).status, 2);
 }
 
 }  // namespace
