@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
+#include "files/numberreader.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -96,12 +97,6 @@ Entries GraphAttrEntries(const GraphAttr& g) {
     };
 }
 
-// Strips trailing blanks as the dialog's input routines do.
-std::string_view StripTrailing(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 int UserData::Init() {
@@ -119,13 +114,14 @@ int UserData::Init() {
     QuickDerivatives =
         static_cast<uint8_t>(Clamp(ReadInt(s, "QuickDerivatives", d.QuickDerivatives), 0, UINT8_MAX));
 
-    // Read as text and converted as strtod did (no number at all reads 0), but independent of the
-    // locale; a negative or unrepresentable value is clamped to 0 .. the largest DATATYPE.
+    // Read as text and converted as strtod did (the leading number; none at all reads 0), but
+    // independent of the locale; a negative value is held at 0 and one beyond DATATYPE at its largest.
     const std::string text = GetPrivateProfileString(s, "NonlinearTolerance", kDefaultTolerance, IniPath());
-    double t = 0;
-    if (ReadLeadingNumber(text, t) == 0) t = 0;
-    t = std::clamp(t, 0.0, static_cast<double>(Limits::max()));
-    NonlinearTolerance = static_cast<DATATYPE>(t);
+    const NumberRead t = ReadNumber(text);
+    if (t.status == NumberRead::kOutOfRange)
+        NonlinearTolerance = text[t.start] == '-' ? 0 : Limits::max();
+    else
+        NonlinearTolerance = std::max(t.ok() ? t.value : DATATYPE(0), DATATYPE(0));
 
     InitGuess = ReadInt(s, "InitGuess", d.InitGuess) != 0 ? 1 : 0;
     BackgroundProcess = ReadInt(s, "BackgroundProcess", d.BackgroundProcess) != 0 ? 1 : 0;
@@ -244,39 +240,6 @@ int SaveWindowPlacement(const WindowPlacement& p) {
     return WritePrivateProfileStrings(kWindowSection, e, IniPath()) ? 0 : 1;
 }
 
-int ReadIntegerField(const std::string& text, long& value) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] != ' ' && (text[i] < '0' || text[i] > '9')) return static_cast<int>(i);
-    const std::string_view t = StripTrailing(text);
-    for (std::size_t i = 1; i < t.size(); ++i)
-        if (t[i] == ' ') return static_cast<int>(i);
-    long v = 0;
-    for (char c : t)
-        if (c != ' ') v = std::min(v * 10 + (c - '0'), static_cast<long>(INT_MAX));
-    value = v;
-    return -1;
-}
-
-int ReadNumberField(const std::string& text, DATATYPE& value) {
-    const std::string_view t = StripTrailing(text);
-    double v = 0;
-    std::size_t used = ReadLeadingNumber(t, v);
-    if (used == 0) {
-        // Blanks only (or nothing) read as 0; anything else is refused at its first character.
-        const auto first = t.find_first_not_of(" \t");
-        if (first == std::string_view::npos) {
-            value = 0;
-            return -1;
-        }
-        return static_cast<int>(first);
-    }
-    if (used != t.size()) return static_cast<int>(used);
-    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(Limits::max()))
-        return static_cast<int>(t.find_first_not_of(" \t"));
-    value = static_cast<DATATYPE>(v);
-    return -1;
-}
-
 PreferencesInput PreferencesFromSettings() {
     PreferencesInput in;
     in.maxPolyDegree = FormatInt(userData.MaxPolyDegree);
@@ -290,17 +253,15 @@ PreferencesInput PreferencesFromSettings() {
 }
 
 PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
-    long maxDegree = 0, defDegree = 0, diverge = 0, maxIter = 0;
+    int maxDegree = 0, defDegree = 0, diverge = 0, maxIter = 0;
     DATATYPE tolerance = 0;
-    auto integer = [](const std::string& text,
-                      int control,
-                      long& v,
-                      long lo,
-                      long hi,
-                      int stringId,
-                      PreferencesOutcome& out) {
-        if (int bad = ReadIntegerField(text, v); bad >= 0) {
-            out = {0, control, bad};
+    PreferencesOutcome out;
+    // One integer field: its text by the input rules (max = the field's buffer), then its range.
+    auto integer = [&out](
+                       const std::string& text, int control, int max, int& v, int lo, int hi, int stringId) {
+        std::size_t bad = 0;
+        if (GetIntegerInput(text, max, v, bad) != 0) {
+            out = {0, control, static_cast<int>(bad)};
             return false;
         }
         if (v < lo || v > hi) {
@@ -309,23 +270,23 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
         }
         return true;
     };
-    PreferencesOutcome out;
-    if (!integer(in.maxPolyDegree, kPrefMaxPolyDegree, maxDegree, kMinPolyDegree, kMaxPolyDegree, 2, out))
+    if (!integer(in.maxPolyDegree, kPrefMaxPolyDegree, 3, maxDegree, kMinPolyDegree, kMaxPolyDegree, 2))
         return out;
-    if (!integer(in.defPolyDegree, kPrefDefPolyDegree, defDegree, kMinPolyDegree, maxDegree, 6, out))
+    if (!integer(in.defPolyDegree, kPrefDefPolyDegree, 3, defDegree, kMinPolyDegree, maxDegree, 6))
         return out;
-    if (!integer(in.divergeIterations, kPrefDivergeIterations, diverge, 1, LONG_MAX, 7, out)) return out;
-    if (int bad = ReadNumberField(in.tolerance, tolerance); bad >= 0) return {0, kPrefTolerance, bad};
+    if (!integer(in.divergeIterations, kPrefDivergeIterations, 6, diverge, 1, INT_MAX, 7)) return out;
+    if (std::size_t bad = 0; GetDATATYPEInput(in.tolerance, 26, tolerance, bad) != 0)
+        return {0, kPrefTolerance, static_cast<int>(bad)};
     if (tolerance < 0) return {5, kPrefTolerance, -1};
-    if (!integer(in.maxIterations, kPrefMaxIterations, maxIter, 1, LONG_MAX, 4, out)) return out;
+    if (!integer(in.maxIterations, kPrefMaxIterations, 6, maxIter, 1, INT_MAX, 4)) return out;
 
     // The counts are 16-bit fields: five digits can exceed them, so they are held at 32767 rather
     // than stored wrapped to a negative count.
     userData.MaxPolyDegree = static_cast<int16_t>(maxDegree);
     userData.DefPolyDegree = static_cast<int16_t>(defDegree);
-    userData.DivergeIterations = static_cast<int16_t>(std::min<long>(diverge, kMaxCount));
+    userData.DivergeIterations = static_cast<int16_t>(std::min(diverge, kMaxCount));
     userData.NonlinearTolerance = tolerance;
-    userData.MaxIterations = static_cast<int16_t>(std::min<long>(maxIter, kMaxCount));
+    userData.MaxIterations = static_cast<int16_t>(std::min(maxIter, kMaxCount));
     userData.InitGuess = in.autoGuess ? 0 : 1;
     userData.BackgroundProcess = in.background ? 1 : 0;
     {

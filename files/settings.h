@@ -63,6 +63,7 @@ int SaveWindowPlacement(const WindowPlacement& p);
 
 // The Preferences dialog's fields, as their texts and check boxes.
 struct PreferencesInput {
+    // Each field is read as far as its length: 2, 2, 5, 25 and 5 characters.
     std::string maxPolyDegree;      // 104, 2 characters
     std::string defPolyDegree;      // 105, 2 characters
     std::string divergeIterations;  // 102, 5 characters
@@ -103,12 +104,5 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in);
 // The reaction to a refused OK: a text that is not a number beeps (the caller selects the bad part);
 // a value out of range shows the message box (caption string 3, the outcome's text).
 void ReportPreferencesProblem(const PreferencesOutcome& outcome);
-
-// The dialog fields' input rules. An integer field holds digits with at most one leading blank
-// (trailing blanks ignored; empty reads 0); a number field holds one decimal number with blanks
-// around it (empty reads 0) that fits DATATYPE. Both return -1 and store the value, or the position
-// where the text stops being valid.
-int ReadIntegerField(const std::string& text, long& value);
-int ReadNumberField(const std::string& text, DATATYPE& value);
 
 }  // namespace velmora

@@ -469,19 +469,18 @@ TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
     EXPECT_EQ(userData.DefPolyDegree, 6);
 }
 
-TEST(Preferences, EmptyFieldsReadZero) {
-    long v = -1;
-    EXPECT_EQ(ReadIntegerField("", v), -1);
-    EXPECT_EQ(v, 0);
-    EXPECT_EQ(ReadIntegerField(" 12", v), -1);
-    EXPECT_EQ(v, 12);
-    DATATYPE d = -1;
-    EXPECT_EQ(ReadNumberField("   ", d), -1);
-    EXPECT_EQ(d, 0);
-    EXPECT_EQ(ReadNumberField(" 2.5", d), -1);
-    EXPECT_EQ(d, static_cast<DATATYPE>(2.5));
-    EXPECT_EQ(ReadNumberField("1e3  ", d), -1);
-    EXPECT_EQ(d, 1000);
+TEST(Preferences, FieldsAreReadAsFarAsTheirLengthEmptyReadsZero) {
+    // An empty tolerance reads 0 and is accepted; blanks around a number are allowed.
+    ASSERT_TRUE(ApplyPreferences(Fields(" 8", "5 ", "3", "", "1000 ")).accepted());
+    EXPECT_EQ(userData.NonlinearTolerance, 0);
+    EXPECT_EQ(userData.MaxIterations, 1000);
+    ASSERT_TRUE(ApplyPreferences(Fields("8", "5", "3", " 2.5e-4  ", "1")).accepted());
+    EXPECT_EQ(userData.NonlinearTolerance, static_cast<DATATYPE>(2.5e-4));
+    // An empty degree reads 0, below the range.
+    EXPECT_EQ(ApplyPreferences(Fields("", "4", "10", "0", "1")).stringId, 2);
+    // Only the field's two characters count: "123" is 12.
+    ASSERT_TRUE(ApplyPreferences(Fields("123", "4", "10", "0", "1")).accepted());
+    EXPECT_EQ(userData.MaxPolyDegree, 12);
 }
 
 }  // namespace
