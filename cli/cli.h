@@ -1,0 +1,64 @@
+// velmora-cli's shared parts: the parsed command line, the registry of commands, and the steps
+// every command takes the desktop's way (open the document, fit a model).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "errors/types.h"
+#include "platform/headlesshost.h"
+
+namespace velmora::cli {
+
+// Exit status: success, the computation failed, usage or input-file error (3 is the terminate path).
+constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
+
+struct Args {
+    std::string command;
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // "--name" -> value
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+using CommandFn = int (*)(const Args& a, HeadlessHost& headless);
+
+// One command of velmora-cli. A command file registers itself with a static CommandRegistration,
+// so adding a command needs no change elsewhere.
+struct Command {
+    const char* name;
+    int order;                         // place in the usage text
+    const char* usage;                 // its lines of the usage text, each ending in "\n"
+    std::vector<const char*> options;  // its options that take a value
+    CommandFn run;
+};
+
+struct CommandRegistration {
+    explicit CommandRegistration(Command c);
+};
+
+const std::vector<Command>& Commands();
+std::string UsageText();
+
+// Prints the problem and the usage text to standard error; returns kExitUsage.
+int UsageError(const std::string& what);
+
+bool ParseInt(const std::string& s, int& v);
+// The letter of parameter i: a, b, c, ...
+std::string ParamName(int i);
+
+// A number option read by the program's one number reader. Returns true when present and valid;
+// otherwise false, with rc set to the usage error when it is required or malformed.
+bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, int& rc);
+
+// Opens the data file of the command as the Open command does once the file is chosen, then
+// examines it. kExitOk, or kExitUsage with the reason on standard error.
+int Open(const Args& a);
+
+// Opens the data file and fits the model of --model as the model command does (with --degree
+// and --guess). kExitOk when its fit is stored; id is the model.
+int FitModel(const Args& a, HeadlessHost& headless, int& id);
+
+}  // namespace velmora::cli

@@ -1,0 +1,210 @@
+// The model commands of velmora-cli: models, info, fit, and the calculations on a fitted curve.
+#include "cli/cli.h"
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/output.h"
+#include "core/autoscale.h"
+#include "core/catalogue.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "core/fitdriver.h"
+#include "core/fits.h"
+#include "core/globals.h"
+#include "core/gqueue.h"
+#include "core/graphattr.h"
+#include "core/modelcommands.h"
+#include "core/resources.h"
+#include "errors/error.h"
+#include "errors/handlers.h"
+#include "files/document.h"
+#include "files/numberreader.h"
+#include "files/settings.h"
+#include "nonlin/nlinreg.h"
+#include "nonlin/nonlin.h"
+#include "numeric/integrat.h"
+#include "numeric/math.h"
+#include "platform/headlesshost.h"
+#include "platform/paths.h"
+
+namespace velmora::cli {
+
+namespace {
+
+int Models(const Args& a) {
+    if (a.json) std::cout << "[";
+    for (int id = kFirstModel; id <= kLastModel; ++id) {
+        const CFParam p = ModelParam(id);
+        if (a.json) {
+            std::cout << (id > kFirstModel ? ", " : "") << "{\"id\": " << id
+                      << ", \"name\": " << JsonString(p.name) << ", \"kind\": " << p.kind
+                      << ", \"family\": " << p.family << ", \"nParams\": " << p.nParams << "}";
+        } else {
+            std::cout << id << "\t" << p.name << "\n";
+        }
+    }
+    if (a.json) std::cout << "]\n";
+    return kExitOk;
+}
+
+int Info(const Args& a) {
+    if (int rc = Open(a)) return rc;
+    const CurveFit& cf = curveFit;
+    if (a.json) {
+        std::cout << "{\"nPoints\": " << cf.nPoints << ", \"minX\": " << Num(cf.minX)
+                  << ", \"maxX\": " << Num(cf.maxX) << ", \"meanX\": " << Num(cf.meanX)
+                  << ", \"sdevX\": " << Num(cf.sdevX) << ", \"minY\": " << Num(cf.minY)
+                  << ", \"maxY\": " << Num(cf.maxY) << ", \"meanY\": " << Num(cf.meanY)
+                  << ", \"sdevY\": " << Num(cf.sdevY) << ", \"memoryUsed\": " << cf.memoryUsed << "}\n";
+    } else {
+        std::cout << "points\t" << cf.nPoints << "\nx\tmin " << Num(cf.minX) << "\tmax " << Num(cf.maxX)
+                  << "\tmean " << Num(cf.meanX) << "\tsdev " << Num(cf.sdevX) << "\ny\tmin " << Num(cf.minY)
+                  << "\tmax " << Num(cf.maxY) << "\tmean " << Num(cf.meanY) << "\tsdev " << Num(cf.sdevY)
+                  << "\nmemory\t" << cf.memoryUsed << " bytes\n";
+    }
+    return kExitOk;
+}
+
+int Fit(const Args& a, HeadlessHost& headless) {
+    int id = 0;
+    if (int rc = FitModel(a, headless, id)) return rc;
+
+    const GraphAttr* record = graphQueue.Find(graphQueue.FindModel(id));
+    const std::string message = record ? record->fitMessage : std::string();
+    const CFParam p = ModelParam(id);
+    const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
+    if (a.json) {
+        std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name)
+                  << "}, \"coefficients\": [";
+        for (int i = 0; i < nCoef; ++i) std::cout << (i ? ", " : "") << Num(p.coef[i]);
+        std::cout << "]";
+        if (p.stats)
+            std::cout << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
+                      << ", \"sdev\": " << Num(p.stats[2]);
+        std::cout << ", \"message\": " << JsonString(message) << ", \"iterations\": " << fitIterations
+                  << "}\n";
+    } else {
+        std::cout << p.name << "\n";
+        for (int i = 0; i < nCoef; ++i) std::cout << ParamName(i) << "\t" << Num(p.coef[i]) << "\n";
+        if (p.stats)
+            std::cout << "S\t" << Num(p.stats[0]) << "\nr\t" << Num(p.stats[1]) << "\nsdev\t"
+                      << Num(p.stats[2]) << "\n";
+        if (!message.empty()) std::cout << message << "\n";
+    }
+    return kExitOk;
+}
+
+// eval, diff, integrate and solve: fit the model, then compute on the fitted curve as the
+// graph window's QuickCalc and Analyze dialogs do.
+int Calculate(const Args& a, HeadlessHost& headless) {
+    int rc = 0;
+    DATATYPE x = 0, from = 0, to = 0, y = 0, x0 = 0;
+    const bool hasX0 = a.command == "solve" && NumberOption(a, "--x0", x0, false, rc);
+    if (rc) return rc;
+    if ((a.command == "eval" || a.command == "diff") && !NumberOption(a, "--x", x, true, rc)) return rc;
+    if (a.command == "integrate" &&
+        (!NumberOption(a, "--from", from, true, rc) || !NumberOption(a, "--to", to, true, rc)))
+        return rc;
+    if (a.command == "solve" && !NumberOption(a, "--y", y, true, rc)) return rc;
+    if (a.command == "integrate" && from > to) {
+        host->messageBox(LoadString(69), LoadString(70), MB_OK | MB_ICONEXCLAMATION);
+        return kExitUsage;
+    }
+    int id = 0;
+    if ((rc = FitModel(a, headless, id))) return rc;
+    const CFParam p = ModelParam(id);
+    if (!p.eval) {
+        std::cerr << "velmora-cli: " << p.name << " has no curve to compute on\n";
+        return kExitUsage;
+    }
+    try {
+        DATATYPE result = 0;
+        if (a.command == "eval") {
+            result = p.eval(x);
+        } else if (a.command == "diff") {
+            result = DiffRE(x, p.eval);
+        } else if (a.command == "integrate") {
+            IntegrateStruct req;
+            req.function = p.eval;
+            req.lower = from;
+            req.upper = to;
+            req.intervals = 4;
+            req.result = 0;
+            if (Romberg(&req) == 1) std::cerr << "WARNING:  The integration did not converge (tol=.01%).\n";
+            result = req.result;
+        } else {
+            if (!hasX0) {
+                // The middle of the autoscaled x extent, where QuickCalc starts.
+                GraphAttr g;
+                SetPlotDefaults(g);
+                x0 = (g.xMin + g.xMax) / 2;
+            }
+            rootFinderParam = &p;
+            result = FindRoot(objfun, &y, x0);
+            rootFinderParam = nullptr;
+        }
+        std::cout << Num(result) << "\n";
+        return kExitOk;
+    } catch (ErrorInfo& e) {
+        rootFinderParam = nullptr;
+        e.modelId = static_cast<int16_t>(id);
+        std::cerr << ErrorMessageText(e) << "\n";
+        return kExitFailed;
+    }
+}
+
+const CommandRegistration kModels({"models",
+                                   10,
+                                   "  models [--json]                      list the models\n",
+                                   {},
+                                   [](const Args& a, HeadlessHost&) { return Models(a); }});
+const CommandRegistration kFit(
+    {"fit",
+     20,
+     "  fit FILE --model ID [--degree N] [--guess A,B,...] [--json]\n"
+     "                                       fit model ID (500..538) to the data of FILE;\n"
+     "                                       --degree sets the polynomial's degree (model 502)\n"
+     "                                       --guess A,B,... starts a nonlinear fit from these values\n",
+     {"--model", "--degree", "--guess"},
+     Fit});
+const CommandRegistration kEval({"eval",
+                                 30,
+                                 "  eval FILE --model ID --x X           value of the fitted model at X\n",
+                                 {"--model", "--degree", "--guess", "--x"},
+                                 Calculate});
+const CommandRegistration kDiff(
+    {"diff",
+     31,
+     "  diff FILE --model ID --x X           derivative of the fitted model at X\n",
+     {"--model", "--degree", "--guess", "--x"},
+     Calculate});
+const CommandRegistration kIntegrate(
+    {"integrate",
+     32,
+     "  integrate FILE --model ID --from A --to B\n"
+     "                                       integral of the fitted model from A to B\n",
+     {"--model", "--degree", "--guess", "--from", "--to"},
+     Calculate});
+const CommandRegistration kSolve(
+    {"solve",
+     33,
+     "  solve FILE --model ID --y Y [--x0 X] x where the fitted model reaches Y, from X\n"
+     "                                       (default: the middle of the graph's x extent)\n",
+     {"--model", "--degree", "--guess", "--y", "--x0"},
+     Calculate});
+const CommandRegistration kInfo({"info",
+                                 90,
+                                 "  info FILE [--json]                   statistics of the data of FILE\n",
+                                 {},
+                                 [](const Args& a, HeadlessHost&) { return Info(a); }});
+
+}  // namespace
+
+}  // namespace velmora::cli
