@@ -1,31 +1,306 @@
-// Fit routines and evaluators of the interpolations (not yet written: they fail cleanly).
+// Fit routines and evaluators of the interpolations (503, 510, 511, 513, 520), and the tension
+// dialog's rules.
+#include "core/interpfits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/bestfit.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/fitdriver.h"
+#include "core/fits.h"
+#include "core/resources.h"
+#include "errors/checkedmath.h"
+#include "errors/error.h"
+#include "files/settings.h"
+#include "nonlin/nonlin.h"
+#include "numeric/spline.h"
 #include "platform/host.h"
 
 namespace velmora {
 
 namespace {
-int NotAvailable() {
-    host->messageBox("Velmora", "Interpolation is not available in this version.", MB_OK | MB_ICONEXCLAMATION);
-    return 1;
+
+constexpr const char* kInterpolationDone = "Interpolation completed successfully.";
+constexpr const char* kSplineDone = "Spline interpolation completed successfully.";
+
+using Routine = int (*)(MARQLEVDATA*);
+
+DATATYPE Round(Extended v) {
+    return static_cast<DATATYPE>(v);
 }
+
+// The parameter block as every interpolation fit fills it; the fields these routines do not
+// read still carry the current settings, so the callback finds a complete block.
+MARQLEVDATA Block(CurveFit& cf, int id, int nParams, DATATYPE* params, ModelFn model, void* coeffTable) {
+    MARQLEVDATA d;
+    d.nParams = static_cast<int16_t>(nParams);
+    d.params = params;
+    d.guesses = nullptr;
+    d.model = model;
+    d.tolerance = userData.NonlinearTolerance;
+    d.quickDerivatives = userData.QuickDerivatives;
+    d.maxIterations = userData.MaxIterations;
+    d.maxDiverge = userData.DivergeIterations;
+    d.nPoints = cf.nPoints;
+    d.x = cf.x();
+    d.y = cf.y();
+    d.callback = NONLINEARCALLBACK;
+    d.coeffTable = coeffTable;
+    d.modelId = id;
+    d.iteration = 1;
+    d.stdError = 0;
+    return d;
+}
+
+// Runs the computing routine under the fit-routine contract. The routine works on staged arrays;
+// install() moves them into the model's slots only after a complete result, so a fit that fails
+// or is stopped stores nothing and leaves the earlier coefficients as they were.
+template <class Install>
+int Run(
+    CurveFit& cf, int id, MARQLEVDATA& d, Routine routine, Install install, const char* message, int done) {
+    if (busyState == 0) Application_OnIterate(1);
+    try {
+        const int result = routine(&d);
+        if (result == 0) {
+            install();
+            fitDone[id - kFirstModel] = static_cast<uint8_t>(done);
+            cf.CalcStat(id);
+            bestfit.Scan();
+            lastModel = static_cast<int16_t>(id);
+            fitMessageText = message;
+            fitIterations = 1;
+            if (busyState & 1) Application_OnIterate(0);
+            return 0;
+        }
+        if (result == ML_CANCELLED) ThrowError(busyState == 2 ? kErrBatchCancelled : kErrStopped);
+        if (result == ML_STOPPED) ThrowError(kErrStopped);
+        if (busyState & 1) Application_OnIterate(0);
+        return 1;
+    } catch (ErrorInfo& e) {
+        e.modelId = static_cast<int16_t>(id);
+        if (busyState == 1) Application_OnIterate(0);
+        if (e.code == kErrBatchCancelled) throw;
+        if (e.code != kErrStopped) ErrorHandle(e);
+        return 1;
+    }
+}
+
+// Pieces only make sense over strictly increasing x: unsorted data would give pieces that
+// overlap, and a repeated x an interval of length 0. Refused with a message (none in a batch).
+bool RefuseUnordered(const CurveFit& cf, int id) {
+    const DATATYPE* x = cf.x();
+    bool ordered = cf.nPoints >= 2;
+    for (int i = 1; ordered && i < cf.nPoints; ++i) ordered = x[i] > x[i - 1];
+    if (ordered) return false;
+    if (!batchMode)
+        host->messageBox(LoadString(id + 500), LoadString(kStrSplineOrder), MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+struct SplineModel {
+    int id;
+    int slot;     // the first of the model's slots
+    int arrays;   // consecutive slots it fills
+    int nParams;  // coefficients per piece (the tension spline: one moment per point)
+    ModelFn model;
+    Routine routine;
+};
+
+int SplineFitOf(CurveFit& cf, const SplineModel& m) {
+    const int n = cf.nPoints;
+    if (m.id == 520) {
+        if (n > kMaxQuadraticSplinePoints) {
+            if (!batchMode) host->messageBox(LoadString(62), LoadString(61), MB_OK | MB_ICONEXCLAMATION);
+            return 1;
+        }
+    } else if (CheckNumberOfPoints()) {
+        return 1;
+    }
+    if (RefuseUnordered(cf, m.id)) return 1;
+
+    const bool tension = m.id == 511;
+    const int nParams = tension ? n : m.nParams;
+    const auto length = static_cast<std::size_t>(tension ? n : n - 1);
+    // The staged arrays hold at least nParams values: the progress requests' history line reads
+    // nParams values from the first array, more than a spline of few points has pieces.
+    SplineSlot staged[4];
+    for (int k = 0; k < m.arrays; ++k)
+        staged[k] = std::make_unique<DATATYPE[]>(std::max(length, static_cast<std::size_t>(nParams)));
+    MARQLEVDATA d = Block(
+        cf, m.id, nParams, staged[0].get(), m.model, tension ? static_cast<void*>(&cf.tension) : staged);
+    auto install = [&] {
+        for (int k = 0; k < m.arrays; ++k) {
+            cf.FreeCoef(m.slot + k);
+            std::copy_n(staged[k].get(), length, cf.AllocCoef(m.slot + k, length));
+        }
+    };
+    return Run(cf, m.id, d, m.routine, install, kSplineDone, 1);
+}
+
+const DATATYPE* Coef(int slot) {
+    return curveFit.coef[slot].get();
+}
+
+// Values in slot's array: its allocation fixes them, so data grown since the fit never lead an
+// evaluator outside the arrays.
+int Stored(int slot) {
+    return static_cast<int>(curveFit.coefBytes[slot] / sizeof(DATATYPE));
+}
+
+// Knots a piecewise evaluator may use (the data's, bounded by the stored pieces); a model with no
+// piece stored cannot be evaluated.
+int Knots(int pieces) {
+    const int n = std::min(curveFit.nPoints, pieces + 1);
+    if (n < 2) ThrowError(kErrDomain);
+    return n;
+}
+
 }  // namespace
 
-int CurveFit::LagrangeInterpolate(CurveFit&, long) { return NotAvailable(); }
-int CurveFit::SplineFit(CurveFit&, long) { return NotAvailable(); }
-int CurveFit::TSplineFit(CurveFit&, long) { return NotAvailable(); }
-int CurveFit::LSplineFit(CurveFit&, long) { return NotAvailable(); }
-int CurveFit::QSplineFit(CurveFit&, long) { return NotAvailable(); }
+int CurveFit::LagrangeInterpolate(CurveFit& cf, long) {
+    const int n = cf.nPoints;
+    // MaxPolyDegree is cut to 19 whatever the settings file holds: the block has room for 20.
+    if (n > MaxPolyDegreeAllowed(userData.MaxPolyDegree) + 1) {
+        if (batchMode) return 1;
+        ErrorInfo e;
+        e.code = kErrTooManyPoints;
+        e.modelId = 503;
+        ErrorHandle(e);
+        return 1;
+    }
+    if (n < 1) return 1;
+    std::vector<DATATYPE> staged(static_cast<std::size_t>(kPolyCoefRoom + kStatsCount));
+    MARQLEVDATA d =
+        Block(cf, 503, n, staged.data(), static_cast<ModelFn>(&CurveFit::PolynomialEvalI), nullptr);
+    // The block is allocated once and kept; a refit writes its first n values.
+    auto install = [&] {
+        std::copy_n(staged.begin(), n, cf.AllocCoef(kSlot503, kPolyCoefRoom + kStatsCount));
+    };
+    return Run(cf, 503, d, LAGRANGEINTERPOLATION, install, kInterpolationDone, n - 1);
+}
 
-DATATYPE CurveFit::PolynomialEvalI(DATATYPE) { return 0; }
-DATATYPE CurveFit::PolynomialEvalI(const DATATYPE*, DATATYPE) { return 0; }
-DATATYPE CurveFit::Spline3Eval(DATATYPE) { return 0; }
-DATATYPE CurveFit::Spline3Eval(const DATATYPE*, DATATYPE) { return 0; }
-DATATYPE CurveFit::TSplineEval(DATATYPE) { return 0; }
-DATATYPE CurveFit::TSplineEval(const DATATYPE*, DATATYPE) { return 0; }
-DATATYPE CurveFit::LSplineEval(DATATYPE) { return 0; }
-DATATYPE CurveFit::LSplineEval(const DATATYPE*, DATATYPE) { return 0; }
-DATATYPE CurveFit::QSplineEval(DATATYPE) { return 0; }
-DATATYPE CurveFit::QSplineEval(const DATATYPE*, DATATYPE) { return 0; }
+int CurveFit::SplineFit(CurveFit& cf, long) {
+    return SplineFitOf(cf, {510, kSlot510, 4, 4, &CurveFit::Spline3Eval, CUBICSPLINE});
+}
+int CurveFit::TSplineFit(CurveFit& cf, long) {
+    return SplineFitOf(cf, {511, kSlot511, 1, 0, &CurveFit::TSplineEval, TENSIONSPLINE});
+}
+int CurveFit::LSplineFit(CurveFit& cf, long) {
+    return SplineFitOf(cf, {513, kSlot513, 2, 2, &CurveFit::LSplineEval, LINEARSPLINE});
+}
+int CurveFit::QSplineFit(CurveFit& cf, long) {
+    return SplineFitOf(cf, {520, kSlot520, 3, 3, &CurveFit::QSplineEval, QUADRATICSPLINE});
+}
+
+// Horner's rule over the n stored coefficients, highest first: t = a_{n-1}; t = a_k + x t for
+// k = n-2 .. 0, each t stored as DATATYPE. n = nPoints (at most the 20 the block holds).
+DATATYPE CurveFit::PolynomialEvalI(DATATYPE x) {
+    const int n = std::min({curveFit.nPoints, kPolyCoefRoom, Stored(kSlot503)});
+    if (n < 1) ThrowError(kErrDomain);
+    const DATATYPE* a = Coef(kSlot503);
+    DATATYPE t = a[n - 1];
+    for (int k = n - 2; k >= 0; --k) t = Round(Extended(a[k]) + Extended(x) * t);
+    return t;
+}
+
+// x (x (x c3)) + x (x c2) + x c1 + c0 of the piece serving x, formed wide and rounded once.
+DATATYPE CurveFit::Spline3Eval(DATATYPE x) {
+    const int i = SplinePiece(curveFit.x(), Knots(Stored(kSlot510)), x);
+    const Extended X = x;
+    return Round(X * (X * (X * Coef(kSlot510)[i])) + X * (X * Coef(kSlot510 + 1)[i]) +
+                 X * Coef(kSlot510 + 2)[i] + Coef(kSlot510 + 3)[i]);
+}
+
+// x (x a) + x b + c.
+DATATYPE CurveFit::QSplineEval(DATATYPE x) {
+    const int i = SplinePiece(curveFit.x(), Knots(Stored(kSlot520)), x);
+    const Extended X = x;
+    return Round(X * (X * Coef(kSlot520)[i]) + X * Coef(kSlot520 + 1)[i] + Coef(kSlot520 + 2)[i]);
+}
+
+// x slope + intercept.
+DATATYPE CurveFit::LSplineEval(DATATYPE x) {
+    const int i = SplinePiece(curveFit.x(), Knots(Stored(kSlot513)), x);
+    return Round(Extended(x) * Coef(kSlot513)[i] + Coef(kSlot513 + 1)[i]);
+}
+
+// x is first clamped into [x_0, x_{n-1}] (outside the data the curve stays at its end values);
+// then, with sigma the tension, u = x_{i+1} - x, v = x - x_i,
+//   S(x) = (z_i sinh(sigma u) + z_{i+1} sinh(sigma v)) / (sigma^2 sinh(sigma h_i))
+//          + (y_i - z_i / sigma^2) u / h_i + (y_{i+1} - z_{i+1} / sigma^2) v / h_i.
+DATATYPE CurveFit::TSplineEval(DATATYPE x) {
+    const int n = Knots(Stored(kSlot511) - 1);
+    const DATATYPE* xs = curveFit.x();
+    const DATATYPE* ys = curveFit.y();
+    const DATATYPE* z = Coef(kSlot511);
+    const DATATYPE t = std::clamp(x, xs[0], xs[n - 1]);
+    const int i = SplinePiece(xs, n, t);
+    const Extended sigma = curveFit.tension;
+    const Extended sigma2 = Round(sigma * sigma);
+    const Extended h = Round(Extended(xs[i + 1]) - xs[i]);
+    const Extended u = Round(Extended(xs[i + 1]) - t);
+    const Extended v = Round(Extended(t) - xs[i]);
+    auto sinhOf = [&](Extended w) {
+        return Extended(Round(checked::sinh(static_cast<double>(Round(sigma * w)))));
+    };
+    return Round((z[i] * sinhOf(u) + z[i + 1] * sinhOf(v)) / (sigma2 * sinhOf(h)) +
+                 (ys[i] - z[i] / sigma2) * u / h + (ys[i + 1] - z[i + 1] / sigma2) * v / h);
+}
+
+DATATYPE CurveFit::PolynomialEvalI(const DATATYPE*, DATATYPE x) {
+    return PolynomialEvalI(x);
+}
+DATATYPE CurveFit::Spline3Eval(const DATATYPE*, DATATYPE x) {
+    return Spline3Eval(x);
+}
+DATATYPE CurveFit::TSplineEval(const DATATYPE*, DATATYPE x) {
+    return TSplineEval(x);
+}
+DATATYPE CurveFit::LSplineEval(const DATATYPE*, DATATYPE x) {
+    return LSplineEval(x);
+}
+DATATYPE CurveFit::QSplineEval(const DATATYPE*, DATATYPE x) {
+    return QSplineEval(x);
+}
+
+bool TensionAccepted(DATATYPE tension) {
+    return tension >= kMinTension;
+}
+
+std::string TensionText(DATATYPE tension) {
+    char buf[400];  // "%f" of the largest double needs 309 digits before the point
+    const auto r = std::to_chars(buf, buf + sizeof buf, tension, std::chars_format::fixed, 6);
+    return std::string(buf, r.ptr);
+}
+
+std::optional<DATATYPE> TensionUp(DATATYPE value) {
+    const DATATYPE doubled = Round(Extended(value) * 2);
+    if (std::isfinite(doubled)) return doubled;
+    host->beep();
+    return std::nullopt;
+}
+
+std::optional<DATATYPE> TensionDown(DATATYPE value) {
+    const DATATYPE halved = Round(Extended(value) / 2);
+    if (TensionAccepted(halved)) return halved;
+    host->beep();
+    return std::nullopt;
+}
+
+bool AcceptTension(DATATYPE tension) {
+    if (TensionAccepted(tension)) {
+        if (tension != curveFit.tension) fitDone[511 - kFirstModel] = 0;
+        curveFit.tension = tension;
+        return true;
+    }
+    host->beep();
+    host->messageBox(LoadString(65), LoadString(66), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
 
 }  // namespace velmora

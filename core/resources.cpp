@@ -174,6 +174,12 @@ const std::map<int, const char*>& ResourceTable() {
         {69, "Integration"},
         {70, "The lower limit must not be larger than the upper limit."},
 
+        // Splines on data that are not sorted (the caption is the model's name, 1010-1020).
+        {71,
+         "The splines need at least 2 data points in ascending order of x, with no x value "
+         "repeated. Sort the data (Data menu) and merge or remove the points that share an x "
+         "value."},
+
         // Model names (id + 500): the error dialog, the export list, the fit progress.
         {1000, "Linear"},
         {1001, "Quadratic"},
