@@ -32,6 +32,8 @@
 #include "numeric/math.h"
 #include "platform/headlesshost.h"
 #include "platform/paths.h"
+#include "usermodel/parser.h"
+#include "usermodel/usermod.h"
 
 namespace velmora::cli {
 
@@ -115,7 +117,25 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
         if (id != 502) return UsageError("--degree applies to the polynomial, model 502");
         if (!ParseInt(d->second, degree)) return UsageError("--degree takes an integer, not " + d->second);
     }
+    std::string expr;
+    if (auto e = a.options.find("--expr"); e != a.options.end()) {
+        if (id != kUserModelId) return UsageError("--expr applies to the user model, model 533");
+        expr = e->second;
+        // The user-model dialog's checks: at most 254 characters, and the expression verified.
+        if (expr.size() > static_cast<std::size_t>(kMaxExpressionLength))
+            return UsageError("--expr takes at most " + std::to_string(kMaxExpressionLength) + " characters");
+        if (CheckUserModelText(expr) != 0) return kExitUsage;
+    } else if (id == kUserModelId) {
+        return UsageError("the user model needs --expr EXPR");
+    }
     if (int rc = Open(a)) return rc;
+    if (id == kUserModelId) {
+        // The user-model dialog, answered with the expression.
+        headless.script("userModel", [expr] {
+            BeginUserModelDialog();
+            return AcceptUserModel(expr) == 0;
+        });
+    }
 
     const CFParam before = ModelParam(id);
     if (commandState.ItemGrayed(id)) {
@@ -157,9 +177,9 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }
-        if (static_cast<int>(values.size()) != before.nParams)
-            return UsageError("--guess needs " + std::to_string(before.nParams) + " values for " +
-                              before.name);
+        const int wanted = id == kUserModelId ? NumberOfParams(expr) : before.nParams;
+        if (static_cast<int>(values.size()) != wanted)
+            return UsageError("--guess needs " + std::to_string(wanted) + " values for " + before.name);
         userData.InitGuess = 1;
         headless.guessAnswer = values;
     }

@@ -18,9 +18,14 @@ namespace velmora::cli {
 namespace {
 
 bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--json") {
+        if (optionsEnded) {
+            (a.command.empty() ? a.command : a.positional.emplace_back()) = s;
+        } else if (s == "--") {
+            optionsEnded = true;  // what follows is taken as it stands, e.g. an expression "-a*x"
+        } else if (s == "--json") {
             a.json = true;
         } else if (s == "--help" || s == "-h") {
             a.help = true;

@@ -282,3 +282,42 @@ TEST(CliGuess, StartsTheFitFromTheGivenValuesAndChecksTheirCount) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(CliUserModel, ExpressionIsVerifiedThenFitted) {
+    std::string data;
+    for (int i = 1; i <= 20; ++i)
+        data += std::to_string(0.25 * i) + " " + std::to_string(2.5 * std::exp(0.4 * 0.25 * i)) + "\n";
+    test::WriteTextFile("exp.dat", data);
+    auto r = test::RunCli({"fit", "exp.dat", "--model", "533", "--expr", "a*exp(b*x)", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"id\": 533"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("The fit converged"), std::string::npos) << r.out;
+    // c+x names one parameter but the model has no a: refused before anything is fitted.
+    EXPECT_EQ(test::RunCli({"fit", "exp.dat", "--model", "533", "--expr", "c+x"}).status, 2);
+    EXPECT_EQ(test::RunCli({"fit", "exp.dat", "--model", "533"}).status, 2);
+    EXPECT_EQ(test::RunCli({"fit", "exp.dat", "--model", "533", "--expr", std::string(255, 'a')}).status, 2);
+    EXPECT_EQ(test::RunCli({"fit", "exp.dat", "--model", "504", "--expr", "a*x"}).status, 2);
+    EXPECT_EQ(
+        test::RunCli({"fit", "exp.dat", "--model", "533", "--expr", "a*exp(b*x)", "--guess", "1"}).status, 2);
+}
+
+TEST(CliUserModels, SaveListDeleteWriteOnlyWhenStoring) {
+    const std::string ini = std::getenv("VELMORA_INI");
+    EXPECT_EQ(test::RunCli({"usermodels", "list"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(ini));  // listing creates nothing
+    ASSERT_EQ(test::RunCli({"usermodels", "save", "decay", "a*exp(b*x)+c"}).status, 0);
+    ASSERT_EQ(test::RunCli({"usermodels", "save", "line", "--", "-a*x+b"}).status, 0);
+    EXPECT_EQ(test::RunCli({"usermodels", "save", "bad", "c+x"}).status, 2);
+    EXPECT_EQ(test::RunCli({"usermodels", "save", "a,b", "a*x"}).status, 2);
+    EXPECT_EQ(test::RunCli({"usermodels", "list"}).out, "decay\ta*exp(b*x)+c\nline\t-a*x+b\n");
+    EXPECT_EQ(test::RunCli({"usermodels", "delete", "decay"}).status, 0);
+    EXPECT_EQ(test::RunCli({"usermodels", "delete", "decay"}).status, 2);
+    EXPECT_EQ(test::RunCli({"usermodels", "list"}).out, "line\t-a*x+b\n");
+    EXPECT_EQ(test::RunCli({"usermodels", "rename"}).status, 2);
+}
+
+}  // namespace
+}  // namespace velmora
