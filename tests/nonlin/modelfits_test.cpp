@@ -1,13 +1,16 @@
 // Every built-in nonlinear model fitted the way a user fits it: data made from the model with a
 // little noise, the model's own computed guesses, the default settings (no guess dialog), the
 // model command's driver HandleAll. The fit must converge and give the parameters back within a
-// few of their standard errors; then the iteration limit and a data set of two points.
+// few of their standard errors. Then the iteration limit, a data set of two points, and a fit that
+// reaches the optimum in float yet ends as diverged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,8 @@
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/gqueue.h"
+#include "core/resources.h"
 #include "files/settings.h"
-#include "nonlin/nonlin.h"
 #include "nonlin/optimize.h"
 #include "support/fixture.h"
 
@@ -240,7 +243,11 @@ const FitCase kFitCases[] = {
     {514, "Hoerl", Hoerl, {1.5, 0.8, 0.6}, 0.5, 6, 20, 0.006, 1, 4},
     {515, "Gaussian", Gauss, {5, 2.385, 1.3}, 0, 5, 20, 0.04, 1, 4},
     {516, "VaporPressure", VapPres, {1, -0.5, 0.3}, 0.5, 5, 20, 0.03, 2, 4},
+    // From x = 1, so that the noise leaves every y positive for the guess's ln y.
     {517, "Gompertz", Gomp, {4, 2, 1.1}, 1, 7, 20, 0.04, 2, 4},
+    // Linear in a and b, and its guess is their least-squares solution already: whether a first
+    // step still lowers S is a matter of rounding, and many such data sets end as diverged in
+    // either build. This one converges in both.
     {518, "Hyperbolic", Hyper, {2, 1.5}, 0.5, 6, 20, 0.006, 1, 4},
     {519, "Root", Root, {1.5, 3}, 0.5, 6, 20, 0.1, 1, 4},
     {522, "ModifiedExponential", ModExp, {2, -0.731}, 0.5, 6, 20, 0.01, 1, 4},
@@ -309,6 +316,151 @@ INSTANTIATE_TEST_SUITE_P(Models,
                          [](const ::testing::TestParamInfo<FitCase>& row) {
                              return std::string(row.param.name) + std::to_string(row.param.id);
                          });
+
+const FitCase& Row(int id) {
+    for (const FitCase& c : kFitCases)
+        if (c.id == id) return c;
+    throw std::invalid_argument("no row for model " + std::to_string(id));
+}
+
+std::vector<std::string> HistoryLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(test::ReadTextFile("history.dmp"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<double> Fields(const std::string& line) {
+    std::vector<double> v;
+    std::istringstream in(line);
+    for (double f; in >> f;) v.push_back(f);
+    return v;
+}
+
+std::string Fixed6(DATATYPE v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", double(v));
+    return buf;
+}
+
+// The fit ends at MaxIterations without an error: the parameters it reached are stored, S is
+// that of the stored parameters, and the message names the limit and the tolerance. With a limit
+// of 0 no step is taken and the stored parameters are the computed guesses themselves.
+TEST(ModelFitLimits, IterationLimitStoresTheParametersReachedAndSaysSo) {
+    const FitCase& c = Row(530);  // Richards needs more than two iterations from its guesses
+    const Points d = MakePoints(c);
+    for (int limit : {0, 2}) {
+        SCOPED_TRACE("MaxIterations " + std::to_string(limit));
+        test::LoadPoints(d.x, d.y);
+        test::Host().beginCommand();
+        userData.MaxIterations = limit;
+        std::vector<DATATYPE> guesses(4);
+        ModelParam(c.id).init(guesses.data());
+
+        ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+        EXPECT_FALSE(test::Host().saw("errorDialog"));
+        EXPECT_EQ(fitDone[c.id - kFirstModel], 1);
+        EXPECT_EQ(fitIterations, limit + 1);
+        const CFParam p = ModelParam(c.id);
+        ASSERT_NE(p.coef, nullptr);
+        const std::vector<DATATYPE> stored(p.coef, p.coef + p.nParams);
+        for (DATATYPE v : stored) EXPECT_TRUE(std::isfinite(v));
+
+        MARQLEVDATA m;
+        m.nParams = p.nParams;
+        m.model = p.evalWith;
+        m.nPoints = curveFit.nPoints;
+        m.x = curveFit.x();
+        m.y = curveFit.y();
+        const DATATYPE S = MarqlevObjective(m, stored.data());
+        const GraphAttr* g = NewestRecord();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->fitMessage,
+                  "The iteration count of " + std::to_string(limit) +
+                      " was exceeded.  The fit failed to converge to tolerance of 0.000001 (CHI2 at " +
+                      Fixed6(S) + ").");
+
+        const std::vector<std::string> history = HistoryLines();
+        ASSERT_EQ(history.size(), static_cast<std::size_t>(limit));
+        if (limit == 0) {
+            EXPECT_EQ(stored, std::vector<DATATYPE>(guesses.begin(), guesses.begin() + p.nParams));
+        } else {
+            // The last line: the limit, the parameters stored, their S.
+            const std::vector<double> last = Fields(history.back());
+            ASSERT_EQ(last.size(), stored.size() + 2);
+            EXPECT_EQ(last[0], limit);
+            for (std::size_t j = 0; j < stored.size(); ++j) EXPECT_NEAR(last[j + 1], stored[j], 1e-6);
+            EXPECT_NEAR(last.back(), S, 1e-6);
+            EXPECT_LT(S, MarqlevObjective(m, guesses.data()));
+        }
+        graphQueue.Close();
+    }
+}
+
+// Two points: S divides by N − 2 = 0. Every model ends with one error shown (a division by zero,
+// or the invalid 0/0 when the guesses pass through both points exactly), after the guess box
+// where the guesses cannot be computed from two points; the retry's guess dialog is cancelled,
+// and no window, no fit and no coefficient is left behind.
+TEST(ModelFitLimits, TwoPointsShowOneErrorAndStoreNothing) {
+    for (const FitCase& c : kFitCases) {
+        SCOPED_TRACE(c.name);
+        test::LoadPoints({DATATYPE(1.5), DATATYPE(2.385)}, {DATATYPE(2), DATATYPE(3.1)});
+        test::Host().beginCommand();
+        const int errorsBefore = test::Host().count("errorDialog");
+        const int boxesBefore = test::Host().count("messageBox");
+        const std::size_t shownBefore = test::Host().messages.size();
+
+        EXPECT_EQ(HandleAll(curveFit, c.id), 1);
+        EXPECT_EQ(test::Host().count("errorDialog"), errorsBefore + 1);
+        EXPECT_LE(test::Host().count("messageBox"), boxesBefore + 1);
+        const std::string name = LoadString(c.id + 500);
+        ASSERT_GT(test::Host().messages.size(), shownBefore);
+        const std::string& error = test::Host().messages.back();
+        EXPECT_TRUE(error == "A division by zero occurred while computing the " + name + " model." ||
+                    error == "An invalid floating-point operation occurred while computing the " + name +
+                                 " model.")
+            << error;
+        EXPECT_LE(test::Host().messages.size(), shownBefore + 2);
+        EXPECT_EQ(fitDone[c.id - kFirstModel], 0);
+        EXPECT_EQ(graphQueue.nWindows(), 0);
+        const CFParam p = ModelParam(c.id);
+        if (p.coef) {
+            for (int j = 0; j < p.nParams + 3; ++j) EXPECT_EQ(p.coef[j], 0) << "coefficient cell " << j;
+        }
+    }
+}
+
+// The convergence test looks only at accepted steps. Here the second step lowers S by more than
+// the tolerance; from there no step lowers the float S at all, and after DivergeIterations + 1
+// refused steps the fit reports divergence, though its parameters sit at the least-squares
+// optimum. Nothing is stored; the history file keeps what was reached.
+TEST(ModelFitLimits, FloatOnlyFitAtTheOptimumAfterALargeLastStepEndsAsDiverged) {
+    VELMORA_FLOAT_ONLY();
+    FitCase c = Row(505);
+    c.seed = 3;
+    const Points d = MakePoints(c);
+    test::LoadPoints(d.x, d.y);
+
+    EXPECT_EQ(HandleAll(curveFit, c.id), 1);
+    EXPECT_EQ(test::Host().count("errorDialog"), 1);
+    ASSERT_FALSE(test::Host().messages.empty());
+    EXPECT_EQ(
+        test::Host().messages.back(),
+        "The fit of the Power model diverged. Try other initial guesses or more diverging iterations in "
+        "Preferences.");
+    EXPECT_EQ(fitDone[c.id - kFirstModel], 0);
+    EXPECT_EQ(graphQueue.nWindows(), 0);
+
+    // Two accepted steps, then the same parameters and S for the refused ones.
+    const std::vector<std::string> history = HistoryLines();
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(2 + userData.DivergeIterations));
+    const std::vector<double> second = Fields(history[1]), last = Fields(history.back());
+    for (std::size_t k = 1; k < last.size(); ++k) EXPECT_EQ(last[k], second[k]);
+    EXPECT_GT(Fields(history[0]).back() - second.back(), 10 * userData.NonlinearTolerance);
+    const std::vector<L> se = StandardErrors(c, d);
+    for (std::size_t j = 0; j < c.params.size(); ++j)
+        EXPECT_NEAR(last[j + 1], double(c.params[j]), double(c.tolerance * se[j]));
+}
 
 }  // namespace
 }  // namespace velmora
