@@ -16,6 +16,7 @@
 #include "core/resources.h"
 #include "errors/checkedmath.h"
 #include "errors/error.h"
+#include "errors/fpcheck.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
 #include "numeric/spline.h"
@@ -57,15 +58,115 @@ MARQLEVDATA Block(CurveFit& cf, int id, int nParams, DATATYPE* params, ModelFn m
     return d;
 }
 
+// The interpolant of model id at x, from its arrays a over the first n points of cf (for 503: n
+// coefficients, lowest power first; for the tension spline: n moments).
+DATATYPE Interpolant(const CurveFit& cf, int id, const DATATYPE* const* a, int n, DATATYPE x) {
+    const DATATYPE* xs = cf.x();
+    const Extended X = x;
+    switch (id) {
+        case 503: {
+            // Horner's rule, highest first: t = a_{n-1}; t = a_k + x t for k = n-2 .. 0, each t
+            // stored as DATATYPE.
+            DATATYPE t = a[0][n - 1];
+            for (int k = n - 2; k >= 0; --k) t = Round(Extended(a[0][k]) + X * t);
+            return t;
+        }
+        case 510: {
+            // x (x (x c3)) + x (x c2) + x c1 + c0, formed wide and rounded once.
+            const int i = SplinePiece(xs, n, x);
+            return Round(X * (X * (X * a[0][i])) + X * (X * a[1][i]) + X * a[2][i] + a[3][i]);
+        }
+        case 520: {
+            // x (x a) + x b + c.
+            const int i = SplinePiece(xs, n, x);
+            return Round(X * (X * a[0][i]) + X * a[1][i] + a[2][i]);
+        }
+        case 513: {
+            // x slope + intercept.
+            const int i = SplinePiece(xs, n, x);
+            return Round(X * a[0][i] + a[1][i]);
+        }
+        default: {
+            // Tension spline. x is first clamped into [x_0, x_{n-1}] (outside the data the curve
+            // stays at its end values); then, with sigma the tension, u = x_{i+1} - x, v = x - x_i,
+            //   S(x) = (z_i sinh(sigma u) + z_{i+1} sinh(sigma v)) / (sigma^2 sinh(sigma h_i))
+            //          + (y_i - z_i / sigma^2) u / h_i + (y_{i+1} - z_{i+1} / sigma^2) v / h_i.
+            const DATATYPE* ys = cf.y();
+            const DATATYPE* z = a[0];
+            const DATATYPE t = std::clamp(x, xs[0], xs[n - 1]);
+            const int i = SplinePiece(xs, n, t);
+            const Extended sigma = cf.tension;
+            const Extended sigma2 = Round(sigma * sigma);
+            const Extended h = Round(Extended(xs[i + 1]) - xs[i]);
+            const Extended u = Round(Extended(xs[i + 1]) - t);
+            const Extended v = Round(Extended(t) - xs[i]);
+            auto sinhOf = [&](Extended w) {
+                return Extended(Round(checked::sinh(static_cast<double>(Round(sigma * w)))));
+            };
+            return Round((z[i] * sinhOf(u) + z[i + 1] * sinhOf(v)) / (sigma2 * sinhOf(h)) +
+                         (ys[i] - z[i] / sigma2) * u / h + (ys[i + 1] - z[i + 1] / sigma2) * v / h);
+        }
+    }
+}
+
+// Values in slot's array: its allocation fixes them, so data grown since the fit never lead an
+// evaluator outside the arrays.
+int Stored(int slot) {
+    return static_cast<int>(curveFit.coefBytes[slot] / sizeof(DATATYPE));
+}
+
+// The stored interpolant of a piecewise model at x: over the data's knots, bounded by the stored
+// pieces; a model with no piece stored cannot be evaluated.
+DATATYPE StoredSpline(int id, int slot, int arrays, int pieces, DATATYPE x) {
+    const int n = std::min(curveFit.nPoints, pieces + 1);
+    if (n < 2) ThrowError(kErrDomain);
+    const DATATYPE* a[4] = {};
+    for (int k = 0; k < arrays; ++k) a[k] = curveFit.coef[slot + k].get();
+    return Interpolant(curveFit, id, a, n, x);
+}
+
+// Largest miss at a knot that still counts as passing through it, relative to the largest |y|:
+// far beyond rounding, and plainly visible on a plot. Pieces in power form far from x = 0 (years
+// as x, say), or a Lagrange polynomial of many points, lose every digit to cancellation in single
+// precision; such a curve misses its own data points and is no interpolation.
+constexpr double kKnotTolerance = 1e-2;
+
+// True when the staged interpolant reproduces the data within kKnotTolerance.
+template <class Eval>
+bool PassesThroughData(const CurveFit& cf, Eval eval) {
+    double worst = 0, scale = 0;
+    for (int i = 0; i < cf.nPoints; ++i) {
+        scale = std::max(scale, std::fabs(double(cf.y()[i])));
+        const double miss = std::fabs(double(eval(cf.x()[i])) - double(cf.y()[i]));
+        worst = std::isnan(miss) ? HUGE_VAL : std::max(worst, miss);
+    }
+    ClearFPFlags();  // an evaluation that overflowed has said so through its miss
+    return worst <= kKnotTolerance * scale;
+}
+
 // Runs the computing routine under the fit-routine contract. The routine works on staged arrays;
-// install() moves them into the model's slots only after a complete result, so a fit that fails
-// or is stopped stores nothing and leaves the earlier coefficients as they were.
-template <class Install>
-int Run(
-    CurveFit& cf, int id, MARQLEVDATA& d, Routine routine, Install install, const char* message, int done) {
+// install() moves them into the model's slots only after a complete result that passes through
+// the data (eval() reads the staged arrays; a curve that does not is refused with a message), so a fit that
+// fails or is stopped stores nothing and leaves the earlier coefficients as they were.
+template <class Eval, class Install>
+int Run(CurveFit& cf,
+        int id,
+        MARQLEVDATA& d,
+        Routine routine,
+        Eval eval,
+        Install install,
+        const char* message,
+        int done) {
     if (busyState == 0) Application_OnIterate(1);
     try {
         const int result = routine(&d);
+        if (result == 0 && !PassesThroughData(cf, eval)) {
+            if (!batchMode)
+                host->messageBox(
+                    LoadString(id + 500), LoadString(kStrInaccurate), MB_OK | MB_ICONEXCLAMATION);
+            if (busyState & 1) Application_OnIterate(0);
+            return 1;
+        }
         if (result == 0) {
             install();
             fitDone[id - kFirstModel] = static_cast<uint8_t>(done);
@@ -139,25 +240,9 @@ int SplineFitOf(CurveFit& cf, const SplineModel& m) {
             std::copy_n(staged[k].get(), length, cf.AllocCoef(m.slot + k, length));
         }
     };
-    return Run(cf, m.id, d, m.routine, install, kSplineDone, 1);
-}
-
-const DATATYPE* Coef(int slot) {
-    return curveFit.coef[slot].get();
-}
-
-// Values in slot's array: its allocation fixes them, so data grown since the fit never lead an
-// evaluator outside the arrays.
-int Stored(int slot) {
-    return static_cast<int>(curveFit.coefBytes[slot] / sizeof(DATATYPE));
-}
-
-// Knots a piecewise evaluator may use (the data's, bounded by the stored pieces); a model with no
-// piece stored cannot be evaluated.
-int Knots(int pieces) {
-    const int n = std::min(curveFit.nPoints, pieces + 1);
-    if (n < 2) ThrowError(kErrDomain);
-    return n;
+    const DATATYPE* arrays[4] = {staged[0].get(), staged[1].get(), staged[2].get(), staged[3].get()};
+    auto eval = [&](DATATYPE v) { return Interpolant(cf, m.id, arrays, n, v); };
+    return Run(cf, m.id, d, m.routine, eval, install, kSplineDone, 1);
 }
 
 }  // namespace
@@ -181,7 +266,9 @@ int CurveFit::LagrangeInterpolate(CurveFit& cf, long) {
     auto install = [&] {
         std::copy_n(staged.begin(), n, cf.AllocCoef(kSlot503, kPolyCoefRoom + kStatsCount));
     };
-    return Run(cf, 503, d, LAGRANGEINTERPOLATION, install, kInterpolationDone, n - 1);
+    const DATATYPE* coefficients = staged.data();
+    auto eval = [&](DATATYPE v) { return Interpolant(cf, 503, &coefficients, n, v); };
+    return Run(cf, 503, d, LAGRANGEINTERPOLATION, eval, install, kInterpolationDone, n - 1);
 }
 
 int CurveFit::SplineFit(CurveFit& cf, long) {
@@ -197,59 +284,25 @@ int CurveFit::QSplineFit(CurveFit& cf, long) {
     return SplineFitOf(cf, {520, kSlot520, 3, 3, &CurveFit::QSplineEval, QUADRATICSPLINE});
 }
 
-// Horner's rule over the n stored coefficients, highest first: t = a_{n-1}; t = a_k + x t for
-// k = n-2 .. 0, each t stored as DATATYPE. n = nPoints (at most the 20 the block holds).
+// n = nPoints coefficients (at most the 20 the block holds).
 DATATYPE CurveFit::PolynomialEvalI(DATATYPE x) {
     const int n = std::min({curveFit.nPoints, kPolyCoefRoom, Stored(kSlot503)});
     if (n < 1) ThrowError(kErrDomain);
-    const DATATYPE* a = Coef(kSlot503);
-    DATATYPE t = a[n - 1];
-    for (int k = n - 2; k >= 0; --k) t = Round(Extended(a[k]) + Extended(x) * t);
-    return t;
+    const DATATYPE* a = curveFit.coef[kSlot503].get();
+    return Interpolant(curveFit, 503, &a, n, x);
 }
 
-// x (x (x c3)) + x (x c2) + x c1 + c0 of the piece serving x, formed wide and rounded once.
 DATATYPE CurveFit::Spline3Eval(DATATYPE x) {
-    const int i = SplinePiece(curveFit.x(), Knots(Stored(kSlot510)), x);
-    const Extended X = x;
-    return Round(X * (X * (X * Coef(kSlot510)[i])) + X * (X * Coef(kSlot510 + 1)[i]) +
-                 X * Coef(kSlot510 + 2)[i] + Coef(kSlot510 + 3)[i]);
+    return StoredSpline(510, kSlot510, 4, Stored(kSlot510), x);
 }
-
-// x (x a) + x b + c.
 DATATYPE CurveFit::QSplineEval(DATATYPE x) {
-    const int i = SplinePiece(curveFit.x(), Knots(Stored(kSlot520)), x);
-    const Extended X = x;
-    return Round(X * (X * Coef(kSlot520)[i]) + X * Coef(kSlot520 + 1)[i] + Coef(kSlot520 + 2)[i]);
+    return StoredSpline(520, kSlot520, 3, Stored(kSlot520), x);
 }
-
-// x slope + intercept.
 DATATYPE CurveFit::LSplineEval(DATATYPE x) {
-    const int i = SplinePiece(curveFit.x(), Knots(Stored(kSlot513)), x);
-    return Round(Extended(x) * Coef(kSlot513)[i] + Coef(kSlot513 + 1)[i]);
+    return StoredSpline(513, kSlot513, 2, Stored(kSlot513), x);
 }
-
-// x is first clamped into [x_0, x_{n-1}] (outside the data the curve stays at its end values);
-// then, with sigma the tension, u = x_{i+1} - x, v = x - x_i,
-//   S(x) = (z_i sinh(sigma u) + z_{i+1} sinh(sigma v)) / (sigma^2 sinh(sigma h_i))
-//          + (y_i - z_i / sigma^2) u / h_i + (y_{i+1} - z_{i+1} / sigma^2) v / h_i.
 DATATYPE CurveFit::TSplineEval(DATATYPE x) {
-    const int n = Knots(Stored(kSlot511) - 1);
-    const DATATYPE* xs = curveFit.x();
-    const DATATYPE* ys = curveFit.y();
-    const DATATYPE* z = Coef(kSlot511);
-    const DATATYPE t = std::clamp(x, xs[0], xs[n - 1]);
-    const int i = SplinePiece(xs, n, t);
-    const Extended sigma = curveFit.tension;
-    const Extended sigma2 = Round(sigma * sigma);
-    const Extended h = Round(Extended(xs[i + 1]) - xs[i]);
-    const Extended u = Round(Extended(xs[i + 1]) - t);
-    const Extended v = Round(Extended(t) - xs[i]);
-    auto sinhOf = [&](Extended w) {
-        return Extended(Round(checked::sinh(static_cast<double>(Round(sigma * w)))));
-    };
-    return Round((z[i] * sinhOf(u) + z[i + 1] * sinhOf(v)) / (sigma2 * sinhOf(h)) +
-                 (ys[i] - z[i] / sigma2) * u / h + (ys[i + 1] - z[i + 1] / sigma2) * v / h);
+    return StoredSpline(511, kSlot511, 1, Stored(kSlot511) - 1, x);
 }
 
 DATATYPE CurveFit::PolynomialEvalI(const DATATYPE*, DATATYPE x) {

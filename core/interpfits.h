@@ -17,6 +17,8 @@ constexpr int kMaxQuadraticSplinePoints = 100;
 
 // Resource string asking for sorted data without repeated x (the splines refuse other data).
 constexpr int kStrSplineOrder = 71;
+// Resource string of an interpolation refused because its stored form misses the data points.
+constexpr int kStrInaccurate = 72;
 
 // A tension is accepted when it is at least kMinTension (so never 0, negative or NaN).
 bool TensionAccepted(DATATYPE tension);

@@ -174,11 +174,16 @@ const std::map<int, const char*>& ResourceTable() {
         {69, "Integration"},
         {70, "The lower limit must not be larger than the upper limit."},
 
-        // Splines on data that are not sorted (the caption is the model's name, 1010-1020).
+        // Interpolations refused: splines on data that are not sorted, and curves whose stored
+        // form misses the data (the caption is the model's name, 1003-1020).
         {71,
          "The splines need at least 2 data points in ascending order of x, with no x value "
          "repeated. Sort the data (Data menu) and merge or remove the points that share an x "
          "value."},
+        {72,
+         "The curve cannot be stored accurately enough: in its power form it would miss the "
+         "data points by more than 1 percent of the largest y value. Translate the x values towards 0 "
+         "(Scale/Translate on the Data menu) or use fewer points."},
 
         // Model names (id + 500): the error dialog, the export list, the fit progress.
         {1000, "Linear"},

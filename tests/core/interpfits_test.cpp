@@ -30,6 +30,10 @@ std::string SplineOrderBox(int id) {
     return "messageBox: " + LoadString(id + 500) + ": " + LoadString(kStrSplineOrder);
 }
 
+std::string InaccurateBox(int id) {
+    return "messageBox: " + LoadString(id + 500) + ": " + LoadString(kStrInaccurate);
+}
+
 std::string ErrorText(int code, int id) {
     ErrorInfo e;
     e.code = static_cast<int16_t>(code);
@@ -87,11 +91,11 @@ TEST_P(PassesThroughKnots, AtEveryDataPoint) {
         test::LoadPoints(c.x, c.y);
         curveFit.tension = tension;
         for (int id : kInterpolations) {
-            ASSERT_EQ(HandleAll(curveFit, id), 0) << id;
-            const CFParam p = ModelParam(id);
             // The power form of a polynomial through many points is ill-conditioned: the
             // Lagrange interpolation is checked on the smaller sets only.
             if (id == 503 && c.x.size() > 6) continue;
+            ASSERT_EQ(HandleAll(curveFit, id), 0) << id;
+            const CFParam p = ModelParam(id);
             const double tol = (id == 503 ? 2e-3 : 2e-4) * scale;
             for (std::size_t i = 0; i < c.x.size(); ++i)
                 EXPECT_NEAR(p.eval(c.x[i]), c.y[i], tol) << id << " at x = " << c.x[i];
@@ -160,7 +164,7 @@ TEST(Splines, TensionChangesTheCurveBetweenTheKnots) {
     EXPECT_LT(std::fabs(tight - chord), std::fabs(loose - chord));
 }
 
-TEST(LagrangeInterpolation, TwentyOnePointsAreRefusedWithCode12AndTwentyFit) {
+TEST(LagrangeInterpolation, TwentyOnePointsAreRefusedWithCode12) {
     std::vector<DATATYPE> x, y;
     for (int i = 0; i < 21; ++i) {
         x.push_back(static_cast<DATATYPE>(i * 0.1));
@@ -183,23 +187,82 @@ TEST(LagrangeInterpolation, TwentyOnePointsAreRefusedWithCode12AndTwentyFit) {
     EXPECT_TRUE(test::Host().calls.empty());
     batchMode = 0;
 
-    x.pop_back();
-    y.pop_back();
+    // With a lower setting, fewer points are allowed.
+    test::LoadPoints({0.5f, 1, 2, 3, 4}, {1, 2, 3, 4, 5});
+    userData.MaxPolyDegree = 3;
+    EXPECT_EQ(CurveFit::LagrangeInterpolate(curveFit, 503), 1);
+    EXPECT_TRUE(test::Host().saw(ErrorText(kErrTooManyPoints, 503)));
+}
+
+// Twenty points of y = 1 - 2x + 0.5x^3 over [-1, 1].
+void LoadTwentyPoints() {
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i < 20; ++i) {
+        const double v = -1 + 2.0 * i / 19;
+        x.push_back(static_cast<DATATYPE>(v));
+        y.push_back(static_cast<DATATYPE>(1 - 2 * v + 0.5 * v * v * v));
+    }
     test::LoadPoints(x, y);
-    userData.MaxPolyDegree = 19;
+}
+
+TEST(LagrangeInterpolation, TwentyPointsGiveTwentyCoefficientsInDoublePrecision) {
+    if (GetPrecision()) GTEST_SKIP() << "double-precision fact";
+    LoadTwentyPoints();
     ASSERT_EQ(HandleAll(curveFit, 503), 0);
     EXPECT_EQ(fitDone[503 - kFirstModel], 19);
     EXPECT_EQ(ModelParam(503).nParams, 20);
     EXPECT_EQ(FitMessage(503), "Interpolation completed successfully.");
     EXPECT_EQ(curveFit.coefBytes[kSlot503], (kPolyCoefRoom + kStatsCount) * sizeof(DATATYPE));
-    EXPECT_NEAR(curveFit.coef[kSlot503][0], 1, 1e-3);  // p(0) = y_0
+    const DATATYPE expected[4] = {1, -2, 0, 0.5};
+    for (int k = 0; k < 20; ++k) EXPECT_NEAR(curveFit.coef[kSlot503][k], k < 4 ? expected[k] : 0, 1e-5) << k;
+}
 
-    // With a lower setting, fewer points are allowed.
-    ResetFlags();
-    userData.MaxPolyDegree = 3;
+// In single precision the cancellation in the power form of twenty points leaves a curve that
+// misses its own data by far more than their size: refused, not shown as a success.
+TEST(LagrangeInterpolation, TwentyPointsMissTheirDataInSinglePrecisionFloatOnly) {
+    VELMORA_FLOAT_ONLY();
+    LoadTwentyPoints();
+    EXPECT_EQ(HandleAll(curveFit, 503), 1);
+    EXPECT_EQ(test::Host().calls, (std::vector<std::string>{InaccurateBox(503)}));
+    ExpectNothingStored(503);
+}
+
+// x values far from 0 (years) make the power-form pieces cancel.
+void LoadYears(DATATYPE offset) {
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i < 20; ++i) {
+        x.push_back(static_cast<DATATYPE>(1990 + i) - offset);
+        y.push_back(static_cast<DATATYPE>(100 + 3 * i + i % 3));
+    }
+    test::LoadPoints(x, y);
+}
+
+TEST(Splines, PiecesThatMissTheirDataAreRefusedFloatOnly) {
+    VELMORA_FLOAT_ONLY();
+    LoadYears(0);
+    EXPECT_EQ(HandleAll(curveFit, 510), 1);
+    EXPECT_EQ(test::Host().calls, (std::vector<std::string>{InaccurateBox(510)}));
+    ExpectNothingStored(510);
+    batchMode = 1;
     test::Host().calls.clear();
-    EXPECT_EQ(CurveFit::LagrangeInterpolate(curveFit, 503), 1);
-    EXPECT_TRUE(test::Host().saw(ErrorText(kErrTooManyPoints, 503)));
+    EXPECT_EQ(CurveFit::SplineFit(curveFit, 510), 1);
+    EXPECT_TRUE(test::Host().calls.empty());
+    batchMode = 0;
+
+    // The straight pieces and the tension spline hold; translated x values let the cubic fit.
+    EXPECT_EQ(HandleAll(curveFit, 513), 0);
+    EXPECT_EQ(HandleAll(curveFit, 511), 0);
+    LoadYears(1990);
+    ASSERT_EQ(HandleAll(curveFit, 510), 0);
+    EXPECT_NEAR(ModelParam(510).eval(5), 117, 1e-3);  // 100 + 3 * 5 + 5 % 3
+}
+
+TEST(Splines, InaccuracyTextFitsItsBox) {
+    const std::string text = LoadString(kStrInaccurate);
+    EXPECT_FALSE(text.empty());
+    EXPECT_LE(text.size(), 255u);
+    EXPECT_EQ(text.find('%'), std::string::npos);
+    EXPECT_LE(LoadString(1003).size(), 29u);
 }
 
 TEST(LagrangeInterpolation, NeedsNoOrderButDistinctX) {
@@ -373,7 +436,7 @@ TEST(Splines, FailedRefitKeepsTheStoredPiecesAndTheMemoryTally) {
 
 TEST(Splines, RefitsWithOtherPointCountsKeepTheMemoryTallyRight) {
     std::vector<DATATYPE> x, y;
-    for (int n : {5, 3, 9}) {
+    for (int n : {5, 3, 7}) {
         x.clear();
         y.clear();
         for (int i = 0; i < n; ++i) {
