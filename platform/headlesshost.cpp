@@ -5,6 +5,7 @@
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/graphattr.h"
+#include "core/interpfits.h"
 #include "core/resources.h"
 #include "files/settings.h"
 
@@ -105,7 +106,10 @@ bool HeadlessHost::polyDegreeDialog() {
 
 bool HeadlessHost::tensionDialog() {
     calls.push_back("tensionDialog");
-    return answer("tension", true);
+    if (!scripts_["tension"].empty()) return answer("tension", true);
+    if (shownInCommand_["tension"]++ > 0) return false;
+    // OK with the answer (or the current tension) typed in, under the dialog's own rules.
+    return AcceptTension(tensionAnswer != 0 ? tensionAnswer : curveFit.tension);
 }
 
 bool HeadlessHost::userModelDialog() {

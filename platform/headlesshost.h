@@ -36,6 +36,7 @@ public:
     // Values the headless answers use.
     std::vector<DATATYPE> guessAnswer;  // replaces the guesses of the initial-guess dialog
     int degreeAnswer = 0;               // polyDegree dialog: 0 keeps the current degree
+    DATATYPE tensionAnswer = 0;         // tension dialog: 0 keeps the current tension
     // Called at every event hand-off (pumpEvents, pumpOneEvent): stands in for the events that
     // would arrive there, such as a stop command.
     std::function<void()> onPump;

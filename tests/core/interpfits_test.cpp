@@ -518,11 +518,25 @@ TEST(TensionDialog, TheCommandFitsWithTheTensionTheDialogSet) {
     EXPECT_NE(ModelParam(511).eval(3), loose);
     EXPECT_NEAR(ModelParam(511).eval(2.385f), 2, 1e-4);
 
+    // The headless dialog answers with its tension under the same rules.
+    graphQueue.Close();
+    test::Host().beginCommand();
+    test::Host().tensionAnswer = 2.5f;
+    ASSERT_EQ(DoModelCommand(511), 0);
+    EXPECT_EQ(curveFit.tension, DATATYPE(2.5));
+    EXPECT_EQ(test::Host().count("openGraphWindow"), 3);
+    graphQueue.Close();
+    test::Host().beginCommand();
+    test::Host().tensionAnswer = Limits::min();  // below 2^-125: refused, nothing fitted
+    EXPECT_EQ(DoModelCommand(511), 1);
+    EXPECT_TRUE(test::Host().saw("messageBox: " + LoadString(65) + ": " + LoadString(66)));
+    EXPECT_EQ(curveFit.tension, DATATYPE(2.5));
+
     // A cancelled dialog fits nothing.
     graphQueue.Close();
     test::Host().script("tension", [] { return false; });
     EXPECT_EQ(DoModelCommand(511), 1);
-    EXPECT_EQ(test::Host().count("openGraphWindow"), 2);
+    EXPECT_EQ(test::Host().count("openGraphWindow"), 3);
 }
 
 }  // namespace
