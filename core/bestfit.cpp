@@ -1,5 +1,10 @@
+// The ranking table of the fitted models and the score it sorts by.
 #include "core/bestfit.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "core/curvefit.h"
 #include "core/globals.h"
 #include "platform/host.h"
 
@@ -7,11 +12,44 @@ namespace velmora {
 
 Bestfit bestfit;
 
+DATATYPE ObjectiveFunction(DATATYPE S, DATATYPE r) {
+    const Extended d = Extended(1) - r;
+    return static_cast<DATATYPE>(std::sqrt(d * d + 4 * Extended(S) * S));
+}
+
+int Bestfit::fitcompare(const void* a, const void* b) {
+    const auto* ea = static_cast<const Entry*>(a);
+    const auto* eb = static_cast<const Entry*>(b);
+    const DATATYPE diff = ea->score - eb->score;
+    if (diff < 0) return -1;
+    if (diff > 0) return 1;
+    return 0;
+}
+
+int Bestfit::GiveFit(int i) const {
+    return i >= 0 && i < count ? entries[i].id : 0;
+}
+
 int Bestfit::Scan() {
+    count = 0;
+    for (int id = kFirstModel; id <= kLastModel; ++id) {
+        if (!fitDone[id - kFirstModel]) continue;
+        const CFParam p = ModelParam(id);
+        // Interpolations and the data plot have no statistics; nor has a model whose
+        // coefficients are gone.
+        if (p.kind == kKindInterpolation || p.kind == kKindUnknown || !p.stats) continue;
+        entries[count++] = Entry{static_cast<int16_t>(id), ObjectiveFunction(p.stats[0], p.stats[1]), 0};
+    }
+    std::qsort(entries, static_cast<std::size_t>(count), sizeof(Entry), &Bestfit::fitcompare);
+    for (int i = 0; i < count; ++i) entries[i].rank = static_cast<uint8_t>(i + 1);
+    for (int i = count; i < kEntries; ++i) entries[i] = Entry{};
+    // The list is repainted once the ranks are given, so it never shows a half-built table.
     if (host) host->rankingChanged();
     return 0;
 }
 
-void ResetBestfit() { bestfit = Bestfit{}; }
+void ResetBestfit() {
+    bestfit = Bestfit{};
+}
 
 }  // namespace velmora

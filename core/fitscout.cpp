@@ -1,0 +1,201 @@
+// Fitscout: the automatic model search, its dialog's rules and its command.
+#include "core/fitscout.h"
+
+#include "core/bestfit.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "core/fitdriver.h"
+#include "core/fits.h"
+#include "core/gqueue.h"
+#include "core/modelcommands.h"
+#include "core/resources.h"
+#include "errors/error.h"
+#include "files/settings.h"
+#include "nonlin/nlinreg.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kPolynomial = 502;
+constexpr int kUserModel = 533;
+
+// The score of model id's stored fit; false when the fit left no coefficients or statistics.
+bool StoredScore(int id, DATATYPE& score) {
+    const CFParam p = ModelParam(id);
+    if (!p.coef || !p.stats) return false;
+    score = ObjectiveFunction(p.stats[0], p.stats[1]);
+    return true;
+}
+
+// One polynomial fit working at degree d throughout: with fitDone cleared the catalogue entry,
+// the evaluator and the statistics all take polyDegree = d. A trial that fails (or is
+// cancelled) keeps the stored coefficients, so fitDone goes back to the degree they belong to.
+bool PolynomialTrial(int d, DATATYPE& score) {
+    uint8_t& done = fitDone[kPolynomial - kFirstModel];
+    const uint8_t stored = done;
+    polyDegree = static_cast<uint8_t>(d);
+    done = 0;
+    int rc = 1;
+    try {
+        rc = CurveFit::PolynomialFit(curveFit, d);
+    } catch (...) {
+        done = stored;
+        throw;
+    }
+    if (rc != 0) {
+        done = stored;
+        return false;
+    }
+    return StoredScore(kPolynomial, score);
+}
+
+}  // namespace
+
+int Fitscout(int maxDegree, int familyMask) {
+    const DATATYPE kStartScore = Limits::max();
+    DATATYPE bestScore = kStartScore;
+    int bestId = -1;
+    int bestDegree = 0;
+    int found = 0;
+    const uint8_t degreeBefore = polyDegree;
+    batchMode = 1;
+
+    auto finish = [&](bool completed) {
+        if (completed && bestId == kPolynomial) {
+            polyDegree = static_cast<uint8_t>(bestDegree);
+            askPolyDegree = 0;
+        } else {
+            polyDegree = degreeBefore;
+        }
+        if (completed && bestId == kUserModel) askUserModel = 0;
+        forceGuessDialog = 0;
+        batchMode = 0;
+    };
+
+    try {
+        graphQueue.Remove(familyMask);
+        for (int id = kFirstModel; id <= kLastModel; ++id) {
+            if (commandState.ItemGrayed(id) || commandState.ItemChecked(id)) continue;
+            const CFParam p = ModelParam(id);
+            if (p.kind != kKindDirect && p.kind != kKindNonlinear) continue;
+            if (!(p.family & familyMask)) continue;
+
+            DATATYPE score = 0;
+            bool ok = false;
+            int degree = 0;
+            if (id == kPolynomial) {
+                // Every degree is scored by its own fit; the best one is fitted once more so
+                // the stored coefficients and statistics are its own.
+                DATATYPE bestPoly = kStartScore;
+                for (int d = kMinPolyDegree; d <= maxDegree; ++d) {
+                    DATATYPE s = 0;
+                    if (PolynomialTrial(d, s) && s < bestPoly) {
+                        bestPoly = s;
+                        degree = d;
+                    }
+                }
+                ok = degree != 0 && PolynomialTrial(degree, score);
+            } else {
+                ok = p.fit && p.fit(curveFit, id) == 0 && StoredScore(id, score);
+            }
+            if (!ok) continue;
+            ++found;
+            // Strictly below: on equal scores the lower id, met first, stays.
+            if (score < bestScore) {
+                bestScore = score;
+                bestId = id;
+                bestDegree = degree;
+            }
+        }
+    } catch (...) {
+        finish(false);
+        throw;
+    }
+    finish(true);
+    return found > 0 && bestScore < kStartScore ? bestId : -1;
+}
+
+bool FitscoutPolynomialEnabled(int nPoints) {
+    return nPoints > 4;
+}
+
+unsigned FitscoutCheckAll(int nPoints) {
+    return FitscoutPolynomialEnabled(nPoints) ? kFitscoutFamilies
+                                              : kFitscoutFamilies & ~unsigned{kFamPolynomial};
+}
+
+FitscoutChoice FitscoutDialogDefaults(int nPoints) {
+    FitscoutChoice c;
+    c.families = FitscoutCheckAll(nPoints);
+    c.maxDegree = FitscoutPolynomialEnabled(nPoints) ? kFitscoutStartDegree : 0;
+    return c;
+}
+
+std::optional<int> FitscoutDegreeUp(std::optional<int> field, int nPoints, int maxPolyDegree) {
+    if (field && *field < MaxPolyDegreeAllowed(maxPolyDegree) && *field < nPoints - 1) return *field + 1;
+    host->beep();
+    return field;
+}
+
+std::optional<int> FitscoutDegreeDown(std::optional<int> field) {
+    return PolyDegreeDown(field);
+}
+
+bool AcceptFitscoutChoice(unsigned checkedFamilies, std::optional<int> degreeField, FitscoutChoice& choice) {
+    int degree = 0;
+    if (checkedFamilies & kFamPolynomial) {
+        if (!degreeField) return false;
+        if (!PolyDegreeAccepted(*degreeField, curveFit.nPoints, userData.MaxPolyDegree)) {
+            host->beep();
+            host->messageBox(LoadString(9), LoadString(1), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        degree = *degreeField;
+    }
+    choice.families = checkedFamilies;
+    choice.maxDegree = degree;
+    return true;
+}
+
+int RunFitscoutCommand() {
+    // One fit at a time: the shell refuses this command while busy, and so does the core.
+    if (busyState != 0) {
+        host->beep();
+        return 0;
+    }
+    FitscoutChoice choice = FitscoutDialogDefaults(curveFit.nPoints);
+    if (!host->fitscoutDialog(choice)) return 0;
+    if (!host->grabText()) ExamineData();
+
+    auto idle = [] {
+        fitMessageText.clear();
+        Application_OnIterate(0);
+    };
+    Application_OnIterate(2);
+    int best = -1;
+    try {
+        best = Fitscout(choice.maxDegree, static_cast<int>(choice.families));
+    } catch (const ErrorInfo& e) {
+        idle();
+        // A cancel ends the whole search quietly; anything else goes on to the shell.
+        if (e.code == kErrBatchCancelled) return 0;
+        throw;
+    } catch (...) {
+        idle();
+        throw;
+    }
+    idle();
+
+    if (best < 0) {
+        host->messageBox(LoadString(9), LoadString(8), MB_OK | MB_ICONEXCLAMATION);
+        host->repaintStatusBar();
+        return -1;
+    }
+    // The winner is fitted already: its command only opens the graph.
+    DoModelCommand(best);
+    return best;
+}
+
+}  // namespace velmora
