@@ -1,0 +1,251 @@
+#include "core/datatools.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "core/fitdriver.h"
+#include "core/gqueue.h"
+#include "core/modelcommands.h"
+#include "core/resources.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
+#include "files/numberreader.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+namespace {
+
+// The dialogs' fields hold 30 characters, in a buffer of 31.
+constexpr int kFieldBuffer = kDataToolFieldLength + 1;
+
+std::string FormatFixed(DATATYPE v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(v));
+    return buf;
+}
+
+// One field by the input rules: false (after the beep) with out naming the field and the
+// first bad character.
+bool ReadField(const std::string& text, int control, DATATYPE& v, DataToolOutcome& out) {
+    std::size_t bad = 0;
+    if (GetDATATYPEInput(text, kFieldBuffer, v, bad) == 0) return true;
+    host->beep();
+    out.control = control;
+    out.badPosition = static_cast<int>(bad);
+    return false;
+}
+
+}  // namespace
+
+// ---- Scale/translate ----
+
+int ScaleTranslateData(const ScaleTranslate& s) {
+    CurveFit& cf = curveFit;
+    const int n = cf.nPoints;
+    // Computed aside: an overflow half way must not leave half the points changed.
+    std::vector<DATATYPE> xs(cf.x(), cf.x() + n), ys(cf.y(), cf.y() + n);
+    ClearFPFlags();
+    for (int i = 0; i < n; ++i) {
+        DATATYPE& x = xs[static_cast<std::size_t>(i)];
+        DATATYPE& y = ys[static_cast<std::size_t>(i)];
+        if (s.translateX) x = x + s.xOffset;
+        if (s.translateY) y = y + s.yOffset;
+        if (s.scaleX) x = x * s.xFactor;
+        if (s.scaleY) y = y * s.yFactor;
+    }
+    CheckFPFlags();
+    std::copy(xs.begin(), xs.end(), cf.x());
+    std::copy(ys.begin(), ys.end(), cf.y());
+    if (s.translateX || s.translateY || s.scaleX || s.scaleY) dataChanged = docModified = 1;
+    ExamineData();
+    return 0;
+}
+
+DataToolOutcome AcceptScaleDialog(const ScaleDialogInput& in) {
+    DataToolOutcome out;
+    ScaleTranslate s;
+    s.scaleX = in.scaleX;
+    s.scaleY = in.scaleY;
+    s.translateX = in.translateX;
+    s.translateY = in.translateY;
+    if (s.scaleX && !ReadField(in.xFactor, kScaleXFactor, s.xFactor, out)) return out;
+    if (s.scaleY && !ReadField(in.yFactor, kScaleYFactor, s.yFactor, out)) return out;
+    if (s.translateX && !ReadField(in.xOffset, kTranslateXOffset, s.xOffset, out)) return out;
+    if (s.translateY && !ReadField(in.yOffset, kTranslateYOffset, s.yOffset, out)) return out;
+    try {
+        ScaleTranslateData(s);
+    } catch (ErrorInfo& e) {
+        ErrorHandle(e);
+        out.refused = true;
+    }
+    return out;
+}
+
+// ---- Prune outliers ----
+
+std::vector<DialogField> PruneDialogFields() {
+    const CurveFit& cf = curveFit;
+    return {{kPruneXLow, FormatFixed(cf.minX)},
+            {kPruneXHigh, FormatFixed(cf.maxX)},
+            {kPruneYLow, FormatFixed(cf.minY)},
+            {kPruneYHigh, FormatFixed(cf.maxY)}};
+}
+
+bool InsidePruneBox(const PruneBounds& b, DATATYPE x, DATATYPE y) {
+    const DATATYPE e = kPruneTolerance;
+    return !(x < b.xLo - e || x > b.xHi + e || y < b.yLo - e || y > b.yHi + e);
+}
+
+bool PruneBoundsRefused(const PruneBounds& b) {
+    const CurveFit& cf = curveFit;
+    if (b.yLo > cf.maxY || b.yLo > b.yHi || b.yHi < cf.minY || b.xLo > cf.maxX || b.xLo > b.xHi ||
+        b.xHi < cf.minX)
+        return true;
+    // Bounds that pass the checks above can still miss every point (a box between the points):
+    // pruning them would leave an empty data set.
+    for (int i = 0; i < cf.nPoints; ++i)
+        if (InsidePruneBox(b, cf.x()[i], cf.y()[i])) return false;
+    return true;
+}
+
+int PruneData(DATATYPE xLo, DATATYPE xHi, DATATYPE yLo, DATATYPE yHi) {
+    CurveFit& cf = curveFit;
+    const PruneBounds b{xLo, xHi, yLo, yHi};
+    for (int i = 0; i < cf.nPoints;) {
+        if (InsidePruneBox(b, cf.x()[i], cf.y()[i])) {
+            ++i;
+            continue;
+        }
+        if (cf.RemoveDataPoint() != 0) {
+            ExamineData();
+            ResetFlags();
+            return 1;
+        }
+        // The later rows move up one; row i is examined again.
+        for (auto& column : cf.columns)
+            for (int j = i; j < cf.nPoints; ++j)
+                column[static_cast<std::size_t>(j)] = column[static_cast<std::size_t>(j) + 1];
+    }
+    ExamineData();
+    ResetFlags();
+    return 0;
+}
+
+DataToolOutcome AcceptPruneDialog(const PruneDialogInput& in) {
+    DataToolOutcome out;
+    PruneBounds b;
+    if (!ReadField(in.yLow, kPruneYLow, b.yLo, out) || !ReadField(in.yHigh, kPruneYHigh, b.yHi, out) ||
+        !ReadField(in.xLow, kPruneXLow, b.xLo, out) || !ReadField(in.xHigh, kPruneXHigh, b.xHi, out))
+        return out;
+    if (PruneBoundsRefused(b)) {
+        host->messageBox(LoadString(45), LoadString(46), MB_OK | MB_ICONEXCLAMATION);
+        out.refused = true;
+        return out;
+    }
+    PruneData(b.xLo, b.xHi, b.yLo, b.yHi);
+    return out;
+}
+
+// ---- Data information ----
+
+std::vector<DialogField> DataInfoFields() {
+    const CurveFit& cf = curveFit;
+    return {{10, LoadString(10000).substr(0, 40)},
+            {23, std::to_string(cf.memoryUsed) + " bytes"},
+            {20, std::to_string(cf.nPoints)},
+            {101, FormatFixed(cf.minX)},
+            {102, FormatFixed(cf.maxX)},
+            {12, FormatFixed(cf.meanX)},
+            {103, FormatFixed(cf.minY)},
+            {104, FormatFixed(cf.maxY)},
+            {24, FormatFixed(cf.meanY)},
+            {14, FormatFixed(cf.sdevX)},
+            {13, FormatFixed(cf.sdevY)}};
+}
+
+// ---- Sort ----
+
+int SortCommand() {
+    const int rc = SortData();
+    host->repaintMain(true);
+    return rc;
+}
+
+// ---- Calculate Groups ----
+
+bool GroupBoxEnabled(int familyBit, int nPoints) {
+    return familyBit != kFamPolynomial || nPoints > 4;
+}
+
+int GroupCheckAllMask(int nPoints) {
+    int mask = 0;
+    for (int bit : kGroupFamilies)
+        if (GroupBoxEnabled(bit, nPoints)) mask |= bit;
+    return mask;
+}
+
+namespace {
+
+// The batch's surroundings, undone on every way out of it.
+class GroupBatch {
+  public:
+    GroupBatch() {
+        askPolyDegree = askTension = askUserModel = 0;
+        batchMode = 1;
+        Application_OnIterate(2);
+    }
+    ~GroupBatch() {
+        Application_OnIterate(0);
+        askPolyDegree = askTension = askUserModel = 1;
+        batchMode = 0;
+        fitMessageText.clear();
+    }
+    GroupBatch(const GroupBatch&) = delete;
+    GroupBatch& operator=(const GroupBatch&) = delete;
+};
+
+}  // namespace
+
+int HandleCalcAll(int familyMask) {
+    graphQueue.Remove(familyMask);
+    const int before = graphQueue.nWindows();
+    {
+        GroupBatch batch;
+        try {
+            for (int id = kFirstModel; id <= kLastModel; ++id) {
+                if (id == kCmdPlot || !(ModelParam(id).family & familyMask)) continue;
+                try {
+                    DoModelCommand(id);
+                } catch (ErrorInfo& e) {
+                    // A fault a fit routine let through: reported (silently, in the batch) and
+                    // the next model is tried.
+                    if (e.code == kErrBatchCancelled) throw;
+                    e.modelId = static_cast<int16_t>(id);
+                    ErrorHandle(e);
+                }
+            }
+        } catch (const ErrorInfo& e) {
+            if (e.code != kErrBatchCancelled) throw;
+            return 0;
+        }
+    }
+    return graphQueue.nWindows() == before ? -1 : 0;
+}
+
+int CalculateGroups(int familyMask) {
+    const int rc = HandleCalcAll(familyMask);
+    if (rc < 0) {
+        host->messageBox(LoadString(47), LoadString(48), MB_OK | MB_ICONEXCLAMATION);
+        host->repaintStatusBar();
+    }
+    return rc;
+}
+
+}  // namespace velmora
