@@ -31,6 +31,18 @@ std::string FormatFixed(DATATYPE v) {
     return buf;
 }
 
+// A bound as the prune dialog shows it: "%f" when that text fits the field and reads back to
+// the bound itself, otherwise the shortest text that does. "%f" alone would move a bound inward
+// (0.1234567 shows as 0.123457, 1e-7 as 0.000000) or overflow the field (1e30), and OK on the
+// dialog as it opened would then remove points.
+std::string BoundText(DATATYPE v) {
+    std::string t = FormatFixed(v);
+    DATATYPE back = 0;
+    if (t.size() <= static_cast<std::size_t>(kDataToolFieldLength) && ReadWholeNumber(t, back) && back == v)
+        return t;
+    return FormatNumber(v);
+}
+
 // One field by the input rules: false (after the beep) with out naming the field and the
 // first bad character.
 bool ReadField(const std::string& text, int control, DATATYPE& v, DataToolOutcome& out) {
@@ -92,10 +104,10 @@ DataToolOutcome AcceptScaleDialog(const ScaleDialogInput& in) {
 
 std::vector<DialogField> PruneDialogFields() {
     const CurveFit& cf = curveFit;
-    return {{kPruneXLow, FormatFixed(cf.minX)},
-            {kPruneXHigh, FormatFixed(cf.maxX)},
-            {kPruneYLow, FormatFixed(cf.minY)},
-            {kPruneYHigh, FormatFixed(cf.maxY)}};
+    return {{kPruneXLow, BoundText(cf.minX)},
+            {kPruneXHigh, BoundText(cf.maxX)},
+            {kPruneYLow, BoundText(cf.minY)},
+            {kPruneYHigh, BoundText(cf.maxY)}};
 }
 
 bool InsidePruneBox(const PruneBounds& b, DATATYPE x, DATATYPE y) {

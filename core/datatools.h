@@ -89,7 +89,8 @@ struct PruneBounds {
     DATATYPE xLo = 0, xHi = 0, yLo = 0, yHi = 0;
 };
 
-// The fields as the dialog opens: minX, maxX, minY, maxY with "%f".
+// The fields as the dialog opens: minX, maxX, minY, maxY with "%f", or the shortest text that
+// reads back to the bound where "%f" would not (or would not fit the field).
 std::vector<DialogField> PruneDialogFields();
 
 // True when point (x, y) lies inside b (within kPruneTolerance).
