@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
+#include "core/interpfits.h"
 #include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
@@ -117,6 +118,14 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
         if (id != 502) return UsageError("--degree applies to the polynomial, model 502");
         if (!ParseInt(d->second, degree)) return UsageError("--degree takes an integer, not " + d->second);
     }
+    DATATYPE tension = 0;
+    if (auto t = a.options.find("--tension"); t != a.options.end()) {
+        if (id != 511) return UsageError("--tension applies to the tension spline, model 511");
+        // The tension dialog's rule: at least twice the smallest normal value.
+        if (!ReadWholeNumber(t->second, tension) || !TensionAccepted(tension))
+            return UsageError("--tension takes a number of at least " + Num(kMinTension) + ", not " +
+                              t->second);
+    }
     std::string expr;
     if (auto e = a.options.find("--expr"); e != a.options.end()) {
         if (id != kUserModelId) return UsageError("--expr applies to the user model, model 533");
@@ -129,6 +138,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
         return UsageError("the user model needs --expr EXPR");
     }
     if (int rc = Open(a)) return rc;
+    if (tension != 0) headless.tensionAnswer = tension;
     if (id == kUserModelId) {
         // The user-model dialog, answered with the expression.
         headless.script("userModel", [expr] {

@@ -168,37 +168,38 @@ const CommandRegistration kModels({"models",
 const CommandRegistration kFit(
     {"fit",
      20,
-     "  fit FILE --model ID [--degree N] [--expr EXPR] [--guess A,B,...] [--json]\n"
+     "  fit FILE --model ID [--degree N] [--tension T] [--expr EXPR] [--guess A,B,...] [--json]\n"
      "                                       fit model ID (500..538) to the data of FILE;\n"
      "                                       --degree sets the polynomial's degree (model 502)\n"
+     "                                       --tension T sets the tension spline's tension (model 511)\n"
      "                                       --expr EXPR is the user model's expression (model 533)\n"
      "                                       --guess A,B,... starts a nonlinear fit from these values\n",
-     {"--model", "--degree", "--guess", "--expr"},
+     {"--model", "--degree", "--tension", "--guess", "--expr"},
      Fit});
 const CommandRegistration kEval({"eval",
                                  30,
                                  "  eval FILE --model ID --x X           value of the fitted model at X\n",
-                                 {"--model", "--degree", "--guess", "--expr", "--x"},
+                                 {"--model", "--degree", "--tension", "--guess", "--expr", "--x"},
                                  Calculate});
 const CommandRegistration kDiff(
     {"diff",
      31,
      "  diff FILE --model ID --x X           derivative of the fitted model at X\n",
-     {"--model", "--degree", "--guess", "--expr", "--x"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--x"},
      Calculate});
 const CommandRegistration kIntegrate(
     {"integrate",
      32,
      "  integrate FILE --model ID --from A --to B\n"
      "                                       integral of the fitted model from A to B\n",
-     {"--model", "--degree", "--guess", "--expr", "--from", "--to"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--from", "--to"},
      Calculate});
 const CommandRegistration kSolve(
     {"solve",
      33,
      "  solve FILE --model ID --y Y [--x0 X] x where the fitted model reaches Y, from X\n"
      "                                       (default: the middle of the graph's x extent)\n",
-     {"--model", "--degree", "--guess", "--expr", "--y", "--x0"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--y", "--x0"},
      Calculate});
 const CommandRegistration kInfo({"info",
                                  90,

@@ -321,3 +321,18 @@ TEST(CliUserModels, SaveListDeleteWriteOnlyWhenStoring) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(CliTension, GoesThroughTheDialogsRule) {
+    test::WriteTextFile("knots.dat", "0 0\n1 1\n2 0\n3 2\n");
+    const auto r = test::RunCli({"eval", "knots.dat", "--model", "511", "--tension", "2.385", "--x", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(std::stod(r.out), 1, 1e-4);  // a spline passes through its knots
+    EXPECT_EQ(test::RunCli({"fit", "knots.dat", "--model", "511", "--tension", "0"}).status, 2);
+    EXPECT_EQ(test::RunCli({"fit", "knots.dat", "--model", "510", "--tension", "1"}).status, 2);
+}
+
+}  // namespace
+}  // namespace velmora
