@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Args {
     std::string command;
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;  // "--name" -> value
+    std::set<std::string> flags;                 // the options without a value that were given
     bool json = false;
     bool help = false;
     bool version = false;
@@ -33,6 +35,7 @@ struct Command {
     const char* usage;                 // its lines of the usage text, each ending in "\n"
     std::vector<const char*> options;  // its options that take a value
     CommandFn run;
+    std::vector<const char*> flags = {};  // its options without a value
 };
 
 struct CommandRegistration {

@@ -32,9 +32,15 @@ bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
         } else if (s == "--version") {
             a.version = true;
         } else if (s.size() > 1 && s[0] == '-') {
-            bool known = s == "--settings" || s == "--history";
-            for (const Command& c : Commands())
+            bool known = s == "--settings" || s == "--history", flag = false;
+            for (const Command& c : Commands()) {
                 for (const char* w : c.options) known = known || s == w;
+                for (const char* w : c.flags) flag = flag || s == w;
+            }
+            if (flag && !known) {
+                a.flags.insert(s);
+                continue;
+            }
             if (!known) {
                 error = "unknown option " + s;
                 return false;
@@ -75,6 +81,11 @@ int Run(int argc, char** argv, HeadlessHost& headless) {
     for (const auto& [name, value] : a.options) {
         bool mine = name == "--settings" || name == "--history";
         for (const char* w : command->options) mine = mine || name == w;
+        if (!mine) return UsageError(name + " does not apply to " + a.command);
+    }
+    for (const std::string& name : a.flags) {
+        bool mine = false;
+        for (const char* w : command->flags) mine = mine || name == w;
         if (!mine) return UsageError(name + " does not apply to " + a.command);
     }
 

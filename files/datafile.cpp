@@ -17,6 +17,7 @@
 #include "core/curvefit.h"
 #include "core/resources.h"
 #include "files/numberreader.h"
+#include "files/replacefile.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -165,43 +166,12 @@ bool EndsInExponentMark(const std::string& cleaned, const NumberRead& r) {
     return r.end < cleaned.size() && (cleaned[r.end] == 'e' || cleaned[r.end] == 'E');
 }
 
-// Writes the points to a temporary file beside target and renames it over target.
-bool WriteReplacing(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    // A link keeps pointing at the file it named: that file is the one replaced.
-    if (fs::is_symlink(target, ec)) {
-        fs::path real = fs::weakly_canonical(target, ec);
-        if (ec) return false;
-        target = real;
-    }
-    // An existing target must be a file we may write, as opening it for writing would need.
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
-
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    mode_t mode = 0;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::FILE* f = ok ? ::fdopen(fd, "w") : nullptr;
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
+// The points, one "x\ty\n" line each, written in chunks; false when a write failed.
+bool WritePoints(std::FILE* f) {
     const CurveFit& cf = curveFit;
     std::string chunk;
     chunk.reserve(1 << 16);
+    bool ok = true;
     for (int i = 0; i < cf.nPoints && ok; ++i) {
         chunk += FormatNumber(cf.x()[i]);
         chunk += '\t';
@@ -212,10 +182,6 @@ bool WriteReplacing(const std::string& path) {
             chunk.clear();
         }
     }
-    ok = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
     return ok;
 }
 
@@ -276,7 +242,7 @@ int ReadFile(const std::string& path) {
 
 int WriteFile(const std::string& path) {
     WaitCursor wait;
-    if (WriteReplacing(path)) return 0;
+    if (WriteReplacing(path, WritePoints)) return 0;
     FileMessage(kCannotWrite);
     return 1;
 }

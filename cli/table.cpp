@@ -1,0 +1,97 @@
+// velmora-cli's table and export: fit the model, then write its table over a range of x or the
+// export file for a spreadsheet, as Generate Table and Export do.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/cli.h"
+#include "core/catalogue.h"
+#include "core/resources.h"
+#include "files/tables.h"
+#include "platform/headlesshost.h"
+#include "platform/host.h"
+
+namespace velmora::cli {
+
+namespace {
+
+// --sep tab|space|comma; tab when not given.
+bool SeparatorOption(const Args& a, char& separator, int& rc) {
+    separator = kSeparatorTab;
+    auto o = a.options.find("--sep");
+    if (o == a.options.end()) return true;
+    if (o->second == "tab") {
+        separator = kSeparatorTab;
+    } else if (o->second == "space") {
+        separator = kSeparatorSpace;
+    } else if (o->second == "comma") {
+        separator = kSeparatorComma;
+    } else {
+        rc = UsageError("--sep takes tab, space or comma, not " + o->second);
+        return false;
+    }
+    return true;
+}
+
+// A writer's answer as the exit status: written, refused (its message shown) or not written.
+int Status(int written, const Args& a) {
+    if (written == 1) return kExitOk;
+    if (written == 0) return kExitUsage;
+    if (a.options.count("-o") == 0) std::cerr << "velmora-cli: cannot write to standard output\n";
+    return kExitFailed;
+}
+
+int Table(const Args& a, HeadlessHost& headless) {
+    int rc = 0;
+    TableAttr t;
+    if (!NumberOption(a, "--start", t.start, true, rc) || !NumberOption(a, "--end", t.end, true, rc) ||
+        !NumberOption(a, "--step", t.step, true, rc) || !SeparatorOption(a, t.separator, rc))
+        return rc;
+    // The dialog's rules come first: a zero step or one leading away from the end.
+    if (const int refusal = CheckTableStep(t.start, t.end, t.step)) {
+        host->messageBox(LoadString(kTableCaption), LoadString(refusal), MB_OK | MB_ICONSTOP);
+        return kExitUsage;
+    }
+    int id = 0;
+    if ((rc = FitModel(a, headless, id))) return rc;
+    if (!ModelParam(id).eval) {
+        std::cerr << "velmora-cli: " << ModelParam(id).name << " has no curve to tabulate\n";
+        return kExitUsage;
+    }
+    auto o = a.options.find("-o");
+    return Status(o == a.options.end() ? WriteTable(stdout, id, t) : WriteTable(o->second, id, t), a);
+}
+
+int Export(const Args& a, HeadlessHost& headless) {
+    int rc = 0;
+    ExportAttr e;
+    if (!SeparatorOption(a, e.separator, rc)) return rc;
+    e.putCoefficients = a.flags.count("--no-coefficients") ? 0 : 1;
+    e.putStatistics = a.flags.count("--no-statistics") ? 0 : 1;
+    int id = 0;
+    if ((rc = FitModel(a, headless, id))) return rc;
+    e.model = static_cast<int16_t>(id);
+    auto o = a.options.find("-o");
+    return Status(o == a.options.end() ? WriteExportFile(stdout, e) : WriteExportFile(o->second, e), a);
+}
+
+const CommandRegistration kTable(
+    {"table",
+     40,
+     "  table FILE --model ID --start X --end X --step H [--sep tab|space|comma] [-o OUT]\n"
+     "                                       the fitted model's values from X to X by H\n",
+     {"--model", "--degree", "--guess", "--start", "--end", "--step", "--sep", "-o"},
+     Table});
+const CommandRegistration kExport(
+    {"export",
+     41,
+     "  export FILE --model ID [--sep tab|space|comma] [--no-coefficients] [--no-statistics]\n"
+     "         [-o OUT]                      the fitted model, its statistics and the data with\n"
+     "                                       its values, for a spreadsheet\n",
+     {"--model", "--degree", "--guess", "--sep", "-o"},
+     Export,
+     {"--no-coefficients", "--no-statistics"}});
+
+}  // namespace
+
+}  // namespace velmora::cli

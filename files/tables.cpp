@@ -1,0 +1,391 @@
+// Generate Table and Export: the two text files for other programs, and their dialogs' checks.
+#include "files/tables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "core/graphattr.h"
+#include "core/resources.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
+#include "files/numberreader.h"
+#include "files/replacefile.h"
+#include "platform/host.h"
+#include "usermodel/usermod.h"
+
+namespace velmora {
+
+namespace {
+
+// Each dialog field holds up to 30 characters (a buffer of 31).
+constexpr int kFieldBuffer = 31;
+// Item texts of the model popup and the status-bar text of the coefficient section.
+constexpr std::size_t kItemTextLength = 40, kStatusTextLength = 60;
+
+// printf's conversions in the C locale: a float argument is promoted to double first.
+std::string Format(DATATYPE v, std::chars_format fmt) {
+    char buf[512];  // "%f" of the largest double: 309 digits and six decimals
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), fmt, 6);
+    return std::string(buf, r.ptr);
+}
+
+void Message(int caption, const std::string& text, unsigned style) {
+    if (host) host->messageBox(LoadString(caption), text, style);
+}
+
+// Collects the text and hands it to the stream in chunks; the first failed write stops it.
+class Writer {
+  public:
+    explicit Writer(std::FILE* f) : f_(f) { buf_.reserve(kChunk + 512); }
+    Writer& operator<<(const std::string& s) {
+        buf_ += s;
+        if (buf_.size() >= kChunk) Flush();
+        return *this;
+    }
+    Writer& operator<<(const char* s) { return *this << std::string(s); }
+    Writer& operator<<(char c) { return *this << std::string(1, c); }
+    // Everything written; false when a write failed.
+    bool Finish() {
+        Flush();
+        return ok_ && std::fflush(f_) == 0;
+    }
+
+  private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    void Flush() {
+        if (ok_ && !buf_.empty()) ok_ = std::fwrite(buf_.data(), 1, buf_.size(), f_) == buf_.size();
+        buf_.clear();
+    }
+    std::FILE* f_;
+    std::string buf_;
+    bool ok_ = true;
+};
+
+// The model's value at x with "%f", or ERR when it raises an error, a floating-point fault or
+// comes out as no number, or when the model has no evaluator (the data plot).
+std::string ValueText(const CFParam& p, DATATYPE x) {
+    if (!p.eval) return "ERR";
+    try {
+        ClearFPFlags();
+        const DATATYPE y = p.eval(x);
+        CheckFPFlags();
+        if (!std::isfinite(y)) return "ERR";
+        return FormatFixed(y);
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        return "ERR";
+    }
+}
+
+bool StillBefore(DATATYPE x, const TableAttr& t) {
+    return t.start < t.end ? x <= t.end : x >= t.end;
+}
+
+// The refusals of a table before anything is written; true when it may be written.
+bool TableAllowed(const TableAttr& t) {
+    const TableRows r = CountTableRows(t);
+    if (r.stuck) {
+        Message(kTableCaption,
+                "The step is too small for x = " + FormatGeneral(r.stuckAt) +
+                    ": adding it no longer changes x, so the table would never reach its end. Choose a "
+                    "larger step.",
+                MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (r.rows > kMaxTableRows) {
+        Message(kTableCaption,
+                "The table would have more than " + std::to_string(kMaxTableRows) +
+                    " rows. Choose a larger step or a shorter range.",
+                MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return true;
+}
+
+bool PutTable(std::FILE* f, int modelId, const TableAttr& t) {
+    const CFParam p = ModelParam(modelId);
+    Writer w(f);
+    const long rows = CountTableRows(t).rows;
+    DATATYPE x = t.start;
+    for (long i = 0; i < rows && StillBefore(x, t); ++i) {
+        w << FormatFixed(x) << t.separator << ValueText(p, x) << '\n';
+        const DATATYPE next = x + t.step;  // in DATATYPE: the rounding is the table's own
+        if (next == x) break;
+        x = next;
+    }
+    return w.Finish();
+}
+
+bool Fitted(int id) {
+    return id >= kFirstModel && id <= kLastModel && fitDone[id - kFirstModel] != 0;
+}
+
+// One "label" s s value line of the statistics sections.
+void StatLine(Writer& w, const char* label, char s, const std::string& value) {
+    w << '"' << label << '"' << s << s << value << '\n';
+}
+
+void PutCoefficients(Writer& w, const CFParam& p, char s) {
+    const int id = p.id;
+    const CurveFit& cf = curveFit;
+    std::string d = ProgramString(id).substr(0, kStatusTextLength);
+    if (p.kind != kKindInterpolation) {
+        if (id == kUserModelId)
+            w << "\"User Defined Model, " << currentUserModel.expression << "\"\n";
+        else
+            w << '"' << d << "\"\n";
+        for (int i = 0; i < p.nParams && p.coef; ++i)
+            w << '"' << static_cast<char>('a' + i) << ":\"" << s << FormatFixed(p.coef[i]) << '\n';
+        return;
+    }
+    switch (id) {
+        case 503: {
+            w << '"' << d << "\"\n\"Form: y=a+b*x+c*x^2+d*x^3...\"\n";
+            // The Lagrange array has room for kPolyCoefRoom coefficients.
+            const int n = std::min<int>(p.nParams, kPolyCoefRoom);
+            for (int i = 0; i < n && p.coef; ++i)
+                w << '"' << static_cast<char>('a' + i) << ":\"" << s << FormatFixed(p.coef[i]) << '\n';
+            break;
+        }
+        case 510: {
+            w << '"' << d << "\"\n\"Form: y=a*x^3+b*x^2+c*x+d  (piecewise)\"\n";
+            w << "\"Xstart\"" << s << "\"Xend\"" << s << "\"a\"" << s << "\"b\"" << s << "\"c\"" << s
+              << "\"d\"\n";
+            const DATATYPE* c[4] = {cf.coef[kSlot510].get(),
+                                    cf.coef[kSlot510 + 1].get(),
+                                    cf.coef[kSlot510 + 2].get(),
+                                    cf.coef[kSlot510 + 3].get()};
+            if (!c[0] || !c[1] || !c[2] || !c[3]) break;
+            for (int i = 0; i + 1 < cf.nPoints; ++i)
+                w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.x()[i + 1]) << s << FormatFixed(c[0][i])
+                  << s << FormatFixed(c[1][i]) << s << FormatFixed(c[2][i]) << s << FormatFixed(c[3][i])
+                  << '\n';
+            break;
+        }
+        case 513: {
+            w << '"' << d << "\"\n\"Form: y=a*x+b  (piecewise)\"\n";
+            w << "\"Xstart\"" << s << "Xend" << s << 'a' << s << "b\n";
+            const DATATYPE* a = cf.coef[kSlot513].get();
+            const DATATYPE* b = cf.coef[kSlot513 + 1].get();
+            if (!a || !b) break;
+            for (int i = 0; i + 1 < cf.nPoints; ++i)
+                w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.x()[i + 1]) << s << FormatFixed(a[i]) << s
+                  << FormatFixed(b[i]) << '\n';
+            break;
+        }
+        case 511:
+            // No newline: the empty line that follows the section ends this one.
+            w << '"' << d << "\"\n\"Error:  No coefficient form for tension spline.\"";
+            break;
+        default:  // 520, 521
+            break;
+    }
+}
+
+bool PutExport(std::FILE* f, const ExportAttr& a) {
+    const CFParam p = ModelParam(a.model);
+    const CurveFit& cf = curveFit;
+    const char s = a.separator;
+    const bool interpolation = p.kind == kKindInterpolation;
+    Writer w(f);
+    w << "\"Velmora 1.1:  " << p.name << "\"\n";
+    if (a.putStatistics) {
+        w << '\n';
+        if (interpolation || !p.stats) {
+            StatLine(w, "Standard Error:", s, "N/A");
+            StatLine(w, "Correlation Coefficient:", s, "N/A");
+        } else {
+            StatLine(w, "Standard Error:", s, FormatFixed(p.stats[0]));
+            StatLine(w, "Correlation Coefficient:", s, FormatFixed(p.stats[1]));
+        }
+        w << '\n';
+        StatLine(w, "X Data Min:", s, FormatFixed(cf.minX));
+        StatLine(w, "X Data Max:", s, FormatFixed(cf.maxX));
+        StatLine(w, "X Data Mean:", s, FormatFixed(cf.meanX));
+        StatLine(w, "X Data Standard Deviation:", s, FormatFixed(cf.sdevX));
+        StatLine(w, "Y Data Min:", s, FormatFixed(cf.minY));
+        StatLine(w, "Y Data Max:", s, FormatFixed(cf.maxY));
+        StatLine(w, "Y Data Mean:", s, FormatFixed(cf.meanY));
+        StatLine(w, "Y Data Standard Deviation:", s, FormatFixed(cf.sdevY));
+    }
+    if (a.putCoefficients) {
+        w << '\n';
+        PutCoefficients(w, p, s);
+    }
+    w << '\n';
+    if (interpolation)
+        w << "\"NOTE:  For an interpolation type fit, each curve fit point\"\n"
+             "\"will simply equal the data point.  You must generate a table in\"\n"
+             "\"Velmora to obtain values of the curvefit between data points.\"\n";
+    w << "\"X Data\"" << s << "\"Y Data\"" << s << "\"Curve fit Data\"\n";
+    for (int i = 0; i < cf.nPoints; ++i)
+        w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.y()[i]) << s << ValueText(p, cf.x()[i]) << '\n';
+    return w.Finish();
+}
+
+}  // namespace
+
+std::string FormatFixed(DATATYPE v) {
+    return Format(v, std::chars_format::fixed);
+}
+
+std::string FormatGeneral(DATATYPE v) {
+    return Format(v, std::chars_format::general);
+}
+
+char SeparatorOfItem(int item) {
+    switch (item) {
+        case kSeparatorItemSpace:
+            return kSeparatorSpace;
+        case kSeparatorItemComma:
+            return kSeparatorComma;
+        default:
+            return kSeparatorTab;
+    }
+}
+
+int ItemOfSeparator(char separator) {
+    switch (separator) {
+        case kSeparatorSpace:
+            return kSeparatorItemSpace;
+        case kSeparatorComma:
+            return kSeparatorItemComma;
+        default:
+            return kSeparatorItemTab;
+    }
+}
+
+// ---- Generate Table ----
+
+TableAttr TableAttrFor(const GraphAttr& g) {
+    TableAttr t;
+    t.start = g.xMin;
+    t.end = g.xMax;
+    t.step = g.xTickStep;
+    t.separator = kSeparatorTab;
+    return t;
+}
+
+TableFields TableFieldsOf(const TableAttr& t) {
+    return {FormatGeneral(t.start), FormatGeneral(t.end), FormatGeneral(t.step)};
+}
+
+int CheckTableStep(DATATYPE start, DATATYPE end, DATATYPE step) {
+    if (std::fabs(step) < std::numeric_limits<DATATYPE>::min()) return kStepZero;
+    const DATATYPE span = end - start;  // rounded to DATATYPE
+    if ((span > 0 && step > 0) || (span < 0 && step < 0)) return 0;
+    return kStepAway;
+}
+
+TableCheck CheckTableFields(const TableFields& f, TableAttr& t) {
+    TableCheck c;
+    DATATYPE v[3] = {};
+    const std::string* text[3] = {&f.start, &f.end, &f.step};
+    for (int i = 0; i < 3; ++i) {
+        if (GetDATATYPEInput(*text[i], kFieldBuffer, v[i], c.badPos) != 0) {
+            c.field = i;
+            return c;
+        }
+    }
+    c.badPos = 0;
+    c.message = CheckTableStep(v[0], v[1], v[2]);
+    if (c.message) return c;
+    t.start = v[0];
+    t.end = v[1];
+    t.step = v[2];
+    c.accepted = true;
+    return c;
+}
+
+TableRows CountTableRows(const TableAttr& t) {
+    TableRows r;
+    DATATYPE x = t.start;
+    while (StillBefore(x, t)) {
+        if (++r.rows > kMaxTableRows) return r;
+        // In float, x += step stops moving once step is below half the spacing of x (0 to 100
+        // by 1e-6 sticks at x = 32): the table would never end.
+        const DATATYPE next = x + t.step;
+        if (next == x) {
+            r.stuck = true;
+            r.stuckAt = x;
+            return r;
+        }
+        x = next;
+    }
+    return r;
+}
+
+int WriteTable(std::FILE* out, int modelId, const TableAttr& t) {
+    if (!TableAllowed(t)) return 0;
+    return PutTable(out, modelId, t) ? 1 : -1;
+}
+
+int WriteTable(const std::string& path, int modelId, const TableAttr& t) {
+    if (!TableAllowed(t)) return 0;
+    if (WriteReplacing(path, [&](std::FILE* f) { return PutTable(f, modelId, t); })) return 1;
+    Message(kTableCaption,
+            "The table could not be written to " + path + ". The file was not saved.",
+            MB_OK | MB_ICONEXCLAMATION);
+    return -1;
+}
+
+int WriteTable(const std::string& path, const GraphAttr& g, const TableAttr& t) {
+    return WriteTable(path, g.modelId, t);
+}
+
+// ---- Export ----
+
+ExportAttr ExportAttrForDialog() {
+    ExportAttr a;
+    a.model = Fitted(lastModel) ? lastModel : kNoExportModel;
+    return a;
+}
+
+std::vector<int> ExportModelChoices() {
+    std::vector<int> ids;
+    for (int id = kFirstModel; id <= kLastModel; ++id)
+        if (Fitted(id)) ids.push_back(id);
+    return ids;
+}
+
+std::string ExportItemText(int id) {
+    return LoadString(id + 500).substr(0, kItemTextLength);
+}
+
+std::string ExportModelLabel(const ExportAttr& a) {
+    if (ExportModelChoices().empty()) return "NO CURVEFITS";
+    return a.model > 0 ? ExportItemText(a.model) : std::string();
+}
+
+int CheckExportChoice(const ExportAttr& a) {
+    return Fitted(a.model) ? 0 : kNoModelChosen;
+}
+
+namespace {
+bool ExportAllowed(const ExportAttr& a) {
+    if (CheckExportChoice(a) == 0) return true;
+    Message(kExportCaption, LoadString(kNoModelChosen), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+}  // namespace
+
+int WriteExportFile(std::FILE* out, const ExportAttr& a) {
+    if (!ExportAllowed(a)) return 0;
+    return PutExport(out, a) ? 1 : -1;
+}
+
+int WriteExportFile(const std::string& path, const ExportAttr& a) {
+    if (!ExportAllowed(a)) return 0;
+    if (WriteReplacing(path, [&](std::FILE* f) { return PutExport(f, a); })) return 1;
+    Message(kExportCaption,
+            "The export file could not be written to " + path + ". The file was not saved.",
+            MB_OK | MB_ICONEXCLAMATION);
+    return -1;
+}
+
+}  // namespace velmora
