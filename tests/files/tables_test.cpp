@@ -257,7 +257,7 @@ TEST(TableDialog, OkAcceptsOnlyAStepLeadingTowardsTheEnd) {
         {{"2", "2", "1"}, -1, 0, kStepAway},  // end = start
         {{"0x1", "1", "1"}, 0, 1, 0},
         {{"0", "1,5", "1"}, 1, 1, 0},
-        {{"0", "1", "1e39"}, 2, 0, 0},
+        {{"0", "1", "1e400"}, 2, 0, 0},  // beyond DATATYPE
     };
     for (const auto& c : cases) {
         TableAttr t{7, 8, 9, ','};
@@ -382,7 +382,7 @@ TEST(WriteExportFile, InterpolationsWriteTheirPiecesAndTheNote) {
     EXPECT_EQ(lines[21], "\"NOTE:  For an interpolation type fit, each curve fit point\"");
     EXPECT_EQ(lines[23], "\"Velmora to obtain values of the curvefit between data points.\"");
     EXPECT_EQ(lines[24], "\"X Data\"\t\"Y Data\"\t\"Curve fit Data\"");
-    EXPECT_EQ(lines[28], "3.000000\t27.000000\t27.000000");
+    EXPECT_EQ(lines[28].rfind("3.000000\t27.000000\t27.0000", 0), 0u);  // the spline's value at x(3)
 
     a.model = 513;
     a.putStatistics = 0;

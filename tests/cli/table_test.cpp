@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace velmora {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+const std::vector<std::string> kTable = {"table", "line.dat", "--model", "500"};
+const std::vector<std::string> kExport = {"export", "line.dat", "--model", "500"};
+
+class CliTable : public ::testing::Test {
+  protected:
+    void SetUp() override { test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n"); }
+};
+
+TEST_F(CliTable, RowsOnStandardOutputOrIntoAFile) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--start", "0", "--end", "1", "--step", "0.25"},
+         "0.000000\t1.000000\n0.250000\t1.500000\n0.500000\t2.000000\n0.750000\t2.500000\n1.000000\t3."
+         "000000\n"},
+        {{"--start", "1", "--end", "0", "--step", "-0.5", "--sep", "space"},
+         "1.000000 3.000000\n0.500000 2.000000\n0.000000 1.000000\n"},
+        {{"--start", "0", "--end", "1", "--step", "0.5", "--sep", "comma"},
+         "0.000000,1.000000\n0.500000,2.000000\n1.000000,3.000000\n"},
+        {{"--start", "0", "--end", "1", "--step", "0.5", "--sep", "tab"},
+         "0.000000\t1.000000\n0.500000\t2.000000\n1.000000\t3.000000\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = test::RunCli(With(kTable, c.args));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.empty()) << r.err;
+
+        r = test::RunCli(With(With(kTable, c.args), {"-o", "out.tab"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(test::ReadTextFile("out.tab"), c.out);
+    }
+}
+
+TEST_F(CliTable, ExportOfTheLinearFit) {
+    const std::string full =
+        "\"Velmora 1.1:  Linear Fit\"\n\n"
+        "\"Standard Error:\"\t\t0.000000\n\"Correlation Coefficient:\"\t\t1.000000\n\n"
+        "\"X Data Min:\"\t\t0.000000\n\"X Data Max:\"\t\t2.000000\n\"X Data Mean:\"\t\t1.000000\n"
+        "\"X Data Standard Deviation:\"\t\t1.000000\n\"Y Data Min:\"\t\t1.000000\n"
+        "\"Y Data Max:\"\t\t5.000000\n\"Y Data Mean:\"\t\t3.000000\n\"Y Data Standard "
+        "Deviation:\"\t\t2.000000\n\n"
+        "\"Linear Regression,  y=a+bx\"\n\"a:\"\t1.000000\n\"b:\"\t2.000000\n\n"
+        "\"X Data\"\t\"Y Data\"\t\"Curve fit Data\"\n"
+        "0.000000\t1.000000\t1.000000\n1.000000\t3.000000\t3.000000\n2.000000\t5.000000\t5.000000\n";
+    auto r = test::RunCli(kExport);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, full);
+
+    r = test::RunCli(With(kExport, {"-o", "e.txt"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(test::ReadTextFile("e.txt"), full);
+
+    r = test::RunCli(With(kExport, {"--no-statistics", "--sep", "comma", "--no-coefficients"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "\"Velmora 1.1:  Linear Fit\"\n\n\"X Data\",\"Y Data\",\"Curve fit Data\"\n"
+              "0.000000,1.000000,1.000000\n1.000000,3.000000,3.000000\n2.000000,5.000000,5.000000\n");
+}
+
+TEST_F(CliTable, RefusedInputExitsWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {With(kTable, {"--start", "0", "--end", "1", "--step", "-1"}),
+         "The step must lead from the start value towards the end value."},
+        {With(kTable, {"--start", "0", "--end", "1", "--step", "0"}), "The step must not be zero."},
+        {With(kTable, {"--start", "0", "--end", "1000000", "--step", "1"}),
+         "The table would have more than 1000000 rows."},
+        {With(kTable, {"--start", "0", "--end", "1"}), "table needs --step"},
+        {With(kTable, {"--start", "0", "--end", "1", "--step", "x"}), "--step takes a number"},
+        {With(kTable, {"--start", "0", "--end", "1", "--step", "1", "--sep", "semicolon"}),
+         "--sep takes tab, space or comma"},
+        {With(kTable, {"--start", "0", "--end", "1", "--step", "1", "--no-statistics"}),
+         "--no-statistics does not apply to table"},
+        {{"export", "line.dat", "--model", "521", "--start", "0"}, "--start does not apply to export"},
+        {{"table", "line.dat", "--model", "521", "--start", "0", "--end", "1", "--step", "1"},
+         "has no curve to tabulate"},
+    };
+    for (const auto& c : cases) {
+        auto r = test::RunCli(c.args);
+        EXPECT_EQ(r.status, 2) << c.says << "\n" << r.err;
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+// 0 to 100 by 1e-6 sticks at x = 32 in float; 16777216 + 1 is 16777216: both end at once.
+TEST_F(CliTable, StuckFloatLoopEndsFloatOnly) {
+    VELMORA_FLOAT_ONLY();
+    auto r = test::RunCli(With(kTable, {"--start", "0", "--end", "100", "--step", "1e-6"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "more than 1000000 rows")) << r.err;
+    r = test::RunCli(With(kTable, {"--start", "16777216", "--end", "16777300", "--step", "1"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "adding it no longer changes x")) << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(CliTable, UnwritableOutputExitsWithOne) {
+    std::filesystem::create_directory("taken");
+    const std::vector<std::string> range = {"--start", "0", "--end", "1", "--step", "0.5"};
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {With(With(kTable, range), {"-o", "missing/dir/t.tab"}),
+         "The table could not be written to missing/dir/t.tab"},
+        {With(With(kTable, range), {"-o", "taken"}), "The table could not be written to taken"},
+        {With(kExport, {"-o", "missing/dir/e.txt"}),
+         "The export file could not be written to missing/dir/e.txt"},
+    };
+    for (const auto& c : cases) {
+        auto r = test::RunCli(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("taken"));
+}
+
+}  // namespace
+}  // namespace velmora
