@@ -22,103 +22,14 @@
 #include "files/settings.h"
 #include "nonlin/optimize.h"
 #include "support/fixture.h"
+#include "support/modelformulas.h"
 
 namespace velmora {
 namespace {
 
 using L = long double;
+using namespace test::formulas;
 using Formula = L (*)(const L* p, L x);
-
-// The model formulas written out in long double, so that neither the data nor the standard
-// errors depend on the evaluators under test.
-L Exponential(const L* p, L x) {
-    return p[0] * std::exp(p[1] * x);
-}
-L Power(const L* p, L x) {
-    return p[0] * std::pow(x, p[1]);
-}
-L Satgrow(const L* p, L x) {
-    return p[0] * x / (p[1] + x);
-}
-L ExpAssoc(const L* p, L x) {
-    return p[0] * (1 - std::exp(-p[1] * x));
-}
-L RecipLog(const L* p, L x) {
-    return 1 / (p[0] + p[1] * std::log(x));
-}
-L HeatCap(const L* p, L x) {
-    return p[0] + p[1] * x + p[2] / x / x;
-}
-L Log(const L* p, L x) {
-    return p[0] + p[1] * std::log(x);
-}
-L Hoerl(const L* p, L x) {
-    return p[0] * std::pow(p[1], x) * std::pow(x, p[2]);
-}
-L Gauss(const L* p, L x) {
-    return p[0] * std::exp(-(x - p[1]) * (x - p[1]) / 2 / p[2] / p[2]);
-}
-L VapPres(const L* p, L x) {
-    return std::exp(p[0] + p[1] / x + p[2] * std::log(x));
-}
-L Gomp(const L* p, L x) {
-    return p[0] * std::exp(-std::exp(p[1] - p[2] * x));
-}
-L Hyper(const L* p, L x) {
-    return p[0] + p[1] / x;
-}
-L Root(const L* p, L x) {
-    return p[0] * std::pow(p[1], 1 / x);
-}
-L ModExp(const L* p, L x) {
-    return p[0] * std::exp(p[1] / x);
-}
-L RecipLine(const L* p, L x) {
-    return 1 / (p[0] * x + p[1]);
-}
-L ModPower(const L* p, L x) {
-    return p[0] * std::pow(p[1], x);
-}
-L Geom(const L* p, L x) {
-    return p[0] * std::pow(x, p[1] * x);
-}
-L ModGeom(const L* p, L x) {
-    return p[0] * std::pow(x, p[1] / x);
-}
-L ModHoerl(const L* p, L x) {
-    return p[0] * std::pow(p[1], 1 / x) * std::pow(x, p[2]);
-}
-L Logistic(const L* p, L x) {
-    return p[0] / (1 + p[1] * std::exp(-p[2] * x));
-}
-L Sine(const L* p, L x) {
-    return p[0] + p[1] * std::cos(p[2] * x + p[3]);
-}
-L Richards(const L* p, L x) {
-    return p[0] / std::pow(1 + std::exp(p[1] - p[2] * x), 1 / p[3]);
-}
-L MMF(const L* p, L x) {
-    const L xd = std::pow(x, p[3]);
-    return (p[0] * p[1] + p[2] * xd) / (p[1] + xd);
-}
-L Weibull(const L* p, L x) {
-    return p[0] - p[1] * std::exp(-p[2] * std::pow(x, p[3]));
-}
-L RecipQuad(const L* p, L x) {
-    return 1 / (p[0] + p[1] * x + p[2] * x * x);
-}
-L Bleas(const L* p, L x) {
-    return std::pow(p[0] + p[1] * x, -1 / p[2]);
-}
-L Harris(const L* p, L x) {
-    return 1 / (p[0] + p[1] * std::pow(x, p[2]));
-}
-L Rational(const L* p, L x) {
-    return (p[0] + p[1] * x) / (1 + p[2] * x + p[3] * x * x);
-}
-L ExpAssoc3(const L* p, L x) {
-    return p[0] * (p[1] - std::exp(-p[2] * x));
-}
 
 // xorshift32 (13, 17, 5) mapped onto [-√3, √3): uniform noise of unit variance, the same
 // sequence on every platform and library.
