@@ -1,0 +1,117 @@
+// velmora-cli scout: the Fitscout command on a data file, with the search dialog answered from
+// the command line, then the ranking of every model fitted.
+#include <iostream>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/families.h"
+#include "cli/output.h"
+#include "core/bestfit.h"
+#include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "core/fits.h"
+#include "core/fitscout.h"
+#include "files/settings.h"
+#include "platform/headlesshost.h"
+
+namespace velmora::cli {
+
+namespace {
+
+// The search dialog's answer from --families and --max-degree, under the dialog's rules: the
+// polynomial needs 5 points or more and a degree from 3 to MaxPolyDegree, below nPoints - 1.
+// Without --families every family box is checked, as "check all" does; without --max-degree the
+// dialog's 4 is taken, lowered to what the data allow.
+int Choice(const Args& a, FitscoutChoice& choice) {
+    const int n = curveFit.nPoints;
+    int families = static_cast<int>(FitscoutCheckAll(n));
+    const auto f = a.options.find("--families");
+    if (f != a.options.end()) {
+        std::string error;
+        if (!ParseFamilies(f->second, families, error)) return UsageError(error);
+    }
+    const bool polynomial = families & kFamPolynomial;
+    const auto d = a.options.find("--max-degree");
+    int degree = 0;
+    if (d != a.options.end()) {
+        if (!ParseInt(d->second, degree))
+            return UsageError("--max-degree takes an integer, not " + d->second);
+        if (!polynomial) return UsageError("--max-degree applies when the polynomial family is searched");
+    }
+    if (polynomial) {
+        if (!FitscoutPolynomialEnabled(n)) {
+            std::cerr << "velmora-cli: the polynomial needs at least 5 points; " << a.positional[0] << " has "
+                      << n << "\n";
+            return kExitUsage;
+        }
+        if (d == a.options.end()) {
+            degree = kFitscoutStartDegree;
+            while (degree > kMinPolyDegree && !PolyDegreeAccepted(degree, n, userData.MaxPolyDegree))
+                --degree;
+        }
+        if (!PolyDegreeAccepted(degree, n, userData.MaxPolyDegree)) {
+            std::cerr << "velmora-cli: maximum degree " << degree << " refused: it must be from 3 to "
+                      << MaxPolyDegreeAllowed(userData.MaxPolyDegree)
+                      << " (MaxPolyDegree) and below the number of points minus 1 (" << n - 1 << ")\n";
+            return kExitUsage;
+        }
+    }
+    choice.families = static_cast<unsigned>(families);
+    choice.maxDegree = polynomial ? degree : 0;
+    return kExitOk;
+}
+
+int Scout(const Args& a, HeadlessHost& headless) {
+    if (int rc = Open(a)) return rc;
+    FitscoutChoice choice;
+    if (int rc = Choice(a, choice)) return rc;
+    if (choice.families == 0) return UsageError("--families names no family");
+
+    headless.fitscoutAnswer = choice;
+    headless.beginCommand();
+    const int best = RunFitscoutCommand();
+    // No model could be fitted (the program's message is on standard error), or a cancel.
+    if (best <= 0) return kExitFailed;
+
+    const std::string bestName = ModelParam(best).name;
+    if (a.json) {
+        std::cout << "{\"best\": {\"id\": " << best << ", \"name\": " << JsonString(bestName)
+                  << "}, \"ranking\": [";
+    } else {
+        std::cout << "best\t" << best << "\t" << bestName << "\nrank\tid\tscore\tS\tr\tname\n";
+    }
+    for (int i = 0; i < bestfit.InQueue(); ++i) {
+        const Bestfit::Entry& e = bestfit.entries[i];
+        const CFParam p = ModelParam(e.id);
+        const DATATYPE S = p.stats ? p.stats[0] : 0, r = p.stats ? p.stats[1] : 0;
+        if (a.json) {
+            std::cout << (i ? ", " : "") << "{\"rank\": " << int{e.rank} << ", \"id\": " << e.id
+                      << ", \"name\": " << JsonString(p.name) << ", \"score\": " << Num(e.score)
+                      << ", \"S\": " << Num(S) << ", \"r\": " << Num(r) << "}";
+        } else {
+            std::cout << int{e.rank} << "\t" << e.id << "\t" << Num(e.score) << "\t" << Num(S) << "\t"
+                      << Num(r) << "\t" << p.name << "\n";
+        }
+    }
+    if (a.json) std::cout << "]}\n";
+    return kExitOk;
+}
+
+const CommandRegistration kScout(
+    {"scout",
+     25,
+     "  scout FILE [--families NAMES|MASK] [--max-degree N] [--json]\n"
+     "                                       fit every applicable model of the families and rank\n"
+     "                                       them, best first; --families: linear, polynomial,\n"
+     "                                       exponential, power, growth, sigmoidal, yield, misc,\n"
+     "                                       user, all (the default), comma-separated, or the mask\n"
+     "                                       of family bits (2 linear .. 512 yield); interpolations\n"
+     "                                       are never searched. --max-degree: the polynomial is\n"
+     "                                       tried at degrees 3..N (default 4; N from 3 to\n"
+     "                                       MaxPolyDegree and below the number of points minus 1)\n",
+     {"--families", "--max-degree"},
+     Scout});
+
+}  // namespace
+
+}  // namespace velmora::cli
