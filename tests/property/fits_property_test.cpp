@@ -1,0 +1,242 @@
+// Every model command on awkward data either stores a fit with finite numbers or reports an
+// error through the host and stores nothing; it never crashes, hangs or leaks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/fitdriver.h"
+#include "core/fits.h"
+#include "core/modelcommands.h"
+#include "errors/error.h"
+#include "files/settings.h"
+#include "support/fixture.h"
+#include "usermodel/usermod.h"
+
+namespace velmora {
+namespace {
+
+// splitmix64: small, fast and the same on every platform, so a failing data set is
+// reproduced by its name alone.
+class Rng {
+  public:
+    explicit Rng(uint64_t seed) : s_(seed) {}
+    uint64_t Next() {
+        uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [0, 1) from the top 53 bits.
+    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+    double Uniform(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+
+  private:
+    uint64_t s_;
+};
+
+struct DataSet {
+    std::string name;
+    std::vector<DATATYPE> x, y;
+};
+
+// A value as a user might type it: mostly ordinary, sometimes one of the awkward ones.
+DATATYPE Awkward(Rng& r, double lo, double hi) {
+    static const double kSpecial[] = {0.0, -1.0, 1e-30, -1e-30, 1e30, -1e30, 1.0, 1e-7};
+    if (r.Below(4) == 0) return static_cast<DATATYPE>(kSpecial[r.Below(8)]);
+    return static_cast<DATATYPE>(r.Uniform(lo, hi));
+}
+
+DataSet Make(const std::string& name, int n, auto fx, auto fy) {
+    DataSet d{name, {}, {}};
+    for (int i = 0; i < n; ++i) {
+        d.x.push_back(static_cast<DATATYPE>(fx(i)));
+        d.y.push_back(static_cast<DATATYPE>(fy(i, d.x.back())));
+    }
+    return d;
+}
+
+std::vector<DataSet> DataSets() {
+    std::vector<DataSet> v;
+    auto idx = [](int i) { return double(i); };
+    v.push_back({"empty", {}, {}});
+    v.push_back({"onePoint", {2}, {3}});
+    v.push_back({"twoPoints", {1, 2}, {2, 4}});
+    v.push_back({"twoPointsSameX", {1, 1}, {2, 4}});
+    v.push_back({"threeLinear", {0, 1, 2}, {1, 3, 5}});
+    v.push_back(Make(
+        "allXEqual", 12, [](int) { return 3.0; }, [](int i, double) { return i; }));
+    v.push_back(Make(
+        "allZero", 10, [](int) { return 0.0; }, [](int, double) { return 0.0; }));
+    v.push_back(Make("yZero", 15, idx, [](int, double) { return 0.0; }));
+    v.push_back(Make("yConstantNegative", 15, idx, [](int, double) { return -2.5; }));
+    v.push_back(Make(
+        "repeatedX", 20, [](int i) { return i / 2; }, [](int i, double) { return i % 3; }));
+    v.push_back(Make(
+        "negatives", 30, [](int i) { return -1.0 - i; }, [](int, double x) { return x * x * x; }));
+    v.push_back(Make(
+        "tiny", 25, [](int i) { return 1e-30 * (i + 1); }, [](int i, double) { return 1e-30 * i; }));
+    v.push_back(Make(
+        "huge", 25, [](int i) { return 1e30 * (i + 1); }, [](int i, double) { return 1e30 / (i + 1); }));
+    Rng r(20261222);
+    // Noisy: exact data can end a float fit as diverged at the optimum.
+    auto noise = [&r] { return r.Uniform(0.97, 1.03); };
+    v.push_back(Make(
+        "exponential",
+        200,
+        [](int i) { return i * 0.05; },
+        [&](int, double x) { return 2 * std::exp(0.7 * x) * noise(); }));
+    v.push_back(Make(
+        "sigmoid",
+        40,
+        [](int i) { return i * 0.25 - 5; },
+        [&](int, double x) { return 3 / (1 + std::exp(-2 * x)) * noise(); }));
+    for (int k = 0; k < 6; ++k) {
+        const int n = k == 5 ? 200 : r.Below(60);
+        // Unsorted x with some repeats and awkward values among them.
+        v.push_back(Make(
+            "random" + std::to_string(k),
+            n,
+            [&](int) { return Awkward(r, -10, 10); },
+            [&](int, double) { return Awkward(r, -100, 100); }));
+    }
+    // Sorted, distinct x with awkward values: the data the splines accept.
+    for (int k = 0; k < 4; ++k) {
+        DataSet d{"sorted" + std::to_string(k), {}, {}};
+        const int n = 2 + r.Below(k == 3 ? 199 : 40);
+        for (int i = 0; i < n; ++i) d.x.push_back(Awkward(r, -50, 50));
+        std::sort(d.x.begin(), d.x.end());
+        d.x.erase(std::unique(d.x.begin(), d.x.end()), d.x.end());
+        for (std::size_t i = 0; i < d.x.size(); ++i) d.y.push_back(Awkward(r, -1000, 1000));
+        v.push_back(d);
+    }
+    // Limits of the Lagrange block (20 points) and of the quadratic spline (100 points).
+    for (int n : {20, 21, 100, 101})
+        v.push_back(Make("limit" + std::to_string(n), n, idx, [](int i, double) { return (i * 37) % 11; }));
+    // Nearly equal x far from 0, and a huge spread in y.
+    v.push_back(Make(
+        "closeX", 30, [](int i) { return 1e6 + i * 0.0625; }, [](int i, double) { return i; }));
+    v.push_back(Make("spreadY", 30, idx, [](int i, double) { return std::pow(10.0, (i % 7) * 10 - 30); }));
+    v.push_back({"twoPointsWithZero", {0, 1}, {0, 1}});
+    for (int k = 0; k < 2; ++k) {
+        const int n = 2 + r.Below(100);
+        // Positive, unsorted, noisy: the data most nonlinear models apply to.
+        v.push_back(Make(
+            "positive" + std::to_string(k),
+            n,
+            [&](int) { return r.Uniform(0.1, 20); },
+            [&](int, double x) { return (1 + x) * r.Uniform(0.5, 1.5); }));
+    }
+    return v;
+}
+
+std::string Describe(const DataSet& d) {
+    std::ostringstream s;
+    s.precision(9);
+    s << d.name << " (" << d.x.size() << " points):";
+    for (std::size_t i = 0; i < d.x.size() && i < 12; ++i) s << " (" << d.x[i] << ", " << d.y[i] << ")";
+    if (d.x.size() > 12) s << " ...";
+    return s.str();
+}
+
+bool Finite(DATATYPE v) {
+    return std::isfinite(static_cast<double>(v));
+}
+
+bool Fitted(int id) {
+    const uint8_t done = fitDone[id - kFirstModel];
+    return id == 502 ? done != 0 && done == polyDegree : done != 0;
+}
+
+// The numbers a stored fit reports: coefficients and statistics for kinds 1 and 2, the
+// evaluator inside the data range (finite or an ErrorInfo) for the interpolations.
+void ExpectFiniteResult(int id, const DataSet& d) {
+    const CFParam p = ModelParam(id);
+    if (p.kind == kKindInterpolation) {
+        if (!p.eval || d.x.empty()) return;
+        DATATYPE lo = d.x[0], hi = d.x[0];
+        for (DATATYPE x : d.x) lo = std::min(lo, x), hi = std::max(hi, x);
+        for (int k = 0; k <= 4; ++k) {
+            const DATATYPE x = static_cast<DATATYPE>(lo + (hi - lo) * (k / 4.0));
+            if (!Finite(x)) continue;
+            try {
+                const DATATYPE v = p.eval(x);
+                EXPECT_TRUE(Finite(v)) << "evaluator at " << x << " gives " << v;
+            } catch (const ErrorInfo&) {
+            }
+        }
+        return;
+    }
+    ASSERT_NE(p.coef, nullptr) << "fitted without coefficients";
+    for (int i = 0; i < p.nParams; ++i)
+        EXPECT_TRUE(Finite(p.coef[i])) << "coefficient " << i << " = " << p.coef[i];
+    ASSERT_NE(p.stats, nullptr) << "fitted without statistics";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Finite(p.stats[i])) << "statistic " << i << " = " << p.stats[i];
+}
+
+// Runs model id on d the way a user reaches it: the menu item when it is enabled; a grayed one
+// only through the driver, as Calculate Groups sends it.
+void CheckModel(int id, const DataSet& d, int k) {
+    SCOPED_TRACE(Describe(d) + (id == 502 ? " degree " + std::to_string(1 + (k * 7) % 19) : ""));
+    test::LoadPoints(d.x, d.y);
+    // The polynomial at every degree in turn, up to the largest the block holds.
+    if (id == 502) polyDegree = static_cast<uint8_t>(1 + (k * 7) % 19);
+    auto& h = test::Host();
+    h.calls.clear();
+    h.messages.clear();
+    h.beginCommand();
+    const bool grayed = commandState.ItemGrayed(id);
+    SCOPED_TRACE(grayed ? "grayed, through HandleAll" : "through the model command");
+    int rc = 1;
+    try {
+        rc = grayed ? HandleAll(curveFit, id) : DoModelCommand(id);
+    } catch (const ErrorInfo& e) {
+        ADD_FAILURE() << "ErrorInfo code " << e.code << " escaped the command";
+        return;
+    } catch (...) {
+        ADD_FAILURE() << "an exception escaped the command";
+        return;
+    }
+    // A window opened means a stored fit (Lagrange through one point opens its window with the
+    // degree 0 in its fitDone entry).
+    if (rc == 0 || Fitted(id)) {
+        ExpectFiniteResult(id, d);
+        return;
+    }
+    // A grayed model sent by the driver may be refused quietly: Calculate Groups shows nothing
+    // anyway. Through the menu, a refusal always tells the user why.
+    if (!grayed) {
+        EXPECT_TRUE(h.saw("errorDialog") || h.saw("messageBox")) << "the fit failed without telling the user";
+    }
+}
+
+class FitsPropertyTest : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        // Bounded fits keep the suite quick under the sanitizers.
+        userData.MaxIterations = 50;
+        currentUserModel.NewInfo("a*exp(b*x)+c");
+    }
+};
+
+TEST_P(FitsPropertyTest, StoresFiniteNumbersOrReportsAnError) {
+    const int id = GetParam();
+    const std::vector<DataSet> sets = DataSets();
+    for (std::size_t k = 0; k < sets.size(); ++k) CheckModel(id, sets[k], static_cast<int>(k));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models,
+                         FitsPropertyTest,
+                         ::testing::Range(500, 539),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
+
+}  // namespace
+}  // namespace velmora
