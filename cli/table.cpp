@@ -80,15 +80,16 @@ const CommandRegistration kTable(
      40,
      "  table FILE --model ID --start X --end X --step H [--sep tab|space|comma] [-o OUT]\n"
      "                                       the fitted model's values from X to X by H\n",
-     {"--model", "--degree", "--guess", "--start", "--end", "--step", "--sep", "-o"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--start", "--end", "--step", "--sep", "-o"},
      Table});
 const CommandRegistration kExport(
     {"export",
      41,
      "  export FILE --model ID [--sep tab|space|comma] [--no-coefficients] [--no-statistics]\n"
      "         [-o OUT]                      the fitted model, its statistics and the data with\n"
-     "                                       its values, for a spreadsheet\n",
-     {"--model", "--degree", "--guess", "--sep", "-o"},
+     "                                       its values, for a spreadsheet; both take fit's\n"
+     "                                       --degree, --tension, --guess and --expr\n",
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--sep", "-o"},
      Export,
      {"--no-coefficients", "--no-statistics"}});
 

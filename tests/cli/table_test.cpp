@@ -82,6 +82,17 @@ TEST_F(CliTable, ExportOfTheLinearFit) {
               "0.000000,1.000000,1.000000\n1.000000,3.000000,3.000000\n2.000000,5.000000,5.000000\n");
 }
 
+TEST_F(CliTable, ExportOfTheUserModelNamesItsExpression) {
+    // Near y = 0.99 + 2.04 x, the least-squares line.
+    test::WriteTextFile("noisy.dat", "0 1\n1 3.1\n2 4.9\n3 7.2\n");
+    auto r = test::RunCli({"export", "noisy.dat", "--model", "533", "--expr", "a+b*x", "--no-statistics"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("\"Velmora 1.1:  User Model\"\n\n\"User Defined Model, a+b*x\"\n\"a:\"\t0.98", 0),
+              0u)
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "\n\"b:\"\t2.04")) << r.out;
+}
+
 TEST_F(CliTable, RefusedInputExitsWithTwo) {
     struct Case {
         std::vector<std::string> args;
