@@ -5,14 +5,9 @@
 // a separator, and the first two numbers are x and y.
 #include "files/datafile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "core/curvefit.h"
 #include "core/resources.h"

@@ -38,6 +38,26 @@ void Message(int caption, const std::string& text, unsigned style) {
     if (host) host->messageBox(LoadString(caption), text, style);
 }
 
+// The hourglass while a file is written, taken away on every way out.
+class WaitCursor {
+  public:
+    WaitCursor() {
+        if (host) host->setWaitCursor(true);
+    }
+    ~WaitCursor() {
+        if (host) host->setWaitCursor(false);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// WriteReplacing under the hourglass, which is gone before any message.
+template <class Put>
+bool WriteWaiting(const std::string& path, Put put) {
+    WaitCursor wait;
+    return WriteReplacing(path, put);
+}
+
 // Collects the text and hands it to the stream in chunks; the first failed write stops it.
 class Writer {
   public:
@@ -327,7 +347,7 @@ int WriteTable(std::FILE* out, int modelId, const TableAttr& t) {
 
 int WriteTable(const std::string& path, int modelId, const TableAttr& t) {
     if (!TableAllowed(t)) return 0;
-    if (WriteReplacing(path, [&](std::FILE* f) { return PutTable(f, modelId, t); })) return 1;
+    if (WriteWaiting(path, [&](std::FILE* f) { return PutTable(f, modelId, t); })) return 1;
     Message(kTableCaption,
             "The table could not be written to " + path + ". The file was not saved.",
             MB_OK | MB_ICONEXCLAMATION);
@@ -381,7 +401,7 @@ int WriteExportFile(std::FILE* out, const ExportAttr& a) {
 
 int WriteExportFile(const std::string& path, const ExportAttr& a) {
     if (!ExportAllowed(a)) return 0;
-    if (WriteReplacing(path, [&](std::FILE* f) { return PutExport(f, a); })) return 1;
+    if (WriteWaiting(path, [&](std::FILE* f) { return PutExport(f, a); })) return 1;
     Message(kExportCaption,
             "The export file could not be written to " + path + ". The file was not saved.",
             MB_OK | MB_ICONEXCLAMATION);

@@ -191,6 +191,9 @@ TEST(WriteTable, UnwritableTargetIsReportedAndTheOldFileKept) {
     EXPECT_EQ(test::Host().count(exportFailed), 3);
     EXPECT_EQ(test::ReadTextFile("w/keep.tab"), "1 2\n");
     EXPECT_EQ(DirectoryEntries("w"), std::vector<std::string>{"keep.tab"});
+    // The hourglass went away on every way out.
+    EXPECT_GT(test::Host().waitCursorOn, 0);
+    EXPECT_EQ(test::Host().waitCursorOn, test::Host().waitCursorOff);
 }
 
 TEST(WriteTable, StreamThatCannotBeWrittenFails) {
