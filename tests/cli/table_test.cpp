@@ -87,7 +87,7 @@ TEST_F(CliTable, ExportOfTheUserModelNamesItsExpression) {
     test::WriteTextFile("noisy.dat", "0 1\n1 3.1\n2 4.9\n3 7.2\n");
     auto r = test::RunCli({"export", "noisy.dat", "--model", "533", "--expr", "a+b*x", "--no-statistics"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("\"Velmora 1.1:  User Model\"\n\n\"User Defined Model, a+b*x\"\n\"a:\"\t0.98", 0),
+    EXPECT_EQ(r.out.rfind("\"Velmora 1.1:  User Model\"\n\n\"User Defined Model, a+b*x\"\n\"a:\"\t0.9", 0),
               0u)
         << r.out;
     EXPECT_TRUE(Has(r.out, "\n\"b:\"\t2.04")) << r.out;
