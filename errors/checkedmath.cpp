@@ -19,7 +19,7 @@ namespace {
 // clean when the error propagates.
 [[noreturn]] void Fail(int code,
                        const char* name,
-                       std::source_location where = std::source_location::current()) {
+                       SourceLocation where = SourceLocation::current()) {
     ClearFPFlags();
     ThrowError(code, name, -1, where);
 }
@@ -28,7 +28,7 @@ namespace {
 double CheckOverflow(double r,
                      double x,
                      const char* name,
-                     std::source_location where = std::source_location::current()) {
+                     SourceLocation where = SourceLocation::current()) {
     if (std::isinf(r) && std::isfinite(x)) Fail(kErrOverflow, name, where);
     return r;
 }

@@ -14,7 +14,7 @@ void ErrorInfo::SetDetail(const std::string& text) {
     std::strncpy(detail, text.c_str(), sizeof detail - 1);
 }
 
-void ThrowError(int code, const std::string& detail, int modelId, std::source_location where) {
+void ThrowError(int code, const std::string& detail, int modelId, SourceLocation where) {
     ErrorInfo e(where);
     e.code = static_cast<int16_t>(code);
     e.modelId = static_cast<int16_t>(modelId);

@@ -7,6 +7,37 @@
 
 namespace velmora {
 
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// libstdc++'s std::source_location needs a builtin that clang gained only in version 15; the same
+// facts from the older builtins.
+class SourceLocation {
+  public:
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            const char* function = __builtin_FUNCTION(),
+                                            unsigned line = __builtin_LINE(),
+                                            unsigned column = __builtin_COLUMN()) noexcept {
+        SourceLocation at;
+        at.file_ = file;
+        at.function_ = function;
+        at.line_ = line;
+        at.column_ = column;
+        return at;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr unsigned column() const noexcept { return column_; }
+
+  private:
+    const char* file_ = "";
+    const char* function_ = "";
+    unsigned line_ = 0;
+    unsigned column_ = 0;
+};
+#endif
+
 // Error classes. The message format of class c is resource string c + 15.
 enum ErrorCode : int16_t {
     kErrIntegration = 0,  // the Simpson step of the Romberg integration failed
@@ -29,7 +60,7 @@ enum ErrorCode : int16_t {
 
 class ErrorInfo {
   public:
-    explicit ErrorInfo(std::source_location at = std::source_location::current()) : where(at) {}
+    explicit ErrorInfo(SourceLocation at = SourceLocation::current()) : where(at) {}
 
     int16_t code = 0;
     int16_t modelId = -1;
@@ -38,14 +69,14 @@ class ErrorInfo {
     // Copies text into detail, cut to 9 characters.
     void SetDetail(const std::string& text);
 
-    std::source_location where;  // the throw site, named by the "Unhandled Exception" box
+    SourceLocation where;  // the throw site, named by the "Unhandled Exception" box
 };
 
 // Builds and throws an ErrorInfo with the given class and detail.
 [[noreturn]] void ThrowError(int code,
                              const std::string& detail = {},
                              int modelId = -1,
-                             std::source_location where = std::source_location::current());
+                             SourceLocation where = SourceLocation::current());
 
 // Reports a caught error through the Host's error dialog. While a batch runs it shows nothing
 // and sets e.code to 10; code 9 is never shown.
