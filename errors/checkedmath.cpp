@@ -17,18 +17,13 @@ namespace {
 
 // The flags a library call may have raised (overflow of exp) go with the fault: the state is
 // clean when the error propagates.
-[[noreturn]] void Fail(int code,
-                       const char* name,
-                       SourceLocation where = SourceLocation::current()) {
+[[noreturn]] void Fail(int code, const char* name, SourceLocation where = SourceLocation::current()) {
     ClearFPFlags();
     ThrowError(code, name, -1, where);
 }
 
 // Overflow: a finite argument with an infinite result. An infinite argument is no new fault.
-double CheckOverflow(double r,
-                     double x,
-                     const char* name,
-                     SourceLocation where = SourceLocation::current()) {
+double CheckOverflow(double r, double x, const char* name, SourceLocation where = SourceLocation::current()) {
     if (std::isinf(r) && std::isfinite(x)) Fail(kErrOverflow, name, where);
     return r;
 }
