@@ -23,8 +23,10 @@ namespace velmora {
 
 namespace {
 
-// Every syntax error has the one code; the situations are not told apart.
+// Every syntax error has the one code; the situations are not told apart. A flag raised before it
+// (a comparison with NaN) goes with the error, as for every other fault.
 [[noreturn]] void SyntaxError() {
+    ClearFPFlags();
     ThrowError(kErrSyntax);
 }
 
@@ -626,6 +628,7 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
                 stack[top] = op.fn(stack[top]);
                 break;
             case CompiledOp::kFail:
+                ClearFPFlags();
                 ThrowError(op.arg);
         }
     }

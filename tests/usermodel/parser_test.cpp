@@ -476,5 +476,22 @@ TEST(CompiledExpression, KeepsTheCallersFloatingPointFlags) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// A comparison with NaN raises the invalid flag, which the next arithmetic step would report; a
+// syntax error before that step must not leave it raised for the caller (found by fuzzing).
+TEST(Errors, ASyntaxErrorLeavesNoFaultFlagRaised) {
+    const DATATYPE kNaN = std::numeric_limits<DATATYPE>::quiet_NaN();
+    constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+    for (const char* text : {"(x<1)*fact", "(x>=1)+(", "(x>x)-cos"}) {
+        for (int verify = 0; verify <= 1; ++verify) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            EXPECT_EQ(Evaluate(text, {}, kNaN, verify).code, kErrSyntax) << text;
+            EXPECT_EQ(std::fetestexcept(kFaults), 0) << text << " verify " << verify;
+        }
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(EvaluateCompiled(text, {}, kNaN).code, kErrSyntax) << text;
+        EXPECT_EQ(std::fetestexcept(kFaults), 0) << text << " compiled";
+    }
+}
+
 }  // namespace
 }  // namespace velmora
