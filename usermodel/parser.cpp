@@ -10,6 +10,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <numbers>
 #include <string_view>
 
@@ -23,10 +24,8 @@ namespace velmora {
 
 namespace {
 
-// Every syntax error has the one code; the situations are not told apart. A flag raised before it
-// (a comparison with NaN) goes with the error, as for every other fault.
+// Every syntax error has the one code; the situations are not told apart.
 [[noreturn]] void SyntaxError() {
-    ClearFPFlags();
     ThrowError(kErrSyntax);
 }
 
@@ -387,6 +386,22 @@ class SavedFPFlags {
     std::fexcept_t saved_{};
 };
 
+// Clears the flags when an error leaves the evaluation: one raised before an error that is no fault
+// of its own (a comparison with NaN, then a syntax error or a number too large) goes with the error,
+// as a fault's own flags do.
+class ClearFlagsOnError {
+  public:
+    ClearFlagsOnError() = default;
+    ~ClearFlagsOnError() {
+        if (std::uncaught_exceptions() > pending_) ClearFPFlags();
+    }
+    ClearFlagsOnError(const ClearFlagsOnError&) = delete;
+    ClearFlagsOnError& operator=(const ClearFlagsOnError&) = delete;
+
+  private:
+    int pending_ = std::uncaught_exceptions();
+};
+
 }  // namespace
 
 int is_var(const char* name, TokenStruct& t) {
@@ -531,6 +546,7 @@ int InterpretMain(
     Run run(model.expression, params ? model.ParamCount() : 0, params, x, verify != 0);
 
     const SavedFPFlags callerFlags;
+    const ClearFlagsOnError clearOnError;
     ClearFPFlags();
     DATATYPE value = 0;
     EvalStatement(run.t, value);
@@ -584,6 +600,7 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
     int top = -1;
 
     const SavedFPFlags callerFlags;
+    const ClearFlagsOnError clearOnError;
     ClearFPFlags();
     for (const CompiledOp& op : ops_) {
         switch (op.code) {
@@ -628,7 +645,6 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
                 stack[top] = op.fn(stack[top]);
                 break;
             case CompiledOp::kFail:
-                ClearFPFlags();
                 ThrowError(op.arg);
         }
     }

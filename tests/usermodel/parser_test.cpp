@@ -476,20 +476,32 @@ TEST(CompiledExpression, KeepsTheCallersFloatingPointFlags) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// A comparison with NaN raises the invalid flag, which the next arithmetic step would report; a
-// syntax error before that step must not leave it raised for the caller (found by fuzzing).
-TEST(Errors, ASyntaxErrorLeavesNoFaultFlagRaised) {
+// A comparison with NaN raises the invalid flag, which the next arithmetic step would report; an
+// error before that step (a syntax error, a number or a factorial too large) must not leave it
+// raised for the caller (found by fuzzing).
+TEST(Errors, AnErrorLeavesNoFaultFlagRaised) {
     const DATATYPE kNaN = std::numeric_limits<DATATYPE>::quiet_NaN();
     constexpr int kFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
-    for (const char* text : {"(x<1)*fact", "(x>=1)+(", "(x>x)-cos"}) {
+    const struct {
+        const char* text;
+        int code;
+    } kCases[] = {
+        {"(x<1)*fact", kErrSyntax},
+        {"(x>=1)+(", kErrSyntax},
+        {"(x>x)-cos", kErrSyntax},
+        {"(x<1)<1e391a*exp(-b*x)", kErrOverflow},
+        {"(x<1)+fact(a)", kErrOverflow},  // a = 13
+    };
+    for (const auto& c : kCases) {
         for (int verify = 0; verify <= 1; ++verify) {
+            if (verify && c.code != kErrSyntax) continue;  // the verification computes no function
             std::feclearexcept(FE_ALL_EXCEPT);
-            EXPECT_EQ(Evaluate(text, {}, kNaN, verify).code, kErrSyntax) << text;
-            EXPECT_EQ(std::fetestexcept(kFaults), 0) << text << " verify " << verify;
+            EXPECT_EQ(Evaluate(c.text, {13, 1}, kNaN, verify).code, c.code) << c.text;
+            EXPECT_EQ(std::fetestexcept(kFaults), 0) << c.text << " verify " << verify;
         }
         std::feclearexcept(FE_ALL_EXCEPT);
-        EXPECT_EQ(EvaluateCompiled(text, {}, kNaN).code, kErrSyntax) << text;
-        EXPECT_EQ(std::fetestexcept(kFaults), 0) << text << " compiled";
+        EXPECT_EQ(EvaluateCompiled(c.text, {13, 1}, kNaN).code, c.code) << c.text;
+        EXPECT_EQ(std::fetestexcept(kFaults), 0) << c.text << " compiled";
     }
 }
 
