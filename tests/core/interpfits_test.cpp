@@ -490,7 +490,7 @@ TEST(TensionDialog, OkAcceptsFromTheSmallestTensionOn) {
                           {Limits::min(), false},
                           {0, false},
                           {-2, false},
-                          {std::nan(""), false}};
+                          {static_cast<DATATYPE>(std::nan("")), false}};
     for (const Case& c : cases) EXPECT_EQ(TensionAccepted(c.t), c.accepted) << c.t;
 
     EXPECT_FALSE(AcceptTension(0));
