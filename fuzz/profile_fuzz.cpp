@@ -46,6 +46,12 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// A key is there when its value does not depend on the default.
+bool Present(const std::string& section, const std::string& key, const std::string& path) {
+    return GetPrivateProfileString(section, key, "a", path) ==
+           GetPrivateProfileString(section, key, "b", path);
+}
+
 // Every (section, key) the file names, with the value it reads as; names folded, first one wins.
 using Contents = std::map<std::pair<std::string, std::string>, std::string>;
 
@@ -55,8 +61,8 @@ Contents ReadAll(const std::string& path) {
         for (const std::string& key : GetPrivateProfileKeys(section, path)) {
             const auto id = std::make_pair(Lower(section), Lower(key));
             if (all.count(id)) continue;
-            const std::string v = GetPrivateProfileString(section, key, "\x01missing", path);
-            FUZZ_CHECK(v != "\x01missing", section + "/" + key);
+            const std::string v = GetPrivateProfileString(section, key, "-", path);
+            FUZZ_CHECK(Present(section, key, path), section + "/" + key);
             const std::string cut = GetPrivateProfileString(section, key, "", path, 5);
             FUZZ_CHECK(cut == v.substr(0, 4), section + "/" + key);
             GetPrivateProfileInt(section, key, 7, path);
@@ -113,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!written) {
         FUZZ_CHECK(fuzz::ReadBytes(path) == bytesBefore, "a refused write changed the file: " + where);
     } else {
-        const std::string back = GetPrivateProfileString(in.section, in.key, "\x01missing", path);
+        FUZZ_CHECK(Present(in.section, in.key, path), where);
+        const std::string back = GetPrivateProfileString(in.section, in.key, "", path);
         FUZZ_CHECK(back == AsRead(in.value), where + " reads back as " + back);
         const Contents after = ReadAll(path);
         const auto id = std::make_pair(Lower(Trim(in.section)), Lower(Trim(in.key)));
@@ -127,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(key == id || before.count(key), where + " added [" + key.first + "] " + key.second);
         // Deleting the key again leaves no trace of it in its section.
         FUZZ_CHECK(WritePrivateProfileString(in.section, in.key, std::nullopt, path), where);
-        FUZZ_CHECK(GetPrivateProfileString(in.section, in.key, "\x01missing", path) == "\x01missing", where);
+        FUZZ_CHECK(!Present(in.section, in.key, path), where);
     }
 
     // The program's own readers of the file.
