@@ -12,8 +12,10 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/datatools.h"
 #include "core/fitdriver.h"
 #include "core/fits.h"
+#include "core/fitscout.h"
 #include "core/modelcommands.h"
 #include "errors/error.h"
 #include "files/settings.h"
@@ -49,9 +51,10 @@ struct DataSet {
 };
 
 // A value as a user might type it: mostly ordinary, sometimes one of the awkward ones.
-DATATYPE Awkward(Rng& r, double lo, double hi) {
-    static const double kSpecial[] = {0.0, -1.0, 1e-30, -1e-30, 1e30, -1e30, 1.0, 1e-7};
-    if (r.Below(4) == 0) return static_cast<DATATYPE>(kSpecial[r.Below(8)]);
+// Mild values leave out the extremes, whose squares leave the float range.
+DATATYPE Awkward(Rng& r, double lo, double hi, bool mild = false) {
+    static const double kSpecial[] = {0.0, -1.0, 1.0, 1e-7, 1e-30, -1e-30, 1e30, -1e30};
+    if (r.Below(4) == 0) return static_cast<DATATYPE>(kSpecial[r.Below(mild ? 4 : 8)]);
     return static_cast<DATATYPE>(r.Uniform(lo, hi));
 }
 
@@ -108,6 +111,14 @@ std::vector<DataSet> DataSets() {
             [&](int) { return Awkward(r, -10, 10); },
             [&](int, double) { return Awkward(r, -100, 100); }));
     }
+    for (int k = 0; k < 4; ++k) {
+        const int n = 3 + r.Below(k == 3 ? 197 : 30);
+        v.push_back(Make(
+            "mild" + std::to_string(k),
+            n,
+            [&](int) { return Awkward(r, -10, 10, true); },
+            [&](int, double) { return Awkward(r, -100, 100, true); }));
+    }
     // Sorted, distinct x with awkward values: the data the splines accept.
     for (int k = 0; k < 4; ++k) {
         DataSet d{"sorted" + std::to_string(k), {}, {}};
@@ -126,6 +137,11 @@ std::vector<DataSet> DataSets() {
         "closeX", 30, [](int i) { return 1e6 + i * 0.0625; }, [](int i, double) { return i; }));
     v.push_back(Make("spreadY", 30, idx, [](int i, double) { return std::pow(10.0, (i % 7) * 10 - 30); }));
     v.push_back({"twoPointsWithZero", {0, 1}, {0, 1}});
+    // Next to the float range's ends: sums of squares overflow, values are subnormal.
+    v.push_back(Make(
+        "nearMax", 10, [](int i) { return 3e38 - i * 1e37; }, [](int i, double) { return 3e38 * (i % 2); }));
+    v.push_back(Make(
+        "subnormal", 10, [](int i) { return 1e-40 * (i + 1); }, [](int i, double) { return 1e-41 * i; }));
     for (int k = 0; k < 2; ++k) {
         const int n = 2 + r.Below(100);
         // Positive, unsorted, noisy: the data most nonlinear models apply to.
@@ -136,6 +152,19 @@ std::vector<DataSet> DataSets() {
             [&](int, double x) { return (1 + x) * r.Uniform(0.5, 1.5); }));
     }
     return v;
+}
+
+// User models in turn: ordinary, with a pole or a domain inside the data, with no parameter,
+// and with all 19 parameters (a singular system).
+const char* const kUserModels[] = {"a*exp(b*x)+c",
+                                   "a/(x-b)",
+                                   "a*log(x-b)+c",
+                                   "a*sqrt(x)+b*x",
+                                   "2*x",
+                                   "a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s*x"};
+
+void SetUserModel(std::size_t k) {
+    currentUserModel.NewInfo(kUserModels[k % std::size(kUserModels)]);
 }
 
 std::string Describe(const DataSet& d) {
@@ -185,10 +214,12 @@ void ExpectFiniteResult(int id, const DataSet& d) {
 // Runs model id on d the way a user reaches it: the menu item when it is enabled; a grayed one
 // only through the driver, as Calculate Groups sends it.
 void CheckModel(int id, const DataSet& d, int k) {
-    SCOPED_TRACE(Describe(d) + (id == 502 ? " degree " + std::to_string(1 + (k * 7) % 19) : ""));
+    SCOPED_TRACE(Describe(d) + (id == 502 ? " degree " + std::to_string(1 + (k * 7) % 19) : "") +
+                 (id == 533 ? std::string(" user model ") + kUserModels[k % std::size(kUserModels)] : ""));
     test::LoadPoints(d.x, d.y);
     // The polynomial at every degree in turn, up to the largest the block holds.
     if (id == 502) polyDegree = static_cast<uint8_t>(1 + (k * 7) % 19);
+    if (id == 533) SetUserModel(static_cast<std::size_t>(k));
     auto& h = test::Host();
     h.calls.clear();
     h.messages.clear();
@@ -223,7 +254,6 @@ class FitsPropertyTest : public ::testing::TestWithParam<int> {
     void SetUp() override {
         // Bounded fits keep the suite quick under the sanitizers.
         userData.MaxIterations = 50;
-        currentUserModel.NewInfo("a*exp(b*x)+c");
     }
 };
 
@@ -237,6 +267,138 @@ INSTANTIATE_TEST_SUITE_P(Models,
                          FitsPropertyTest,
                          ::testing::Range(500, 539),
                          [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
+
+// Every fit a batch stored reports finite numbers.
+void ExpectStoredFitsFinite(const DataSet& d) {
+    for (int id = kFirstModel; id <= kLastModel; ++id) {
+        if (!fitDone[id - kFirstModel]) continue;
+        SCOPED_TRACE("model " + std::to_string(id));
+        ExpectFiniteResult(id, d);
+    }
+}
+
+// What a batch leaves behind whatever happened in it: the program idle, errors shown again,
+// none shown while it ran, the ask-first flags as they were.
+void ExpectBatchEndedCleanly() {
+    EXPECT_EQ(busyState, 0);
+    EXPECT_EQ(batchMode, 0);
+    EXPECT_FALSE(test::Host().saw("errorDialog")) << "an error was shown during the batch";
+}
+
+class BatchPropertyTest : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override { userData.MaxIterations = 50; }
+    // Loads d and starts a fresh command; the host's record then holds this command's calls.
+    void Start(const DataSet& d, std::size_t k) {
+        test::LoadPoints(d.x, d.y);
+        SetUserModel(k);
+        auto& h = test::Host();
+        h.calls.clear();
+        h.messages.clear();
+        h.beginCommand();
+    }
+};
+
+std::string MaskName(const ::testing::TestParamInfo<int>& p) {
+    return "Families" + std::to_string(p.param);
+}
+
+// Fitscout as the user starts it: the dialog's defaults with the family boxes of the test
+// checked (the polynomial only while its box is enabled) and, for the polynomial, the highest
+// degree the dialog accepts for the data.
+using FitscoutPropertyTest = BatchPropertyTest;
+
+TEST_P(FitscoutPropertyTest, WinnerAndEveryStoredFitAreFinite) {
+    const int mask = GetParam();
+    const std::vector<DataSet> sets = DataSets();
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const DataSet& d = sets[k];
+        SCOPED_TRACE(Describe(d) + " user model " + kUserModels[k % std::size(kUserModels)]);
+        Start(d, k);
+        auto& h = test::Host();
+        const int n = static_cast<int>(d.x.size());
+        FitscoutChoice choice = FitscoutDialogDefaults(n);
+        const unsigned families = static_cast<unsigned>(mask) & FitscoutCheckAll(n);
+        if (families == 0) continue;  // the dialog would not let the search start
+        choice.families = families;
+        FitscoutChoice highest;
+        if (k % 2 && AcceptFitscoutChoice(families, std::min(19, n - 2), highest)) choice = highest;
+        h.calls.clear();  // a refused degree beeps: not part of the search
+        h.fitscoutAnswer = choice;
+        int rc = 0;
+        try {
+            rc = RunFitscoutCommand();
+        } catch (const ErrorInfo& e) {
+            ADD_FAILURE() << "ErrorInfo code " << e.code << " escaped Fitscout";
+            continue;
+        } catch (...) {
+            ADD_FAILURE() << "an exception escaped Fitscout";
+            continue;
+        }
+        ExpectBatchEndedCleanly();
+        ExpectStoredFitsFinite(d);
+        if (rc < 0) {
+            EXPECT_TRUE(h.saw("messageBox")) << "nothing fitted, and nothing said";
+        } else {
+            ASSERT_GE(rc, kFirstModel) << "the search ended without a cancel";
+            EXPECT_NE(fitDone[rc - kFirstModel], 0) << "the winner " << rc << " is not fitted";
+            EXPECT_TRUE(h.saw("openGraphWindow: " + std::to_string(rc))) << "the winner's graph did not open";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         FitscoutPropertyTest,
+                         ::testing::Values(kFamLinear,
+                                           kFamMiscellaneous,
+                                           kFamExponential,
+                                           kFamSigmoidal,
+                                           kFamGrowth,
+                                           kFamPowerLaw,
+                                           kFamPolynomial,
+                                           kFamUser,
+                                           kFamYieldDensity,
+                                           static_cast<int>(kFitscoutFamilies)),
+                         MaskName);
+
+// Calculate Groups sends every model of the families, grayed ones included.
+using GroupsPropertyTest = BatchPropertyTest;
+
+TEST_P(GroupsPropertyTest, EveryStoredFitIsFinite) {
+    const int mask = GetParam();
+    const std::vector<DataSet> sets = DataSets();
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const DataSet& d = sets[k];
+        SCOPED_TRACE(Describe(d) + " user model " + kUserModels[k % std::size(kUserModels)]);
+        Start(d, k);
+        auto& h = test::Host();
+        int rc = 0;
+        try {
+            rc = CalculateGroups(mask);
+        } catch (const ErrorInfo& e) {
+            ADD_FAILURE() << "ErrorInfo code " << e.code << " escaped Calculate Groups";
+            continue;
+        } catch (...) {
+            ADD_FAILURE() << "an exception escaped Calculate Groups";
+            continue;
+        }
+        ExpectBatchEndedCleanly();
+        EXPECT_EQ(askPolyDegree, 1);
+        EXPECT_EQ(askTension, 1);
+        EXPECT_EQ(askUserModel, 1);
+        ExpectStoredFitsFinite(d);
+        if (rc < 0) {
+            EXPECT_TRUE(h.saw("messageBox")) << "no graph opened, and nothing said";
+        } else {
+            EXPECT_TRUE(h.saw("openGraphWindow")) << "success without a new graph";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         GroupsPropertyTest,
+                         ::testing::Values(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1023),
+                         MaskName);
 
 }  // namespace
 }  // namespace velmora
