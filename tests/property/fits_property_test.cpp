@@ -167,6 +167,28 @@ void SetUserModel(std::size_t k) {
     currentUserModel.NewInfo(kUserModels[k % std::size(kUserModels)]);
 }
 
+// The solver's settings in turn, each of them at a limit now and then: the iteration limit
+// (kept low, so the suite stays quick under the sanitizers), the diverging iterations, the
+// derivative method, the tolerance and whether the guesses are shown first.
+void SetSolverSettings(std::size_t k) {
+    static const int16_t kIterations[] = {50, 1, 5, 50, 20};
+    static const int16_t kDiverge[] = {10, 1, 3, 10};
+    static const DATATYPE kTolerance[] = {DATATYPE(1e-6), DATATYPE(0), DATATYPE(1e-2)};
+    userData.MaxIterations = kIterations[k % std::size(kIterations)];
+    userData.DivergeIterations = kDiverge[k % std::size(kDiverge)];
+    userData.QuickDerivatives = static_cast<uint8_t>(k / 2 % 2);
+    userData.NonlinearTolerance = kTolerance[k % std::size(kTolerance)];
+    userData.InitGuess = static_cast<int16_t>(k / 3 % 2);
+}
+
+std::string DescribeSettings() {
+    std::ostringstream s;
+    s << "MaxIterations " << userData.MaxIterations << ", DivergeIterations " << userData.DivergeIterations
+      << ", QuickDerivatives " << int{userData.QuickDerivatives} << ", NonlinearTolerance "
+      << userData.NonlinearTolerance << ", InitGuess " << userData.InitGuess;
+    return s.str();
+}
+
 std::string Describe(const DataSet& d) {
     std::ostringstream s;
     s.precision(9);
@@ -220,6 +242,8 @@ void CheckModel(int id, const DataSet& d, int k) {
     // The polynomial at every degree in turn, up to the largest the block holds.
     if (id == 502) polyDegree = static_cast<uint8_t>(1 + (k * 7) % 19);
     if (id == 533) SetUserModel(static_cast<std::size_t>(k));
+    SetSolverSettings(static_cast<std::size_t>(k));
+    SCOPED_TRACE(DescribeSettings());
     auto& h = test::Host();
     h.calls.clear();
     h.messages.clear();
@@ -249,13 +273,7 @@ void CheckModel(int id, const DataSet& d, int k) {
     }
 }
 
-class FitsPropertyTest : public ::testing::TestWithParam<int> {
-  protected:
-    void SetUp() override {
-        // Bounded fits keep the suite quick under the sanitizers.
-        userData.MaxIterations = 50;
-    }
-};
+using FitsPropertyTest = ::testing::TestWithParam<int>;
 
 TEST_P(FitsPropertyTest, StoresFiniteNumbersOrReportsAnError) {
     const int id = GetParam();
@@ -278,7 +296,7 @@ void ExpectStoredFitsFinite(const DataSet& d) {
 }
 
 // What a batch leaves behind whatever happened in it: the program idle, errors shown again,
-// none shown while it ran, the ask-first flags as they were.
+// none shown while it ran.
 void ExpectBatchEndedCleanly() {
     EXPECT_EQ(busyState, 0);
     EXPECT_EQ(batchMode, 0);
@@ -287,11 +305,11 @@ void ExpectBatchEndedCleanly() {
 
 class BatchPropertyTest : public ::testing::TestWithParam<int> {
   protected:
-    void SetUp() override { userData.MaxIterations = 50; }
     // Loads d and starts a fresh command; the host's record then holds this command's calls.
     void Start(const DataSet& d, std::size_t k) {
         test::LoadPoints(d.x, d.y);
         SetUserModel(k);
+        SetSolverSettings(k);
         auto& h = test::Host();
         h.calls.clear();
         h.messages.clear();
@@ -315,6 +333,7 @@ TEST_P(FitscoutPropertyTest, WinnerAndEveryStoredFitAreFinite) {
         const DataSet& d = sets[k];
         SCOPED_TRACE(Describe(d) + " user model " + kUserModels[k % std::size(kUserModels)]);
         Start(d, k);
+        SCOPED_TRACE(DescribeSettings());
         auto& h = test::Host();
         const int n = static_cast<int>(d.x.size());
         FitscoutChoice choice = FitscoutDialogDefaults(n);
@@ -371,6 +390,7 @@ TEST_P(GroupsPropertyTest, EveryStoredFitIsFinite) {
         const DataSet& d = sets[k];
         SCOPED_TRACE(Describe(d) + " user model " + kUserModels[k % std::size(kUserModels)]);
         Start(d, k);
+        SCOPED_TRACE(DescribeSettings());
         auto& h = test::Host();
         int rc = 0;
         try {
