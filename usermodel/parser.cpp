@@ -20,6 +20,11 @@
 #include "platform/profile.h"
 #include "usermodel/usermod.h"
 
+// In the float build on SSE arithmetic the compiled form reads the SSE status directly.
+#if defined(__SSE2_MATH__) && (defined(__x86_64__) || defined(__i386__)) && !defined(VELMORA_DOUBLE)
+#define VELMORA_SSE_STATUS 1
+#endif
+
 namespace velmora {
 
 namespace {
@@ -72,7 +77,7 @@ void PutBack(TokenStruct& t) {
 }
 
 void Emit(TokenStruct& t, CompiledOp::Code code, int arg = 0) {
-    t.program->push_back({code, static_cast<int8_t>(arg), 0, nullptr});
+    t.program->push_back({code, static_cast<int8_t>(arg), 0, nullptr, nullptr});
 }
 
 int FindFunction(const TokenStruct& t, const char* name) {
@@ -136,7 +141,7 @@ void EvalAtom(TokenStruct& t, DATATYPE& value) {
         }
         case kTokNumber:
             if (t.program) {
-                t.program->push_back({CompiledOp::kConst, 0, NumberValue(t.token), nullptr});
+                t.program->push_back({CompiledOp::kConst, 0, NumberValue(t.token), nullptr, nullptr});
             } else {
                 value = NumberValue(t.token);
             }
@@ -333,13 +338,25 @@ DATATYPE Math(DATATYPE v) {
     return Round(F(v));
 }
 
-// A built-in function: its argument, then M of it (recorded when compiling).
-template <DATATYPE (*M)(DATATYPE)>
+// The same value without the status test, for the compiled form's single test at the end.
+template <double (*F)(double)>
+DATATYPE MathUntested(DATATYPE v) {
+    return static_cast<DATATYPE>(F(v));
+}
+
+// A built-in function: its argument, then M of it (recorded when compiling, with U, M's value
+// without the status test).
+template <DATATYPE (*M)(DATATYPE), DATATYPE (*U)(DATATYPE)>
 DATATYPE Apply(TokenStruct& t) {
     const DATATYPE argument = ReadArgument(t);
     if (!t.program) return M(argument);
-    t.program->push_back({CompiledOp::kCall, 0, 0, M});
+    t.program->push_back({CompiledOp::kCall, 0, 0, M, U});
     return 0;
+}
+
+template <double (*F)(double)>
+DATATYPE Library(TokenStruct& t) {
+    return Apply<Math<F>, MathUntested<F>>(t);
 }
 
 // Verification: the argument is parsed with the verification rules, the function yields 1.0.
@@ -350,14 +367,14 @@ DATATYPE FnVerify(TokenStruct& t) {
 
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
-    {"sqrt", Apply<Math<checked::sqrt>>}, {"abs", Apply<Math<Fabs>>},
-    {"exp", Apply<Math<checked::exp>>},   {"log", Apply<Math<checked::log>>},
-    {"ln", Apply<Math<checked::log>>},    {"log10", Apply<Math<checked::log10>>},
-    {"tan", Apply<Math<checked::tan>>},   {"cos", Apply<Math<checked::cos>>},
-    {"sin", Apply<Math<checked::sin>>},   {"atan", Apply<Math<checked::atan>>},
-    {"acos", Apply<Math<checked::acos>>}, {"asin", Apply<Math<checked::asin>>},
-    {"sinh", Apply<Math<checked::sinh>>}, {"cosh", Apply<Math<checked::cosh>>},
-    {"tanh", Apply<Math<checked::tanh>>}, {"fact", Apply<Factorial>},
+    {"sqrt", Library<checked::sqrt>}, {"abs", Library<Fabs>},
+    {"exp", Library<checked::exp>},   {"log", Library<checked::log>},
+    {"ln", Library<checked::log>},    {"log10", Library<checked::log10>},
+    {"tan", Library<checked::tan>},   {"cos", Library<checked::cos>},
+    {"sin", Library<checked::sin>},   {"atan", Library<checked::atan>},
+    {"acos", Library<checked::acos>}, {"asin", Library<checked::asin>},
+    {"sinh", Library<checked::sinh>}, {"cosh", Library<checked::cosh>},
+    {"tanh", Library<checked::tanh>}, {"fact", Apply<Factorial, Factorial>},
     {"", nullptr},
 };
 // clang-format on
@@ -571,7 +588,7 @@ void CompiledExpression::Compile(const std::string& text, int nParams) {
         DATATYPE unused = 0;
         EvalStatement(run.t, unused);
     } catch (const ErrorInfo& e) {
-        ops_.push_back({CompiledOp::kFail, static_cast<int8_t>(e.code), 0, nullptr});
+        ops_.push_back({CompiledOp::kFail, static_cast<int8_t>(e.code), 0, nullptr, nullptr});
     }
     ClearFPFlags();
     callerFlags.Restore();
@@ -589,24 +606,25 @@ bool CompiledExpression::CompiledFor(const std::string& text, int nParams) const
     return usable_ && nParams == nParams_ && text == text_;
 }
 
-// The operations with the interpreter's arithmetic and its tests, in its order.
-DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const {
-    DATATYPE vars[kMaxUserParams + 3];
-    vars[0] = 0;
-    vars[1] = x;
-    vars[2] = static_cast<DATATYPE>(std::numbers::pi);
-    for (int k = 0; k < nParams_; ++k) vars[3 + k] = params[k];
+namespace {
+
+// The operations with the interpreter's arithmetic, in its order, on vars (y, x, pi, a, b, ...).
+// Stepwise: each step's status is tested where the interpreter tests it, and a recorded error is
+// thrown in its place. Otherwise the steps alone run: the status is left to the caller's single
+// test at the end, and a recorded error returns false.
+template <bool Stepwise>
+bool Replay(const std::vector<CompiledOp>& ops, DATATYPE* vars) {
+    auto step = [](DATATYPE v) {
+        if constexpr (Stepwise) return Checked(v);
+        return v;
+    };
     DATATYPE stack[kStackRoom];
     int top = -1;
-
-    const SavedFPFlags callerFlags;
-    const ClearFlagsOnError clearOnError;
-    ClearFPFlags();
-    for (const CompiledOp& op : ops_) {
+    for (const CompiledOp& op : ops) {
         switch (op.code) {
             case CompiledOp::kConst:
                 // The interpreter tests the flags when it converts the number.
-                stack[++top] = Checked(op.value);
+                stack[++top] = step(op.value);
                 break;
             case CompiledOp::kLoad:
                 stack[++top] = vars[op.arg];
@@ -619,38 +637,141 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
                 break;
             case CompiledOp::kAdd:
                 --top;
-                stack[top] = Checked(stack[top] + stack[top + 1]);
+                stack[top] = step(stack[top] + stack[top + 1]);
                 break;
             case CompiledOp::kSub:
                 --top;
-                stack[top] = Checked(stack[top] - stack[top + 1]);
+                stack[top] = step(stack[top] - stack[top + 1]);
                 break;
             case CompiledOp::kMul:
                 --top;
-                stack[top] = Checked(stack[top] * stack[top + 1]);
+                stack[top] = step(stack[top] * stack[top + 1]);
                 break;
             case CompiledOp::kDiv:
                 --top;
-                stack[top] = Checked(stack[top] / stack[top + 1]);
+                stack[top] = step(stack[top] / stack[top + 1]);
                 break;
             case CompiledOp::kPow:
                 --top;
-                stack[top] = Round(checked::pow(stack[top], stack[top + 1]));
+                stack[top] = step(static_cast<DATATYPE>(checked::pow(stack[top], stack[top + 1])));
                 break;
             case CompiledOp::kCompare:
                 --top;
                 stack[top] = Compare(op.arg, stack[top], stack[top + 1]);
                 break;
             case CompiledOp::kCall:
-                stack[top] = op.fn(stack[top]);
+                stack[top] = (Stepwise ? op.fn : op.untested)(stack[top]);
                 break;
             case CompiledOp::kFail:
+                if constexpr (!Stepwise) return false;
                 ThrowError(op.arg);
         }
     }
+    return true;
+}
+
+void LoadVariables(DATATYPE* vars, int nParams, const DATATYPE* params, DATATYPE x) {
+    vars[0] = 0;
+    vars[1] = x;
+    vars[2] = static_cast<DATATYPE>(std::numbers::pi);
+    for (int k = 0; k < nParams; ++k) vars[3 + k] = params[k];
+}
+
+#if defined(VELMORA_SSE_STATUS)
+// The SSE status and control register. Its flag bits are those of <xmmintrin.h>'s _MM_EXCEPT_*.
+constexpr unsigned kSseFlags = 0x3f;
+constexpr unsigned kSseFaults = 0x01 | 0x04 | 0x08;  // invalid, division by zero, overflow
+
+unsigned ReadStatus() {
+    unsigned csr;
+    asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+    return csr;
+}
+// The status once v has been computed: v is an operand, so its arithmetic comes first.
+unsigned ReadStatusAfter(DATATYPE v) {
+    unsigned csr;
+    asm volatile("stmxcsr %0" : "=m"(csr) : "x"(v) : "memory");
+    return csr;
+}
+void WriteStatus(unsigned csr) {
+    asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
+}
+#else
+constexpr int kFaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+// The raised flags once v has been computed (not inlined, so v's arithmetic comes first).
+[[gnu::noinline]] int RaisedAfter(DATATYPE) {
+    return std::fetestexcept(FE_ALL_EXCEPT);
+}
+#endif
+
+}  // namespace
+
+// The replay with the interpreter's tests after every step.
+DATATYPE CompiledExpression::EvaluateStepwise(const DATATYPE* params, DATATYPE x) const {
+    DATATYPE vars[kMaxUserParams + 3];
+    LoadVariables(vars, nParams_, params, x);
+    const SavedFPFlags callerFlags;
+    const ClearFlagsOnError clearOnError;
+    ClearFPFlags();
+    Replay<true>(ops_, vars);
     CheckFPFlags();
     callerFlags.Restore();
     return vars[0];
+}
+
+// The steps alone, then one test of the status. The fault flags are sticky and no step clears
+// them (the math library leaves raised flags alone), so a clean status at the end means that
+// every stepwise test would have passed, and the value is the stepwise value. Whenever a fault
+// is raised, or a step throws (a library error, which a fault before it would have pre-empted,
+// or a recorded error), the evaluation runs again stepwise from the caller's status, and that
+// run reports the interpreter's first error. The caller's flags are put back as the interpreter
+// puts them back; the status is written only when the evaluation changed it.
+//
+// In the float build all the arithmetic here is SSE, so the SSE status alone is read and
+// written; otherwise the shared test of both units is used (a few library calls, but no
+// clearing or setting of the environment while the caller's faults are clear and the
+// evaluation raises no new flag).
+DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const {
+    DATATYPE vars[kMaxUserParams + 3];
+#if defined(VELMORA_SSE_STATUS)
+    const unsigned caller = ReadStatus();
+    if (caller & kSseFaults) WriteStatus(caller & ~kSseFlags);
+    LoadVariables(vars, nParams_, params, x);
+    bool replayed = false;
+    try {
+        replayed = Replay<false>(ops_, vars);
+    } catch (const ErrorInfo&) {
+    }
+    if (replayed) {
+        const unsigned after = ReadStatusAfter(vars[0]);
+        if (!(after & kSseFaults)) {
+            if (after != caller) WriteStatus(caller);
+            return vars[0];
+        }
+    }
+    WriteStatus(caller);
+#else
+    const int caller = std::fetestexcept(FE_ALL_EXCEPT);
+    std::fexcept_t saved{};
+    std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+    if (caller & kFaultFlags) ClearFPFlags();
+    LoadVariables(vars, nParams_, params, x);
+    bool replayed = false;
+    try {
+        replayed = Replay<false>(ops_, vars);
+    } catch (const ErrorInfo&) {
+    }
+    if (replayed) {
+        const int after = RaisedAfter(vars[0]);
+        if (!(after & kFaultFlags)) {
+            if (after != caller) std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+            return vars[0];
+        }
+    }
+    std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+#endif
+    return EvaluateStepwise(params, x);
 }
 
 }  // namespace velmora

@@ -60,7 +60,8 @@ struct CompiledOp {
     Code code;
     int8_t arg;
     DATATYPE value;
-    DATATYPE (*fn)(DATATYPE);
+    DATATYPE (*fn)(DATATYPE);        // with the interpreter's status test of the rounded value
+    DATATYPE (*untested)(DATATYPE);  // the same value without that test
 };
 
 struct KeywordEntry {
@@ -95,6 +96,9 @@ class CompiledExpression {
     bool CompiledFor(const std::string& text, int nParams) const;
     // As InterpretMain(model, params, x, &result, 0) with model's text and parameter count.
     DATATYPE Evaluate(const DATATYPE* params, DATATYPE x) const;
+    // The same, with the status tested after every step as the interpreter does: the reference
+    // that Evaluate falls back on whenever a fault or an error occurs.
+    DATATYPE EvaluateStepwise(const DATATYPE* params, DATATYPE x) const;
 
   private:
     bool usable_ = false;

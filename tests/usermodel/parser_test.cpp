@@ -476,6 +476,61 @@ TEST(CompiledExpression, KeepsTheCallersFloatingPointFlags) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// The compiled form tests the status once at the end and starts again step by step when a fault
+// or an error turns up: whatever the caller's flags, it leaves them as the interpreter does, after
+// a value as after each kind of error (a fault, a library error after a fault, a recorded error,
+// fact's overflow after a comparison with NaN).
+TEST(CompiledExpression, LeavesTheFlagsAsTheInterpreterDoes) {
+    const DATATYPE kNaN = std::numeric_limits<DATATYPE>::quiet_NaN();
+    const int kCallerFlags[] = {
+        0, FE_INEXACT, FE_INVALID, FE_DIVBYZERO | FE_UNDERFLOW, FE_OVERFLOW | FE_INEXACT, FE_ALL_EXCEPT};
+    const char* const kTexts[] = {"a*exp(b*x)",
+                                  "a+b*x",
+                                  "x/0+sqrt(-1)",
+                                  "(x<a)+sqrt(-1)",
+                                  "(x<a)<fact(c)",
+                                  "exp(100)*0",
+                                  "1e-30*1e-30",
+                                  "a+(",
+                                  "(x<a)+(",
+                                  "x^0.5+log(0)",
+                                  "fact(13)",
+                                  "a*1e30*1e30"};
+    const std::vector<DATATYPE> params = {D(2.5), D(0.4), 13};
+    for (const char* text : kTexts) {
+        for (const DATATYPE x : {D(1.25), D(-3), kNaN}) {
+            for (const int caller : kCallerFlags) {
+                std::feclearexcept(FE_ALL_EXCEPT);
+                std::feraiseexcept(caller);
+                const Outcome interpreted = Evaluate(text, params, x);
+                const int afterInterpreter = std::fetestexcept(FE_ALL_EXCEPT);
+
+                CompiledExpression c;
+                c.Compile(text, static_cast<int>(params.size()));
+                ASSERT_TRUE(c.CompiledFor(text, static_cast<int>(params.size()))) << text;
+                std::feclearexcept(FE_ALL_EXCEPT);
+                std::feraiseexcept(caller);
+                Outcome compiled;
+                try {
+                    compiled.value = c.Evaluate(params.data(), x);
+                } catch (const ErrorInfo& e) {
+                    compiled.code = e.code;
+                    compiled.detail = e.detail;
+                    compiled.value = 0;
+                }
+                const int afterCompiled = std::fetestexcept(FE_ALL_EXCEPT);
+                std::feclearexcept(FE_ALL_EXCEPT);
+
+                EXPECT_EQ(compiled.code, interpreted.code) << text << " at x = " << x << ", flags " << caller;
+                EXPECT_EQ(compiled.detail, interpreted.detail) << text;
+                EXPECT_EQ(std::bit_cast<Bits>(compiled.value), std::bit_cast<Bits>(interpreted.value))
+                    << text << " at x = " << x;
+                EXPECT_EQ(afterCompiled, afterInterpreter) << text << " at x = " << x << ", flags " << caller;
+            }
+        }
+    }
+}
+
 // A comparison with NaN raises the invalid flag, which the next arithmetic step would report; an
 // error before that step (a syntax error, a number or a factorial too large) must not leave it
 // raised for the caller (found by fuzzing).
