@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -179,13 +181,21 @@ void SetSolverSettings(std::size_t k) {
     userData.QuickDerivatives = static_cast<uint8_t>(k / 2 % 2);
     userData.NonlinearTolerance = kTolerance[k % std::size(kTolerance)];
     userData.InitGuess = static_cast<int16_t>(k / 3 % 2);
+    // The values typed into the initial-guess dialog when it is shown (none: the computed ones).
+    static const std::vector<DATATYPE> kTyped[] = {{},
+                                                   {0, 0, 0, 0},
+                                                   {},
+                                                   {DATATYPE(1e30), DATATYPE(-1e30), DATATYPE(1e30), 1},
+                                                   {DATATYPE(1e-30), 1, -1, 0}};
+    test::Host().guessAnswer = kTyped[k % std::size(kTyped)];
 }
 
 std::string DescribeSettings() {
     std::ostringstream s;
     s << "MaxIterations " << userData.MaxIterations << ", DivergeIterations " << userData.DivergeIterations
       << ", QuickDerivatives " << int{userData.QuickDerivatives} << ", NonlinearTolerance "
-      << userData.NonlinearTolerance << ", InitGuess " << userData.InitGuess;
+      << userData.NonlinearTolerance << ", InitGuess " << userData.InitGuess << ", typed guesses";
+    for (DATATYPE g : test::Host().guessAnswer) s << " " << g;
     return s.str();
 }
 
@@ -208,15 +218,15 @@ bool Fitted(int id) {
 }
 
 // The numbers a stored fit reports: coefficients and statistics for kinds 1 and 2, the
-// evaluator inside the data range (finite or an ErrorInfo) for the interpolations.
-void ExpectFiniteResult(int id, const DataSet& d) {
+// evaluator inside the range of the data as they now stand (finite or an ErrorInfo) for the
+// interpolations.
+void ExpectFiniteResult(int id) {
     const CFParam p = ModelParam(id);
     if (p.kind == kKindInterpolation) {
-        if (!p.eval || d.x.empty()) return;
-        DATATYPE lo = d.x[0], hi = d.x[0];
-        for (DATATYPE x : d.x) lo = std::min(lo, x), hi = std::max(hi, x);
+        if (!p.eval || curveFit.nPoints == 0) return;
+        const auto [lo, hi] = std::minmax_element(curveFit.x(), curveFit.x() + curveFit.nPoints);
         for (int k = 0; k <= 4; ++k) {
-            const DATATYPE x = static_cast<DATATYPE>(lo + (hi - lo) * (k / 4.0));
+            const DATATYPE x = static_cast<DATATYPE>(*lo + (double(*hi) - *lo) * (k / 4.0));
             if (!Finite(x)) continue;
             try {
                 const DATATYPE v = p.eval(x);
@@ -231,6 +241,13 @@ void ExpectFiniteResult(int id, const DataSet& d) {
         EXPECT_TRUE(Finite(p.coef[i])) << "coefficient " << i << " = " << p.coef[i];
     ASSERT_NE(p.stats, nullptr) << "fitted without statistics";
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Finite(p.stats[i])) << "statistic " << i << " = " << p.stats[i];
+}
+
+// The ranking holds only finite scores.
+void ExpectRankingFinite() {
+    for (int i = 0; i < bestfit.InQueue(); ++i)
+        EXPECT_TRUE(Finite(bestfit.entries[i].score))
+            << "model " << bestfit.entries[i].id << " ranked with score " << bestfit.entries[i].score;
 }
 
 // Runs model id on d the way a user reaches it: the menu item when it is enabled; a grayed one
@@ -263,7 +280,8 @@ void CheckModel(int id, const DataSet& d, int k) {
     // A window opened means a stored fit (Lagrange through one point opens its window with the
     // degree 0 in its fitDone entry).
     if (rc == 0 || Fitted(id)) {
-        ExpectFiniteResult(id, d);
+        ExpectFiniteResult(id);
+        ExpectRankingFinite();
         return;
     }
     // A grayed model sent by the driver may be refused quietly: Calculate Groups shows nothing
@@ -286,13 +304,14 @@ INSTANTIATE_TEST_SUITE_P(Models,
                          ::testing::Range(500, 539),
                          [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
 
-// Every fit a batch stored reports finite numbers.
-void ExpectStoredFitsFinite(const DataSet& d) {
+// Every fit a batch stored reports finite numbers, and so does its place in the ranking.
+void ExpectStoredFitsFinite() {
     for (int id = kFirstModel; id <= kLastModel; ++id) {
         if (!fitDone[id - kFirstModel]) continue;
         SCOPED_TRACE("model " + std::to_string(id));
-        ExpectFiniteResult(id, d);
+        ExpectFiniteResult(id);
     }
+    ExpectRankingFinite();
 }
 
 // What a batch leaves behind whatever happened in it: the program idle, errors shown again,
@@ -355,7 +374,7 @@ TEST_P(FitscoutPropertyTest, WinnerAndEveryStoredFitAreFinite) {
             continue;
         }
         ExpectBatchEndedCleanly();
-        ExpectStoredFitsFinite(d);
+        ExpectStoredFitsFinite();
         if (rc < 0) {
             EXPECT_TRUE(h.saw("messageBox")) << "nothing fitted, and nothing said";
         } else {
@@ -406,7 +425,7 @@ TEST_P(GroupsPropertyTest, EveryStoredFitIsFinite) {
         EXPECT_EQ(askPolyDegree, 1);
         EXPECT_EQ(askTension, 1);
         EXPECT_EQ(askUserModel, 1);
-        ExpectStoredFitsFinite(d);
+        ExpectStoredFitsFinite();
         if (rc < 0) {
             EXPECT_TRUE(h.saw("messageBox")) << "no graph opened, and nothing said";
         } else {
@@ -419,6 +438,62 @@ INSTANTIATE_TEST_SUITE_P(Families,
                          GroupsPropertyTest,
                          ::testing::Values(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1023),
                          MaskName);
+
+// One session on each data set: the batches and the commands that change the data under stored
+// fits and open windows, in the order a user might take them. After every step each stored fit
+// still reports finite numbers and nothing escapes.
+TEST(SessionPropertyTest, StoredFitsStayFiniteAcrossSortPruneAndRefits) {
+    const std::vector<DataSet> sets = DataSets();
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const DataSet& d = sets[k];
+        SCOPED_TRACE(Describe(d) + " user model " + kUserModels[k % std::size(kUserModels)]);
+        test::LoadPoints(d.x, d.y);
+        SetUserModel(k);
+        SetSolverSettings(k);
+        auto& h = test::Host();
+        const int n = static_cast<int>(d.x.size());
+        auto step = [&](const char* what, auto&& run) {
+            SCOPED_TRACE(what);
+            h.calls.clear();
+            h.messages.clear();
+            h.beginCommand();
+            try {
+                run();
+            } catch (const ErrorInfo& e) {
+                ADD_FAILURE() << "ErrorInfo code " << e.code << " escaped";
+            } catch (...) {
+                ADD_FAILURE() << "an exception escaped";
+            }
+            EXPECT_EQ(busyState, 0);
+            EXPECT_EQ(batchMode, 0);
+            ExpectStoredFitsFinite();
+        };
+        step("Calculate Groups", [] { CalculateGroups(1023); });
+        step("Sort", [] { SortCommand(); });
+        step("every enabled model", [] {
+            for (int id = kFirstModel; id <= kLastModel; ++id)
+                if (!commandState.ItemGrayed(id)) DoModelCommand(id);
+        });
+        if (n >= 4) {
+            // Keeps the points of the middle half of the x range.
+            step("Prune", [] {
+                const auto [lo, hi] = std::minmax_element(curveFit.x(), curveFit.x() + curveFit.nPoints);
+                const DATATYPE q = static_cast<DATATYPE>((double(*hi) - double(*lo)) / 4);
+                if (!Finite(q)) return;
+                PruneData(*lo + q,
+                          *hi - q,
+                          -std::numeric_limits<DATATYPE>::max(),
+                          std::numeric_limits<DATATYPE>::max());
+            });
+        }
+        step("Calculate Groups again", [] { CalculateGroups(1023); });
+        step("Clear Curvefits", [] { ClearCurvefits(); });
+        step("Fitscout", [] {
+            test::Host().fitscoutAnswer = FitscoutDialogDefaults(curveFit.nPoints);
+            RunFitscoutCommand();
+        });
+    }
+}
 
 }  // namespace
 }  // namespace velmora
