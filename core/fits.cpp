@@ -110,22 +110,7 @@ int DirectFit(CurveFit& cf, int id, int degree) {
         }
     } release{cf, m.slot, newArray, stored};
 
-    MARQLEVDATA d;
-    d.nParams = static_cast<int16_t>(degree + 1);
-    d.params = c;
-    d.guesses = nullptr;
-    d.model = m.model;
-    d.tolerance = userData.NonlinearTolerance;
-    d.quickDerivatives = userData.QuickDerivatives;
-    d.maxIterations = userData.MaxIterations;
-    d.maxDiverge = userData.DivergeIterations;
-    d.nPoints = cf.nPoints;
-    d.x = cf.x();
-    d.y = cf.y();
-    d.callback = NONLINEARCALLBACK;
-    d.modelId = id;
-    d.iteration = 1;
-    d.stdError = 0;
+    MARQLEVDATA d = FitBlock(id, degree + 1, c, m.model);
     if (busyState == 0) Application_OnIterate(1);
 
     try {

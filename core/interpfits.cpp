@@ -37,24 +37,9 @@ DATATYPE Round(Extended v) {
 
 // The parameter block as every interpolation fit fills it; the fields these routines do not
 // read still carry the current settings, so the callback finds a complete block.
-MARQLEVDATA Block(CurveFit& cf, int id, int nParams, DATATYPE* params, ModelFn model, void* coeffTable) {
-    MARQLEVDATA d;
-    d.nParams = static_cast<int16_t>(nParams);
-    d.params = params;
-    d.guesses = nullptr;
-    d.model = model;
-    d.tolerance = userData.NonlinearTolerance;
-    d.quickDerivatives = userData.QuickDerivatives;
-    d.maxIterations = userData.MaxIterations;
-    d.maxDiverge = userData.DivergeIterations;
-    d.nPoints = cf.nPoints;
-    d.x = cf.x();
-    d.y = cf.y();
-    d.callback = NONLINEARCALLBACK;
+MARQLEVDATA Block(CurveFit&, int id, int nParams, DATATYPE* params, ModelFn model, void* coeffTable) {
+    MARQLEVDATA d = FitBlock(id, nParams, params, model);
     d.coeffTable = coeffTable;
-    d.modelId = id;
-    d.iteration = 1;
-    d.stdError = 0;
     return d;
 }
 

@@ -75,20 +75,8 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     if (busyState == 0) Application_OnIterate(1);
 
     std::vector<DATATYPE> params(static_cast<std::size_t>(n));
-    MARQLEVDATA d;
-    d.nParams = static_cast<int16_t>(n);
-    d.params = params.data();
+    MARQLEVDATA d = FitBlock(modelId, n, params.data(), model);
     d.guesses = initialGuesses;
-    d.model = model;
-    d.tolerance = userData.NonlinearTolerance;
-    d.quickDerivatives = userData.QuickDerivatives;
-    d.maxIterations = userData.MaxIterations;
-    d.maxDiverge = userData.DivergeIterations;
-    d.nPoints = curveFit.nPoints;
-    d.x = curveFit.x();
-    d.y = curveFit.y();
-    d.callback = NONLINEARCALLBACK;
-    d.modelId = modelId;
     const int result = MARQLEV(&d);
 
     auto store = [&] { std::copy(params.begin(), params.end(), coefficients); };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/catalogue.h"
+#include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/globals.h"
 #include "core/resources.h"
@@ -106,6 +107,25 @@ void ResetNonlinGlobals() {
     CloseHistory();
     pendingStop = 0;
     historyFile = HistoryFile{};
+}
+
+MARQLEVDATA FitBlock(int modelId, int nParams, DATATYPE* params, ModelFn model) {
+    MARQLEVDATA d;
+    d.nParams = static_cast<int16_t>(nParams);
+    d.params = params;
+    d.model = model;
+    d.tolerance = userData.NonlinearTolerance;
+    d.quickDerivatives = userData.QuickDerivatives;
+    d.maxIterations = userData.MaxIterations;
+    d.maxDiverge = userData.DivergeIterations;
+    d.nPoints = curveFit.nPoints;
+    d.x = curveFit.x();
+    d.y = curveFit.y();
+    d.callback = NONLINEARCALLBACK;
+    d.modelId = modelId;
+    d.iteration = 1;
+    d.stdError = 0;
+    return d;
 }
 
 }  // namespace velmora

@@ -33,6 +33,11 @@ extern HistoryFile historyFile;
 //                 answer; else 0
 int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request);
 
+// A parameter block for a fit of model id over the data set: nParams and params as given, the
+// solver settings of the user defaults (filled for every routine, so that the callback always
+// finds a complete block), the data set's points, NONLINEARCALLBACK, iteration 1 and S 0.
+MARQLEVDATA FitBlock(int modelId, int nParams, DATATYPE* params, ModelFn model);
+
 // One history line: "%d\t", each parameter "%f\t", S "%f", "\n" (C locale).
 std::string HistoryLine(const MARQLEVDATA& data);
 
