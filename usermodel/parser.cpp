@@ -20,9 +20,12 @@
 #include "platform/profile.h"
 #include "usermodel/usermod.h"
 
-// In the float build on SSE arithmetic the compiled form reads the SSE status directly.
-#if defined(__SSE2_MATH__) && (defined(__x86_64__) || defined(__i386__)) && !defined(VELMORA_DOUBLE)
+#if defined(__SSE2_MATH__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMORA_SSE_ARITHMETIC 1
+// In the float build the compiled form reads the SSE status directly.
+#if !defined(VELMORA_DOUBLE)
 #define VELMORA_SSE_STATUS 1
+#endif
 #endif
 
 namespace velmora {
@@ -61,6 +64,35 @@ DATATYPE Round(double v) {
     return Checked(static_cast<DATATYPE>(v));
 }
 
+// l + r and l * r with l as the instruction's first operand: of two NaN operands the result is
+// l's, whichever operand order the compiler would pick in each place, so the interpreter and the
+// compiled form agree on the NaN's sign and payload as well.
+inline DATATYPE Plus(DATATYPE l, DATATYPE r) {
+#if defined(VELMORA_SSE_ARITHMETIC)
+    if constexpr (sizeof(DATATYPE) == sizeof(float)) {
+        asm("addss %1, %0" : "+x"(l) : "x"(r));
+    } else {
+        asm("addsd %1, %0" : "+x"(l) : "x"(r));
+    }
+    return l;
+#else
+    return l + r;
+#endif
+}
+
+inline DATATYPE Times(DATATYPE l, DATATYPE r) {
+#if defined(VELMORA_SSE_ARITHMETIC)
+    if constexpr (sizeof(DATATYPE) == sizeof(float)) {
+        asm("mulss %1, %0" : "+x"(l) : "x"(r));
+    } else {
+        asm("mulsd %1, %0" : "+x"(l) : "x"(r));
+    }
+    return l;
+#else
+    return l * r;
+#endif
+}
+
 bool IsOperator(const TokenStruct& t, char op) {
     return t.tokenType == kTokDelimiter && t.token[0] == op && t.token[1] == '\0';
 }
@@ -77,7 +109,7 @@ void PutBack(TokenStruct& t) {
 }
 
 void Emit(TokenStruct& t, CompiledOp::Code code, int arg = 0) {
-    t.program->push_back({code, static_cast<int8_t>(arg), 0, nullptr, nullptr});
+    t.program->push_back({code, static_cast<int8_t>(arg), 0, nullptr, nullptr, nullptr});
 }
 
 int FindFunction(const TokenStruct& t, const char* name) {
@@ -141,7 +173,8 @@ void EvalAtom(TokenStruct& t, DATATYPE& value) {
         }
         case kTokNumber:
             if (t.program) {
-                t.program->push_back({CompiledOp::kConst, 0, NumberValue(t.token), nullptr, nullptr});
+                t.program->push_back(
+                    {CompiledOp::kConst, 0, NumberValue(t.token), nullptr, nullptr, nullptr});
             } else {
                 value = NumberValue(t.token);
             }
@@ -209,7 +242,7 @@ void EvalMultiplicative(TokenStruct& t, DATATYPE& value) {
         if (t.program) {
             Emit(t, op == '*' ? CompiledOp::kMul : CompiledOp::kDiv);
         } else {
-            value = t.verify ? DATATYPE(1) : Checked(op == '*' ? value * right : value / right);
+            value = t.verify ? DATATYPE(1) : Checked(op == '*' ? Times(value, right) : value / right);
         }
     }
 }
@@ -225,7 +258,7 @@ void EvalAdditive(TokenStruct& t, DATATYPE& value) {
         if (t.program) {
             Emit(t, op == '+' ? CompiledOp::kAdd : CompiledOp::kSub);
         } else {
-            value = t.verify ? DATATYPE(1) : Checked(op == '+' ? value + right : value - right);
+            value = t.verify ? DATATYPE(1) : Checked(op == '+' ? Plus(value, right) : value - right);
         }
     }
 }
@@ -346,17 +379,17 @@ DATATYPE MathUntested(DATATYPE v) {
 
 // A built-in function: its argument, then M of it (recorded when compiling, with U, M's value
 // without the status test).
-template <DATATYPE (*M)(DATATYPE), DATATYPE (*U)(DATATYPE)>
+template <DATATYPE (*M)(DATATYPE), DATATYPE (*U)(DATATYPE), double (*F)(double) = nullptr>
 DATATYPE Apply(TokenStruct& t) {
     const DATATYPE argument = ReadArgument(t);
     if (!t.program) return M(argument);
-    t.program->push_back({CompiledOp::kCall, 0, 0, M, U});
+    t.program->push_back({CompiledOp::kCall, 0, 0, M, U, F});
     return 0;
 }
 
 template <double (*F)(double)>
 DATATYPE Library(TokenStruct& t) {
-    return Apply<Math<F>, MathUntested<F>>(t);
+    return Apply<Math<F>, MathUntested<F>, F>(t);
 }
 
 // Verification: the argument is parsed with the verification rules, the function yields 1.0.
@@ -588,7 +621,7 @@ void CompiledExpression::Compile(const std::string& text, int nParams) {
         DATATYPE unused = 0;
         EvalStatement(run.t, unused);
     } catch (const ErrorInfo& e) {
-        ops_.push_back({CompiledOp::kFail, static_cast<int8_t>(e.code), 0, nullptr, nullptr});
+        ops_.push_back({CompiledOp::kFail, static_cast<int8_t>(e.code), 0, nullptr, nullptr, nullptr});
     }
     ClearFPFlags();
     callerFlags.Restore();
@@ -600,10 +633,6 @@ void CompiledExpression::Compile(const std::string& text, int nParams) {
         deepest = std::max(deepest, depth);
     }
     usable_ = deepest <= kStackRoom;
-}
-
-bool CompiledExpression::CompiledFor(const std::string& text, int nParams) const {
-    return usable_ && nParams == nParams_ && text == text_;
 }
 
 namespace {
@@ -618,49 +647,52 @@ bool Replay(const std::vector<CompiledOp>& ops, DATATYPE* vars) {
         if constexpr (Stepwise) return Checked(v);
         return v;
     };
-    DATATYPE stack[kStackRoom];
-    int top = -1;
+    // The top of the stack is held in top, the operands below it in below[1 .. n] (below[0]
+    // receives the empty top of the first push).
+    DATATYPE below[kStackRoom + 1];
+    int n = -1;
+    DATATYPE top = 0;
     for (const CompiledOp& op : ops) {
         switch (op.code) {
             case CompiledOp::kConst:
                 // The interpreter tests the flags when it converts the number.
-                stack[++top] = step(op.value);
+                below[++n] = top;
+                top = step(op.value);
                 break;
             case CompiledOp::kLoad:
-                stack[++top] = vars[op.arg];
+                below[++n] = top;
+                top = vars[op.arg];
                 break;
             case CompiledOp::kStore:
-                vars[op.arg] = stack[top];
+                vars[op.arg] = top;
                 break;
             case CompiledOp::kNeg:
-                stack[top] = -stack[top];
+                top = -top;
                 break;
             case CompiledOp::kAdd:
-                --top;
-                stack[top] = step(stack[top] + stack[top + 1]);
+                top = step(Plus(below[n--], top));
                 break;
             case CompiledOp::kSub:
-                --top;
-                stack[top] = step(stack[top] - stack[top + 1]);
+                top = step(below[n--] - top);
                 break;
             case CompiledOp::kMul:
-                --top;
-                stack[top] = step(stack[top] * stack[top + 1]);
+                top = step(Times(below[n--], top));
                 break;
             case CompiledOp::kDiv:
-                --top;
-                stack[top] = step(stack[top] / stack[top + 1]);
+                top = step(below[n--] / top);
                 break;
             case CompiledOp::kPow:
-                --top;
-                stack[top] = step(static_cast<DATATYPE>(checked::pow(stack[top], stack[top + 1])));
+                top = step(static_cast<DATATYPE>(checked::pow(below[n--], top)));
                 break;
             case CompiledOp::kCompare:
-                --top;
-                stack[top] = Compare(op.arg, stack[top], stack[top + 1]);
+                top = Compare(op.arg, below[n--], top);
                 break;
             case CompiledOp::kCall:
-                stack[top] = (Stepwise ? op.fn : op.untested)(stack[top]);
+                if constexpr (Stepwise) {
+                    top = op.fn(top);
+                } else {
+                    top = op.library ? static_cast<DATATYPE>(op.library(top)) : op.untested(top);
+                }
                 break;
             case CompiledOp::kFail:
                 if constexpr (!Stepwise) return false;
@@ -678,9 +710,10 @@ void LoadVariables(DATATYPE* vars, int nParams, const DATATYPE* params, DATATYPE
 }
 
 #if defined(VELMORA_SSE_STATUS)
-// The SSE status and control register. Its flag bits are those of <xmmintrin.h>'s _MM_EXCEPT_*.
-constexpr unsigned kSseFlags = 0x3f;
-constexpr unsigned kSseFaults = 0x01 | 0x04 | 0x08;  // invalid, division by zero, overflow
+// The SSE status and control register. Its flag bits are those of <xmmintrin.h>'s _MM_EXCEPT_*;
+// the denormal flag, which has no <cfenv> name, is left as the interpreter leaves it: alone.
+constexpr unsigned kSseFlags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;  // FE_ALL_EXCEPT
+constexpr unsigned kSseFaults = 0x01 | 0x04 | 0x08;               // invalid, division by zero, overflow
 
 unsigned ReadStatus() {
     unsigned csr;
@@ -736,7 +769,7 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
     DATATYPE vars[kMaxUserParams + 3];
 #if defined(VELMORA_SSE_STATUS)
     const unsigned caller = ReadStatus();
-    if (caller & kSseFaults) WriteStatus(caller & ~kSseFlags);
+    if (caller & kSseFaults) WriteStatus(caller & ~kSseFlags);  // as ClearFPFlags
     LoadVariables(vars, nParams_, params, x);
     bool replayed = false;
     try {
@@ -746,11 +779,11 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
     if (replayed) {
         const unsigned after = ReadStatusAfter(vars[0]);
         if (!(after & kSseFaults)) {
-            if (after != caller) WriteStatus(caller);
+            if ((after ^ caller) & kSseFlags) WriteStatus((after & ~kSseFlags) | (caller & kSseFlags));
             return vars[0];
         }
     }
-    WriteStatus(caller);
+    WriteStatus((ReadStatus() & ~kSseFlags) | (caller & kSseFlags));
 #else
     const int caller = std::fetestexcept(FE_ALL_EXCEPT);
     std::fexcept_t saved{};

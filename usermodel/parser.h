@@ -62,6 +62,7 @@ struct CompiledOp {
     DATATYPE value;
     DATATYPE (*fn)(DATATYPE);        // with the interpreter's status test of the rounded value
     DATATYPE (*untested)(DATATYPE);  // the same value without that test
+    double (*library)(double);       // when fn is a library function: it, to be rounded, else null
 };
 
 struct KeywordEntry {
@@ -92,8 +93,12 @@ class CompiledExpression {
   public:
     // Parses text for nParams parameters (the interpreter's rules, including where it fails).
     void Compile(const std::string& text, int nParams);
+    // True when the last Compile was of text with nParams parameters (usable or not).
+    bool Holds(const std::string& text, int nParams) const { return nParams == nParams_ && text == text_; }
+    // True when the last Compile can be evaluated (its stack fits).
+    bool Usable() const { return usable_; }
     // True when the last Compile was of text with nParams parameters and can be evaluated.
-    bool CompiledFor(const std::string& text, int nParams) const;
+    bool CompiledFor(const std::string& text, int nParams) const { return usable_ && Holds(text, nParams); }
     // As InterpretMain(model, params, x, &result, 0) with model's text and parameter count.
     DATATYPE Evaluate(const DATATYPE* params, DATATYPE x) const;
     // The same, with the status tested after every step as the interpreter does: the reference

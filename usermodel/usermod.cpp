@@ -183,8 +183,9 @@ DATATYPE CurveFit::UserEval(const DATATYPE* p, DATATYPE x) {
 DATATYPE CurveFit::UserEvalU(UserModel& m, const DATATYPE* p, DATATYPE x) {
     const int n = m.ParamCount();
     if (p || n == 0) {
-        if (!m.compiled.CompiledFor(m.expression, n)) m.compiled.Compile(m.expression, n);
-        if (m.compiled.CompiledFor(m.expression, n)) return m.compiled.Evaluate(p, x);
+        CompiledExpression& c = m.compiled;
+        if (!c.Holds(m.expression, n)) c.Compile(m.expression, n);
+        if (c.Usable()) return c.Evaluate(p, x);
     }
     DATATYPE result = 0;
     InterpretMain(m, p, x, &result, 0);
