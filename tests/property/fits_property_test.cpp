@@ -18,6 +18,7 @@
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/fitscout.h"
+#include "core/interpfits.h"
 #include "core/modelcommands.h"
 #include "errors/error.h"
 #include "files/settings.h"
@@ -165,6 +166,9 @@ const char* const kUserModels[] = {"a*exp(b*x)+c",
                                    "2*x",
                                    "a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s*x"};
 
+// The tension typed into its dialog, from the smallest accepted up (0 keeps the current one).
+const DATATYPE kTensions[] = {0, kMinTension, DATATYPE(1e-10), 1, 50, 1000, DATATYPE(1e30)};
+
 void SetUserModel(std::size_t k) {
     currentUserModel.NewInfo(kUserModels[k % std::size(kUserModels)]);
 }
@@ -196,6 +200,13 @@ std::string DescribeSettings() {
       << ", QuickDerivatives " << int{userData.QuickDerivatives} << ", NonlinearTolerance "
       << userData.NonlinearTolerance << ", InitGuess " << userData.InitGuess << ", typed guesses";
     for (DATATYPE g : test::Host().guessAnswer) s << " " << g;
+    return s.str();
+}
+
+std::string Str(DATATYPE v) {
+    std::ostringstream s;
+    s.precision(9);
+    s << v;
     return s.str();
 }
 
@@ -254,11 +265,13 @@ void ExpectRankingFinite() {
 // only through the driver, as Calculate Groups sends it.
 void CheckModel(int id, const DataSet& d, int k) {
     SCOPED_TRACE(Describe(d) + (id == 502 ? " degree " + std::to_string(1 + (k * 7) % 19) : "") +
+                 (id == 511 ? " tension " + Str(kTensions[k % std::size(kTensions)]) : "") +
                  (id == 533 ? std::string(" user model ") + kUserModels[k % std::size(kUserModels)] : ""));
     test::LoadPoints(d.x, d.y);
     // The polynomial at every degree in turn, up to the largest the block holds.
     if (id == 502) polyDegree = static_cast<uint8_t>(1 + (k * 7) % 19);
     if (id == 533) SetUserModel(static_cast<std::size_t>(k));
+    if (id == 511) test::Host().tensionAnswer = kTensions[k % std::size(kTensions)];
     SetSolverSettings(static_cast<std::size_t>(k));
     SCOPED_TRACE(DescribeSettings());
     auto& h = test::Host();
