@@ -297,9 +297,9 @@ void CheckModel(int id, const DataSet& d, int k) {
         ExpectRankingFinite();
         return;
     }
-    // A grayed model sent by the driver may be refused quietly: Calculate Groups shows nothing
-    // anyway. Through the menu, a refusal always tells the user why.
-    if (!grayed) {
+    // A refusal tells the user why, even for a grayed model sent by the driver; only with no data
+    // at all may the driver decline quietly (every model is grayed then).
+    if (!(grayed && d.x.empty())) {
         EXPECT_TRUE(h.saw("errorDialog") || h.saw("messageBox")) << "the fit failed without telling the user";
     }
 }
