@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/curvefit.h"
@@ -174,34 +173,39 @@ TEST(DataFile, ReadFileNeverStoresBeyondTheColumns) {
     ExpectWaitCursorRestored();
 }
 
+// A host that changes the file as soon as the first pass over it has ended, as an editor saving
+// between the scan and the read would.
+class ChangingFileHost : public HeadlessHost {
+  public:
+    int passesEnded = 0;
+    void setWaitCursor(bool wait) override {
+        HeadlessHost::setWaitCursor(wait);
+        if (!wait && ++passesEnded == 1) test::WriteTextFile("changing.dat", "1 2\n3\n");
+    }
+};
+
 TEST(DataFile, ReadFailingAfterAGoodScanLeavesTheWholeDocument) {
-    // A fifo gives the scan a good file and the read a changed one, as a file edited between
-    // the two passes would.
     test::LoadPoints({1, 2, 3}, {2, 4, 7});
     ASSERT_EQ(HandleAll(curveFit, 500), 0);
     curveFit.title = "OLD.DAT";
     docPath = "old/OLD.DAT";
-    ASSERT_EQ(mkfifo("changing.dat", 0600), 0);
-    std::thread writer([] {
-        for (const char* text : {"1 2\n3 4\n", "1 2\n3\n"}) {
-            const int fd = open("changing.dat", O_WRONLY);
-            if (fd < 0) return;
-            const ssize_t ignored = write(fd, text, std::strlen(text));
-            (void)ignored;
-            close(fd);
-        }
-    });
+    test::WriteTextFile("changing.dat", "1 2\n3 4\n");
+    ChangingFileHost changing;
+    changing.echo = false;
+    Host* const previous = host;
+    host = &changing;
     const int opened = OpenDocument("changing.dat");
-    writer.join();
+    host = previous;
+    EXPECT_EQ(changing.passesEnded, 2);
     EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(test::Host().saw(Message(44)));
+    EXPECT_TRUE(changing.saw(Message(44)));
     EXPECT_EQ(curveFit.nPoints, 3);
     EXPECT_EQ(curveFit.y()[2], 7);
     EXPECT_EQ(curveFit.title, "OLD.DAT");
     EXPECT_EQ(docPath, "old/OLD.DAT");
     EXPECT_EQ(fitDone[0], 1);             // the fit stays
     EXPECT_EQ(graphQueue.nWindows(), 1);  // and so does its graph window
-    EXPECT_FALSE(test::Host().saw("closeWindow"));
+    EXPECT_FALSE(changing.saw("closeWindow"));
 }
 
 TEST(DataFile, WritesOneTabSeparatedLinePerPointInG) {
