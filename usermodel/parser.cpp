@@ -766,11 +766,13 @@ DATATYPE CompiledExpression::EvaluateStepwise(const DATATYPE* params, DATATYPE x
 // clearing or setting of the environment while the caller's faults are clear and the
 // evaluation raises no new flag).
 DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const {
+    // The variables are set up before the caller's status is set aside, as the interpreter does
+    // (pi's rounding may raise the inexact flag where it is not folded).
     DATATYPE vars[kMaxUserParams + 3];
+    LoadVariables(vars, nParams_, params, x);
 #if defined(VELMORA_SSE_STATUS)
     const unsigned caller = ReadStatus();
     if (caller & kSseFaults) WriteStatus(caller & ~kSseFlags);  // as ClearFPFlags
-    LoadVariables(vars, nParams_, params, x);
     bool replayed = false;
     try {
         replayed = Replay<false>(ops_, vars);
@@ -789,7 +791,6 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
     std::fexcept_t saved{};
     std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
     if (caller & kFaultFlags) ClearFPFlags();
-    LoadVariables(vars, nParams_, params, x);
     bool replayed = false;
     try {
         replayed = Replay<false>(ops_, vars);
