@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
+#include "core/globals.h"
 #include "core/gqueue.h"
+#include "core/resources.h"
+#include "errors/error.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
 #include "support/fixture.h"
@@ -148,6 +152,72 @@ TEST(NonlinearFit, DivergenceIsShownOnceThenTheRetryIsCancelled) {
     EXPECT_EQ(test::Host().count("initialGuessDialog"), 2);  // the first, and the cancelled retry
     EXPECT_EQ(fitDone[504 - kFirstModel], 0);
     EXPECT_EQ(graphQueue.nWindows(), 0);
+}
+
+// Guesses that cannot be computed: the user is told and asked for them in the dialog; in a
+// batch the model is skipped silently with code 9.
+void GuessesFail(DATATYPE*) {
+    ThrowError(kErrDomain, "log");
+}
+
+TEST(NonlinearFit, GuessesThatCannotBeComputedAreAskedForOrSkippedInABatch) {
+    for (const bool batch : {true, false}) {  // the batch first: its host sees no box
+        SCOPED_TRACE(batch ? "batch" : "single fit");
+        ResetGlobals();
+        test::Host().beginCommand();
+        LoadExponentialData();
+        batchMode = batch;
+        test::Host().guessAnswer = {2.5f, 0.4f};
+        DATATYPE coef[2] = {-1, -1};
+        if (batch) {
+            try {
+                NonLinearFit(CurveFit::ExponentialEval, GuessesFail, 2, coef, 504);
+                ADD_FAILURE() << "the model was not skipped";
+            } catch (const ErrorInfo& e) {
+                EXPECT_EQ(e.code, kErrGuessCancelled);
+                EXPECT_EQ(e.modelId, 504);
+            }
+            EXPECT_FALSE(test::Host().saw("messageBox"));
+            EXPECT_FALSE(test::Host().saw("initialGuessDialog"));
+            EXPECT_EQ(coef[0], -1);
+        } else {
+            NonLinearFit(CurveFit::ExponentialEval, GuessesFail, 2, coef, 504);
+            EXPECT_TRUE(test::Host().saw("messageBox: " + LoadString(14) + ": " + LoadString(15)));
+            EXPECT_EQ(test::Host().count("initialGuessDialog"), 1);
+            EXPECT_EQ(forceGuessDialog, 0);
+            EXPECT_NEAR(coef[0], 2.5, 0.02);
+            EXPECT_EQ(busyState, 0);
+        }
+    }
+}
+
+// A cancel during a fit discards it silently; during a batch it is passed on to end the batch.
+TEST(NonlinearFit, CancelIsSilentAloneAndEndsABatch) {
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single fit");
+        ResetGlobals();
+        test::Host().beginCommand();
+        LoadExponentialData();
+        test::Host().onPump = [] { NONLINEARCALLBACK(nullptr, CB_CANCEL); };
+        if (batch) {
+            batchMode = 1;
+            Application_OnIterate(2);
+            try {
+                CurveFit::NonlinearPrepareFit(curveFit, 504);
+                ADD_FAILURE() << "the cancel did not reach the batch";
+            } catch (const ErrorInfo& e) {
+                EXPECT_EQ(e.code, kErrBatchCancelled);
+                EXPECT_EQ(e.modelId, 504);
+            }
+        } else {
+            EXPECT_EQ(HandleAll(curveFit, 504), 1);
+            EXPECT_EQ(busyState, 0);
+        }
+        test::Host().onPump = nullptr;
+        EXPECT_FALSE(test::Host().saw("errorDialog"));
+        EXPECT_EQ(fitDone[504 - kFirstModel], 0);
+        EXPECT_EQ(graphQueue.nWindows(), 0);
+    }
 }
 
 }  // namespace
