@@ -1,7 +1,6 @@
 #include "core/datatools.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 #include "files/numberreader.h"
+#include "files/tables.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -24,12 +24,6 @@ namespace {
 
 // The dialogs' fields hold 30 characters, in a buffer of 31.
 constexpr int kFieldBuffer = kDataToolFieldLength + 1;
-
-std::string FormatFixed(DATATYPE v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(v));
-    return buf;
-}
 
 // A bound as the prune dialog shows it: "%f" when that text fits the field and reads back to
 // the bound itself, otherwise the shortest text that does. "%f" alone would move a bound inward

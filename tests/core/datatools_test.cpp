@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,18 @@ TEST(DataInfo, ShowsTitleCountMemoryAndStatistics) {
     EXPECT_EQ(f[5], (DialogField{12, "2.000000"}));  // meanX
     EXPECT_EQ(f[8], (DialogField{24, "2.666667"}));  // meanY = 8/3
     EXPECT_EQ(f[9], (DialogField{14, "1.000000"}));  // sdevX
+}
+
+// The dialogs' numbers never follow the user's locale: under a German locale "%f" would show
+// "2,666667", and the prune bounds would lose their "%f" form.
+TEST(DataInfo, GermanLocaleKeepsPointDecimals) {
+    LoadThree();
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup-deps generates de_DE.UTF-8";
+    const auto info = DataInfoFields();
+    const auto prune = PruneDialogFields();
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(info[8], (DialogField{24, "2.666667"}));
+    EXPECT_EQ(prune[3], (DialogField{kPruneYHigh, "5.000000"}));
 }
 
 TEST(GroupDialog, PolynomialBoxNeedsFivePoints) {
