@@ -110,8 +110,9 @@ int PopGraphWindow(int id) {
     WindowId w = host->findGraphWindow(GraphWindowTitle(id));
     // The polynomial's title follows polyDegree, which may have changed since its window opened.
     if (!w || !graphQueue.Find(w)) w = graphQueue.FindModel(id);
-    if (!w) return 0;
+    // An edit not examined yet invalidates the fits whether or not a window turned up.
     if (dataChanged) ResetFlags();
+    if (!w) return 0;
     if (fitDone[id - kFirstModel]) {
         host->raiseWindow(w);
         return 1;

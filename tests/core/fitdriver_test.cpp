@@ -140,6 +140,20 @@ TEST(ModelChosenTwice, UnexaminedEditIsCaughtByPopGraphWindow) {
     EXPECT_EQ(fitDone[0], 0);
 }
 
+TEST(ModelChosenTwice, UnexaminedEditInvalidatesTheFitEvenWhenNoWindowIsFound) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    ASSERT_EQ(DoModelCommand(500), 0);
+    graphQueue.Remove(graphQueue.FindModel(500));
+    commandState.SetItemChecked(500, true);  // a check mark with no window behind it
+    curveFit.y()[2] = 7;
+    dataChanged = 1;  // not examined yet
+    EXPECT_EQ(PopGraphWindow(500), 0);
+    EXPECT_EQ(fitDone[0], 0);  // so HandleAll refits instead of showing the old line
+    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    EXPECT_EQ(Fits(), 2);
+    EXPECT_FLOAT_EQ(ModelParam(500).coef[1], 3);
+}
+
 TEST(ModelChosenTwice, PolynomialWindowComesToTheFrontEvenIfTheDegreeChanged) {
     test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
     ASSERT_EQ(DoModelCommand(502), 0);  // the degree dialog accepts the current degree, 4
