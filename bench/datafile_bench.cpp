@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
+#include "commands/document.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "files/datafile.h"
-#include "files/document.h"
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 namespace velmora {
 namespace {

@@ -4,14 +4,15 @@
 
 #include <cmath>
 
+#include "commands/document.h"
+#include "commands/globals.h"
 #include "core/bestfit.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "core/fitscout.h"
 #include "core/globals.h"
-#include "files/document.h"
+#include "headless/headlesshost.h"
 #include "nonlin/nonlin.h"
-#include "platform/headlesshost.h"
 
 namespace velmora {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/linlib.h"
+#include "headless/headlesshost.h"
 #include "numeric/solvematrix.h"
-#include "platform/headlesshost.h"
 
 namespace velmora {
 namespace {

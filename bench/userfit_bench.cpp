@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/curvefit.h"
+#include "headless/headlesshost.h"
 #include "nonlin/optimize.h"
 #include "numeric/marqlevdata.h"
-#include "platform/headlesshost.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {

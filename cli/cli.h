@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "errors/types.h"
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 namespace velmora::cli {
 

@@ -10,28 +10,29 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "commands/document.h"
+#include "commands/handlers.h"
+#include "commands/modelcommands.h"
 #include "core/autoscale.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/errorreport.h"
 #include "core/examine.h"
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/globals.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
-#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
-#include "errors/handlers.h"
-#include "files/document.h"
-#include "files/numberreader.h"
 #include "files/settings.h"
+#include "headless/headlesshost.h"
 #include "nonlin/nlinreg.h"
 #include "nonlin/nonlin.h"
 #include "numeric/integrat.h"
 #include "numeric/math.h"
-#include "platform/headlesshost.h"
+#include "platform/numbertext.h"
 #include "platform/paths.h"
 
 namespace velmora::cli {
@@ -137,6 +138,7 @@ int Calculate(const Args& a, HeadlessHost& headless) {
             req.upper = to;
             req.intervals = 4;
             req.result = 0;
+            req.letEventsThrough = [] { host->pumpEvents(); };
             if (Romberg(&req) == 1) std::cerr << "WARNING:  The integration did not converge (tol=.01%).\n";
             result = req.result;
         } else {
@@ -146,14 +148,14 @@ int Calculate(const Args& a, HeadlessHost& headless) {
                 SetPlotDefaults(g);
                 x0 = (g.xMin + g.xMax) / 2;
             }
-            rootFinderParam = &p;
+            rootFinderEval = p.eval;
             result = FindRoot(objfun, &y, x0);
-            rootFinderParam = nullptr;
+            rootFinderEval = nullptr;
         }
         std::cout << Num(result) << "\n";
         return kExitOk;
     } catch (ErrorInfo& e) {
-        rootFinderParam = nullptr;
+        rootFinderEval = nullptr;
         e.modelId = static_cast<int16_t>(id);
         std::cerr << ErrorMessageText(e) << "\n";
         return kExitFailed;

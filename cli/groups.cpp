@@ -6,12 +6,13 @@
 #include "cli/cli.h"
 #include "cli/families.h"
 #include "cli/output.h"
+#include "commands/searchcommands.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/datatools.h"
 #include "core/gqueue.h"
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 namespace velmora::cli {
 

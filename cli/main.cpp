@@ -5,11 +5,13 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "commands/globals.h"
+#include "commands/handlers.h"
+#include "core/errorreport.h"
 #include "core/globals.h"
 #include "errors/error.h"
-#include "errors/handlers.h"
+#include "headless/headlesshost.h"
 #include "nonlin/nonlin.h"
-#include "platform/headlesshost.h"
 #include "platform/paths.h"
 
 using namespace velmora;

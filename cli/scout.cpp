@@ -6,13 +6,14 @@
 #include "cli/cli.h"
 #include "cli/families.h"
 #include "cli/output.h"
+#include "commands/searchcommands.h"
 #include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/fitscout.h"
 #include "files/settings.h"
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 namespace velmora::cli {
 

@@ -8,7 +8,7 @@
 #include "core/catalogue.h"
 #include "core/resources.h"
 #include "files/tables.h"
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 #include "platform/host.h"
 
 namespace velmora::cli {

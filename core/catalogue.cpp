@@ -7,6 +7,8 @@
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/resources.h"
+#include "nonlin/guessdialog.h"
+#include "usermodel/usermod.h"
 
 namespace velmora {
 
@@ -81,13 +83,6 @@ const std::array<Row, kModelCount> kRows = {{
 static_assert(kRows.size() == 39, "one catalogue row per model id 500..538");
 
 }  // namespace
-
-// Defined by the user-model module: the current user model's parameter count and its
-// coefficient array (coefficients followed by the statistics block), null when not fitted.
-int UserModelParamCount();
-DATATYPE* UserModelCoef();
-// The initial-guess dialog's trial vector, the coefficients of a preview entry.
-DATATYPE* GuessDialogTrialVector();
 
 // Resource string id + 1000; for 502 string 1502 is a printf format taking the degree, except
 // that degree 3 reads "3rd".

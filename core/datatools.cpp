@@ -7,16 +7,16 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/errorreport.h"
 #include "core/examine.h"
 #include "core/fitdriver.h"
 #include "core/gqueue.h"
-#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
-#include "files/numberreader.h"
 #include "files/tables.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
 
 namespace velmora {
 
@@ -178,12 +178,6 @@ std::vector<DialogField> DataInfoFields() {
 
 // ---- Sort ----
 
-int SortCommand() {
-    const int rc = SortData();
-    host->repaintMain(true);
-    return rc;
-}
-
 // ---- Calculate Groups ----
 
 bool GroupBoxEnabled(int familyBit, int nPoints) {
@@ -195,63 +189,6 @@ int GroupCheckAllMask(int nPoints) {
     for (int bit : kGroupFamilies)
         if (GroupBoxEnabled(bit, nPoints)) mask |= bit;
     return mask;
-}
-
-namespace {
-
-// The batch's surroundings, undone on every way out of it.
-class GroupBatch {
-  public:
-    GroupBatch() {
-        askPolyDegree = askTension = askUserModel = 0;
-        batchMode = 1;
-        Application_OnIterate(2);
-    }
-    ~GroupBatch() {
-        Application_OnIterate(0);
-        askPolyDegree = askTension = askUserModel = 1;
-        batchMode = 0;
-        fitMessageText.clear();
-    }
-    GroupBatch(const GroupBatch&) = delete;
-    GroupBatch& operator=(const GroupBatch&) = delete;
-};
-
-}  // namespace
-
-int HandleCalcAll(int familyMask) {
-    graphQueue.Remove(familyMask);
-    const int before = graphQueue.nWindows();
-    {
-        GroupBatch batch;
-        try {
-            for (int id = kFirstModel; id <= kLastModel; ++id) {
-                if (id == kCmdPlot || !(ModelParam(id).family & familyMask)) continue;
-                try {
-                    DoModelCommand(id);
-                } catch (ErrorInfo& e) {
-                    // A fault a fit routine let through: reported (silently, in the batch) and
-                    // the next model is tried.
-                    if (e.code == kErrBatchCancelled) throw;
-                    e.modelId = static_cast<int16_t>(id);
-                    ErrorHandle(e);
-                }
-            }
-        } catch (const ErrorInfo& e) {
-            if (e.code != kErrBatchCancelled) throw;
-            return 0;
-        }
-    }
-    return graphQueue.nWindows() == before ? -1 : 0;
-}
-
-int CalculateGroups(int familyMask) {
-    const int rc = HandleCalcAll(familyMask);
-    if (rc < 0) {
-        host->messageBox(LoadString(47), LoadString(48), MB_OK | MB_ICONEXCLAMATION);
-        host->repaintStatusBar();
-    }
-    return rc;
 }
 
 }  // namespace velmora

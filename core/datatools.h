@@ -1,6 +1,7 @@
 // The "&Data" menu's tools on the whole data set: scale/translate, prune outliers, data
-// information, Sort, Calculate Groups; and the rules of their dialogs, free of any window.
-// Clear Curvefits is ClearCurvefits (core/modelcommands.h).
+// information, Calculate Groups; and the rules of their dialogs, free of any window. The
+// commands Sort and Clear Curvefits are in commands/modelcommands.h, Calculate Groups in
+// commands/searchcommands.h.
 #pragma once
 
 #include <string>
@@ -119,13 +120,6 @@ DataToolOutcome AcceptPruneDialog(const PruneDialogInput& in);
 // 102 maxX, 12 meanX, 103 minY, 104 maxY, 24 meanY, 14 sdevX, 13 sdevY.
 std::vector<DialogField> DataInfoFields();
 
-// ---- Sort ----
-
-// Command 480: SortData (the interpolations count as not fitted after a sort, the regressions
-// keep their fits), then the data grid is repainted whether the sort was done or refused.
-// Returns SortData's result.
-int SortCommand();
-
 // ---- Calculate Groups ----
 
 // The family bits of the group dialog's boxes; box control = 200 + bit.
@@ -137,17 +131,5 @@ constexpr int kGroupCheckAll = 114, kGroupUncheckAll = 115;
 bool GroupBoxEnabled(int familyBit, int nPoints);
 // Check all (also what the dialog opens with): the mask of every enabled box.
 int GroupCheckAllMask(int nPoints);
-
-// Fits every model 500..538 (but the data plot 521) of the families in familyMask, in
-// ascending order, as a batch: the windows of those families are closed first; the polynomial,
-// tension spline and user model fit without their dialogs; models grayed for the data are
-// tried too; failures stay silent. A cancel (ErrorInfo 15) ends the batch. The ask-first flags,
-// batchMode, the busy state and fitMessageText are restored on every way out. Returns -1 when
-// no new graph window was opened, else 0 (also after a cancel).
-int HandleCalcAll(int familyMask);
-
-// Command 482 once the dialog gave familyMask: HandleCalcAll, and strings 47/48 when it opened
-// no window. Returns HandleCalcAll's result.
-int CalculateGroups(int familyMask);
 
 }  // namespace velmora

@@ -1,17 +1,10 @@
-// HandleAll, PopGraphWindow, DeAllocCoeff.
+// The fit driver's process-wide flags, DeAllocCoeff and the graph window titles.
 #include "core/fitdriver.h"
 
-#include <memory>
-
 #include "core/catalogue.h"
-#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/globals.h"
-#include "core/gqueue.h"
-#include "core/graphattr.h"
-#include "files/settings.h"
-#include "platform/host.h"
 
 namespace velmora {
 
@@ -21,11 +14,7 @@ uint8_t askUserModel = 1;
 std::string fitMessageText;
 int fitIterations = 0;
 
-namespace {
-// Set while HandleAll runs a fit: events let through by the fit must not start another one,
-// since the state of a running fit exists once.
 bool fitRunning = false;
-}  // namespace
 
 void ResetFitDriverGlobals() {
     askPolyDegree = askTension = askUserModel = 1;
@@ -44,81 +33,6 @@ void DeAllocCoeff() {
 
 std::string GraphWindowTitle(int id) {
     return ModelName(id, polyDegree);
-}
-
-int HandleAll(CurveFit& cf, int id) {
-    if (id < kFirstModel || id > kLastModel) return 1;
-    if (fitRunning) {
-        host->beep();
-        return 1;
-    }
-    if (!host->grabText()) return 1;
-
-    auto attr = std::make_unique<GraphAttr>();
-    constexpr auto kRecordSize = static_cast<int32_t>(sizeof(GraphAttr));
-    cf.memoryUsed += kRecordSize;
-    SetPlotDefaults(*attr);
-    attr->modelId = static_cast<int16_t>(id);
-    const CFParam p = ModelParam(id);
-    const std::string title = GraphWindowTitle(id);
-    const long arg = id == 502 ? polyDegree : id;
-
-    auto fail = [&] {
-        attr.reset();
-        cf.memoryUsed -= kRecordSize;
-        host->repaintStatusBar();
-        return 1;
-    };
-
-    const bool fitted = id == 502 ? fitDone[502 - kFirstModel] == polyDegree : fitDone[id - kFirstModel] != 0;
-    if (!fitted) {
-        if (!p.fit) return fail();
-        fitRunning = true;
-        int rc = 1;
-        try {
-            rc = p.fit(cf, arg);
-        } catch (...) {
-            fitRunning = false;
-            fail();
-            throw;
-        }
-        fitRunning = false;
-        if (rc != 0) return fail();
-    }
-
-    const WindowId w = host->openGraphWindow(*attr, title);
-    if (!w) return fail();
-    attr->hwnd = w;
-    GraphAttr* record = attr.get();
-    if (graphQueue.Insert(w, std::move(attr)) != 0) {
-        // A window the full queue refused would be tracked by nothing (no check mark, no
-        // record owner): it is closed again.
-        host->closeWindow(w);
-        fitMessageText.clear();
-        return fail();
-    }
-    record->fitMessage = fitMessageText;
-    fitMessageText.clear();
-    host->repaintStatusBar();
-    return 0;
-}
-
-int PopGraphWindow(int id) {
-    if (id < kFirstModel || id > kLastModel) return 0;
-    // The check mark says a window of the model is open.
-    if (!commandState.ItemChecked(id)) return 0;
-    WindowId w = host->findGraphWindow(GraphWindowTitle(id));
-    // The polynomial's title follows polyDegree, which may have changed since its window opened.
-    if (!w || !graphQueue.Find(w)) w = graphQueue.FindModel(id);
-    // An edit not examined yet invalidates the fits whether or not a window turned up.
-    if (dataChanged) ResetFlags();
-    if (!w) return 0;
-    if (fitDone[id - kFirstModel]) {
-        host->raiseWindow(w);
-        return 1;
-    }
-    graphQueue.Remove(w);
-    return 0;
 }
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// The fit driver: a model command ends here; it fits the model when needed and opens its graph.
+// The fit driver's process-wide state: the ask-first flags, the completion message, the running
+// flag; DeAllocCoeff and the graph window titles. HandleAll itself is commands/fitdriver.h.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,10 @@ extern uint8_t askUserModel;
 extern std::string fitMessageText;
 extern int fitIterations;
 
-// Fits model id when it is not fitted yet and opens its graph window. 0 when a window was
-// opened, 1 when nothing was opened.
-int HandleAll(CurveFit& cf, int id);
-// 1 when an open window of the model was brought to the front, 0 when HandleAll must run (a
-// window whose fit was invalidated is closed first).
-int PopGraphWindow(int id);
+// Set while HandleAll runs a fit: events let through by the fit must not start another one,
+// since the state of a running fit exists once.
+extern bool fitRunning;
+
 // Frees every coefficient array of every model and empties the slots; fitDone and the windows
 // are left to the caller.
 void DeAllocCoeff();

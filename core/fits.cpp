@@ -8,6 +8,7 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/errorreport.h"
 #include "core/fitdriver.h"
 #include "core/linlib.h"
 #include "core/resources.h"

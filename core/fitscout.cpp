@@ -8,7 +8,6 @@
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/gqueue.h"
-#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "files/settings.h"
@@ -157,45 +156,6 @@ bool AcceptFitscoutChoice(unsigned checkedFamilies, std::optional<int> degreeFie
     choice.families = checkedFamilies;
     choice.maxDegree = degree;
     return true;
-}
-
-int RunFitscoutCommand() {
-    // One fit at a time: the shell refuses this command while busy, and so does the core.
-    if (busyState != 0) {
-        host->beep();
-        return 0;
-    }
-    FitscoutChoice choice = FitscoutDialogDefaults(curveFit.nPoints);
-    if (!host->fitscoutDialog(choice)) return 0;
-    if (!host->grabText()) ExamineData();
-
-    auto idle = [] {
-        fitMessageText.clear();
-        Application_OnIterate(0);
-    };
-    Application_OnIterate(2);
-    int best = -1;
-    try {
-        best = Fitscout(choice.maxDegree, static_cast<int>(choice.families));
-    } catch (const ErrorInfo& e) {
-        idle();
-        // A cancel ends the whole search quietly; anything else goes on to the shell.
-        if (e.code == kErrBatchCancelled) return 0;
-        throw;
-    } catch (...) {
-        idle();
-        throw;
-    }
-    idle();
-
-    if (best < 0) {
-        host->messageBox(LoadString(9), LoadString(8), MB_OK | MB_ICONEXCLAMATION);
-        host->repaintStatusBar();
-        return -1;
-    }
-    // The winner is fitted already: its command only opens the graph.
-    DoModelCommand(best);
-    return best;
 }
 
 }  // namespace velmora

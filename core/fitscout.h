@@ -49,10 +49,4 @@ std::optional<int> FitscoutDegreeDown(std::optional<int> field);
 // 9/1. Otherwise fills choice (degree 0 without the polynomial) and returns true.
 bool AcceptFitscoutChoice(unsigned checkedFamilies, std::optional<int> degreeField, FitscoutChoice& choice);
 
-// The Fitscout command (478): the search dialog, the batch busy state, the search, then the
-// winner's model command or, when nothing could be fitted, strings 9/8. Returns the winner's
-// id, -1 when no model could be fitted, 0 when the dialog or a cancel during the search ended
-// the command.
-int RunFitscoutCommand();
-
 }  // namespace velmora

@@ -1,18 +1,19 @@
 #include "core/globals.h"
 
+#include "nonlin/guessdialog.h"
 #include "numeric/math.h"
 
 namespace velmora {
 
-void ResetGlobals() {
+void ResetCoreGlobals() {
     ResetGraphQueue();
     ResetBestfit();
     ResetUserModelGlobals();
+    ResetGuessDialogGlobals();
     ResetNonlinGlobals();
     ResetNonlinFitGlobals();
     ResetFitDriverGlobals();
     ResetCommandState();
-    ResetDocumentGlobals();
     ResetSettingsGlobals();
     ResetCurveFitGlobals();
     ResetRootFinderGlobals();

@@ -1,21 +1,22 @@
-// One reset of every process-wide object and flag to its start-up value.
+// The reset of every process-wide object and flag of the data and fitting layer (and the root
+// finder's evaluator below it) to its start-up value. ResetGlobals (commands/globals.h) adds the
+// document's and is the one every program and test fixture calls.
 #pragma once
 
 namespace velmora {
 
-// Called by every test fixture and by the shell before a fresh start.
-void ResetGlobals();
+void ResetCoreGlobals();
 
 // Each owner's part of the reset.
 void ResetCurveFitGlobals();
 void ResetFitDriverGlobals();
 void ResetCommandState();
-void ResetDocumentGlobals();
 void ResetSettingsGlobals();
 void ResetNonlinGlobals();
 void ResetNonlinFitGlobals();
 void ResetGraphQueue();
 void ResetBestfit();
 void ResetUserModelGlobals();
+void ResetGuessDialogGlobals();
 
 }  // namespace velmora

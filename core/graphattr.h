@@ -14,27 +14,27 @@ using COLORREF = uint32_t;  // 0x00BBGGRR
 constexpr int kFitMessageCapacity = 250;
 
 struct GraphAttr {
-    WindowId hwnd = 0;         // the owning graph window (the initial-guess dialog for a preview)
-    int16_t modelId = 0;       // 500..538; negative for the trial-curve preview
-    std::string fitMessage;    // completion message of the fit
+    WindowId hwnd = 0;       // the owning graph window (the initial-guess dialog for a preview)
+    int16_t modelId = 0;     // 500..538; negative for the trial-curve preview
+    std::string fitMessage;  // completion message of the fit
     DATATYPE xMin = 0, xMax = 0, yMin = 0, yMax = 0;  // data units; exponents of ten on log axes
     DATATYPE xTickStep = 0, yTickStep = 0;            // distance between major ticks
     uint8_t xMinorTicks = 3, yMinorTicks = 3;         // minor ticks between two major ticks
-    uint8_t logX = 20;         // 20 linear, 21 logarithmic
-    uint8_t logY = 24;         // 24 linear, 25 logarithmic
-    uint8_t majorTickLength = 6;  // screen pixels
+    uint8_t logX = 20;                                // 20 linear, 21 logarithmic
+    uint8_t logY = 24;                                // 24 linear, 25 logarithmic
+    uint8_t majorTickLength = 6;                      // screen pixels
     uint8_t minorTickLength = 4;
     uint8_t showXGrid = 1;
     uint8_t showYGrid = 1;
     COLORREF lineColor = 255;
-    int16_t lineStyle = 0;     // pen style, 0 solid
-    uint8_t lineWidth = 1;     // screen pixels
-    uint8_t ptType = 1;        // 1 circle, 2 cross, 3 plus, 4 square, 5 triangle
+    int16_t lineStyle = 0;  // pen style, 0 solid
+    uint8_t lineWidth = 1;  // screen pixels
+    uint8_t ptType = 1;     // 1 circle, 2 cross, 3 plus, 4 square, 5 triangle
     uint8_t ptFill = 0;
     COLORREF ptFillColor = 16711680;  // read from the defaults and kept; never drawn
-    uint8_t granularity = 4;   // curve sampling step in logical units
+    uint8_t granularity = 4;          // curve sampling step in logical units
     COLORREF dataPointColor = 16711680;
-    uint8_t pointSize = 5;     // half size of a point symbol, screen pixels
+    uint8_t pointSize = 5;  // half size of a point symbol, screen pixels
     uint8_t showDataPoints = 1;
     COLORREF foreground = 0;
     COLORREF background = 16777215;

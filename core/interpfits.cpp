@@ -11,6 +11,7 @@
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/errorreport.h"
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/resources.h"

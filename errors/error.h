@@ -1,4 +1,4 @@
-// ErrorInfo, the one exception type of every computation, and ErrorHandle, which reports it.
+// ErrorInfo, the one exception type of every computation (core/errorreport.h reports one).
 #pragma once
 
 #include <cstdint>
@@ -77,12 +77,5 @@ class ErrorInfo {
                              const std::string& detail = {},
                              int modelId = -1,
                              SourceLocation where = SourceLocation::current());
-
-// Reports a caught error through the Host's error dialog. While a batch runs it shows nothing
-// and sets e.code to 10; code 9 is never shown.
-void ErrorHandle(ErrorInfo& e);
-
-// The formatted message text that ErrorHandle shows for e.
-std::string ErrorMessageText(const ErrorInfo& e);
 
 }  // namespace velmora

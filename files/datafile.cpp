@@ -11,9 +11,9 @@
 
 #include "core/curvefit.h"
 #include "core/resources.h"
-#include "files/numberreader.h"
-#include "files/replacefile.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
+#include "platform/replacefile.h"
 
 namespace velmora {
 

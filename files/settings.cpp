@@ -13,8 +13,8 @@
 #include "core/globals.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
-#include "files/numberreader.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 

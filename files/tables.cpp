@@ -13,9 +13,9 @@
 #include "core/resources.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
-#include "files/numberreader.h"
-#include "files/replacefile.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
+#include "platform/replacefile.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {

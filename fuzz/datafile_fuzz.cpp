@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "commands/document.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "files/datafile.h"
-#include "files/document.h"
 #include "fuzz/fuzzsupport.h"
 
 namespace velmora {

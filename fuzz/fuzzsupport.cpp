@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "commands/globals.h"
 #include "core/globals.h"
 
 namespace velmora::fuzz {

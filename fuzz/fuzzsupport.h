@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 namespace velmora::fuzz {
 

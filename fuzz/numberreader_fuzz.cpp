@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/numberreader.h"
 #include "fuzz/fuzzsupport.h"
+#include "platform/numbertext.h"
 
 namespace velmora {
 namespace {

@@ -1,12 +1,20 @@
-// State of the initial-guess dialog that the core shares with the shell.
-#include "errors/types.h"
+#include "nonlin/guessdialog.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace velmora {
 
 namespace {
-DATATYPE trialVector[20] = {};
+DATATYPE trialVector[kTrialVectorSize] = {};
 }
 
-DATATYPE* GuessDialogTrialVector() { return trialVector; }
+DATATYPE* GuessDialogTrialVector() {
+    return trialVector;
+}
+
+void ResetGuessDialogGlobals() {
+    std::fill(std::begin(trialVector), std::end(trialVector), DATATYPE(0));
+}
 
 }  // namespace velmora

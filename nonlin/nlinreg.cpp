@@ -8,6 +8,7 @@
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/errorreport.h"
 #include "core/fitdriver.h"
 #include "core/resources.h"
 #include "errors/error.h"

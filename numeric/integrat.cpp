@@ -5,7 +5,6 @@
 
 #include "errors/error.h"
 #include "errors/fpcheck.h"
-#include "platform/host.h"
 
 namespace velmora {
 
@@ -16,9 +15,8 @@ constexpr int32_t kDefaultIntervals = 4;       // also the first row of the Romb
 constexpr int kRombergRows = 13;               // the last row uses 4 * 2^12 = 16384 intervals
 constexpr double kRelativeTolerance = 0.0001;  // 0.01 % change along the diagonal
 
-// The integration is long for an interpreted user model: let the application answer meanwhile.
-void LetEventsThrough() {
-    if (host) host->pumpEvents();
+void LetEventsThrough(const IntegrateStruct* req) {
+    if (req->letEventsThrough) req->letEventsThrough();
 }
 
 // f(a + i h), the sample point rounded to DATATYPE.
@@ -42,7 +40,7 @@ int Simpsons(IntegrateStruct* req) {
         DATATYPE odd = 0;
         for (int32_t i = 1; i < n; i += 2) odd = static_cast<DATATYPE>(odd + Sample(req->function, a, i, h));
         CheckFPFlags();
-        LetEventsThrough();
+        LetEventsThrough(req);
         ClearFPFlags();
         DATATYPE even = 0;
         for (int32_t i = 2; i < n; i += 2)
@@ -69,7 +67,7 @@ int Romberg(IntegrateStruct* req) {
     for (int j = 1; j < kRombergRows; ++j) {
         req->intervals *= 2;
         if (Simpsons(req)) ThrowError(kErrIntegration);
-        LetEventsThrough();
+        LetEventsThrough(req);
         ClearFPFlags();
         r[j][0] = req->result;
         // The weights 4 and 3 in every column, not 4^k.

@@ -14,6 +14,9 @@ struct IntegrateStruct {
     DATATYPE upper = 0;                          // upper limit b
     int32_t intervals = 0;  // Simpson intervals n; normalised by Simpsons, set by Romberg
     DATATYPE result = 0;    // the integral estimate (output)
+    // Lets the application's waiting events through between the sums (an interpreted user
+    // model makes the integration long); none when null.
+    void (*letEventsThrough)() = nullptr;
 };
 
 // Composite Simpson's rule over n intervals (n < 3 becomes 4, an odd n is raised by one):

@@ -32,22 +32,22 @@ enum : int {
 };
 
 struct MARQLEVDATA {
-    int16_t nParams = 0;                // n
-    DATATYPE* params = nullptr;         // working vector; on return the result
-    DATATYPE* guesses = nullptr;        // initial parameters (MARQLEV only)
-    ModelFn model = nullptr;            // f(p, x)
-    DATATYPE tolerance = 0;             // convergence threshold on the decrease of S
-    int16_t quickDerivatives = 0;       // bit 0: derivative method of MARQLEV
-    int16_t maxIterations = 0;          // highest iteration number MARQLEV runs
-    int16_t maxDiverge = 0;             // consecutive non-improving iterations tolerated
-    int32_t nPoints = 0;                // N
-    const DATATYPE* x = nullptr;        // abscissae
-    const DATATYPE* y = nullptr;        // ordinates
-    CallbackFn callback = nullptr;      // always NONLINEARCALLBACK in the program
-    void* coeffTable = nullptr;         // first coefficient slot (splines only)
-    int32_t modelId = 0;                // read by the callback for its progress text
-    int16_t iteration = 0;              // current iteration
-    DATATYPE stdError = 0;              // S of params
+    int16_t nParams = 0;            // n
+    DATATYPE* params = nullptr;     // working vector; on return the result
+    DATATYPE* guesses = nullptr;    // initial parameters (MARQLEV only)
+    ModelFn model = nullptr;        // f(p, x)
+    DATATYPE tolerance = 0;         // convergence threshold on the decrease of S
+    int16_t quickDerivatives = 0;   // bit 0: derivative method of MARQLEV
+    int16_t maxIterations = 0;      // highest iteration number MARQLEV runs
+    int16_t maxDiverge = 0;         // consecutive non-improving iterations tolerated
+    int32_t nPoints = 0;            // N
+    const DATATYPE* x = nullptr;    // abscissae
+    const DATATYPE* y = nullptr;    // ordinates
+    CallbackFn callback = nullptr;  // always NONLINEARCALLBACK in the program
+    void* coeffTable = nullptr;     // first coefficient slot (splines only)
+    int32_t modelId = 0;            // read by the callback for its progress text
+    int16_t iteration = 0;          // current iteration
+    DATATYPE stdError = 0;          // S of params
 };
 
 }  // namespace velmora

@@ -3,16 +3,15 @@
 #include <cassert>
 #include <cmath>
 
-#include "core/catalogue.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 
 namespace velmora {
 
-const CFParam* rootFinderParam = nullptr;
+CurveFn rootFinderEval = nullptr;
 
 void ResetRootFinderGlobals() {
-    rootFinderParam = nullptr;
+    rootFinderEval = nullptr;
 }
 
 namespace {
@@ -87,8 +86,8 @@ DATATYPE FindRoot(DATATYPE (*f)(DATATYPE* data, DATATYPE x), DATATYPE* data, DAT
 }
 
 DATATYPE objfun(DATATYPE* target, DATATYPE x) {
-    assert(rootFinderParam && rootFinderParam->eval);
-    return static_cast<DATATYPE>(Extended(*target) - Extended(rootFinderParam->eval(x)));
+    assert(rootFinderEval);
+    return static_cast<DATATYPE>(Extended(*target) - Extended(rootFinderEval(x)));
 }
 
 }  // namespace velmora

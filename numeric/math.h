@@ -5,12 +5,13 @@
 
 namespace velmora {
 
-struct CFParam;
+// A model treated as y = f(x): a catalogue entry's evaluator.
+using CurveFn = DATATYPE (*)(DATATYPE x);
 
-// The catalogue entry whose model objfun evaluates; the caller publishes it before FindRoot.
-extern const CFParam* rootFinderParam;
+// The evaluator of the model objfun solves for; the caller publishes it before FindRoot.
+extern CurveFn rootFinderEval;
 
-// Clears the root finder's catalogue entry.
+// Clears the root finder's evaluator.
 void ResetRootFinderGlobals();
 
 // f'(x) by Richardson extrapolation of central differences (f(x+h) - f(x-h)) / 2h, starting at
@@ -23,7 +24,7 @@ DATATYPE DiffRE(DATATYPE x, DATATYPE (*f)(DATATYPE));
 // division fault (ErrorInfo 1); faults of f propagate.
 DATATYPE FindRoot(DATATYPE (*f)(DATATYPE* data, DATATYPE x), DATATYPE* data, DATATYPE x0);
 
-// *target - eval(x), eval being the model of rootFinderParam.
+// *target - rootFinderEval(x).
 DATATYPE objfun(DATATYPE* target, DATATYPE x);
 
 }  // namespace velmora

@@ -68,7 +68,7 @@ struct FileDialogBlock {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Messages. style is a combination of the MB_ values; returns the IDxxx of the button.

@@ -8,7 +8,7 @@
 #include <limits>
 #include <sstream>
 
-#include "files/replacefile.h"
+#include "platform/replacefile.h"
 
 namespace velmora {
 

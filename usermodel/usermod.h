@@ -98,7 +98,8 @@ bool DeleteUserModel(const std::string& name);
 // (when there is one) and returns true, so the dialog removes the name from its list.
 bool ConfirmDeleteUserModel(const std::string& name);
 
-// The catalogue's view of the current model.
+// The catalogue's view of the current model: its parameter count and its coefficient array
+// (coefficients followed by the statistics block), null when not fitted.
 int UserModelParamCount();
 DATATYPE* UserModelCoef();
 

@@ -1,4 +1,5 @@
 #include "core/bestfit.h"
+#include "commands/fitdriver.h"
 
 #include <gtest/gtest.h>
 

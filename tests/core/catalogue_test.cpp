@@ -1,4 +1,5 @@
 #include "core/catalogue.h"
+#include "commands/fitdriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/datatools.h"
+#include "commands/searchcommands.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/modelcommands.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/gqueue.h"
-#include "core/modelcommands.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
 #include "support/fixture.h"

@@ -1,4 +1,5 @@
 #include "core/fits.h"
+#include "commands/fitdriver.h"
 
 #include <gtest/gtest.h>
 

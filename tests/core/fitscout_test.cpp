@@ -1,4 +1,6 @@
 #include "core/fitscout.h"
+#include "commands/fitdriver.h"
+#include "commands/searchcommands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/modelcommands.h"
 #include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
@@ -14,7 +17,6 @@
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/gqueue.h"
-#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "files/settings.h"

@@ -1,4 +1,6 @@
 #include "core/interpfits.h"
+#include "commands/fitdriver.h"
+#include "core/errorreport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/modelcommands.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/gqueue.h"
-#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "files/settings.h"

@@ -1,4 +1,6 @@
 #include "core/linlib.h"
+#include "commands/fitdriver.h"
+#include "core/errorreport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,8 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
-#include "core/gqueue.h"
 #include "core/fits.h"
+#include "core/gqueue.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 #include "numeric/solvematrix.h"
@@ -50,7 +52,8 @@ TEST_P(LinearRegressionTest, RecoversCoefficients) {
     EXPECT_EQ(p.evalWith(nullptr, 10), p.eval(10));  // the vector is ignored
     EXPECT_NEAR(p.stats[1], 1, 1e-5);
     EXPECT_TRUE(test::Host().saw("openGraphWindow: 500: Linear Fit"));
-    EXPECT_EQ(graphQueue.Find(graphQueue.FindModel(500))->fitMessage, "Linear regression completed successfully.");
+    EXPECT_EQ(graphQueue.Find(graphQueue.FindModel(500))->fitMessage,
+              "Linear regression completed successfully.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinearRegressionTest, ::testing::ValuesIn(kLinearCases), [](const auto& row) {

@@ -1,4 +1,5 @@
 #include "errors/error.h"
+#include "core/errorreport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "files/datafile.h"
+#include "commands/fitdriver.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/document.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
 #include "core/gqueue.h"
 #include "core/resources.h"
-#include "files/document.h"
-#include "files/numberreader.h"
+#include "platform/numbertext.h"
 #include "support/fixture.h"
 
 namespace velmora {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/modelcommands.h"
 #include "core/curvefit.h"
 #include "core/graphattr.h"
-#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "support/fixture.h"
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/fitdriver.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"

@@ -1,4 +1,6 @@
 #include "nonlin/nlinreg.h"
+#include "commands/fitdriver.h"
+#include "commands/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -168,21 +168,14 @@ TEST(Romberg, FaultOfTheIntegrandBecomesIntegrationError) {
     }
 }
 
-// Counts the event hand-offs.
-class PumpCountingHost : public HeadlessHost {
-  public:
-    void pumpEvents() override { ++pumps; }
-    int pumps = 0;
-};
+int pumps = 0;
 
 TEST(Romberg, LetsEventsThroughInEverySimpsonAndAfterEveryRow) {
-    PumpCountingHost counting;
-    Host* saved = host;
-    host = &counting;
+    pumps = 0;
     IntegrateStruct r = Request(Cube, 0, 1, 0);
+    r.letEventsThrough = [] { ++pumps; };
     Romberg(&r);  // rows 0 and 1: two Simpson runs, one row hand-off
-    host = saved;
-    EXPECT_EQ(counting.pumps, 3);
+    EXPECT_EQ(pumps, 3);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "numeric/math.h"
+#include "commands/globals.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_P(FindRootTest, ModelMapsRootToTarget) {
     const RootCase& c = GetParam();
     CFParam p;
     p.eval = c.eval;
-    rootFinderParam = &p;
+    rootFinderEval = p.eval;
     DATATYPE target = c.target;
     const DATATYPE x = FindRoot(objfun, &target, c.x0);
     // |f(x) - target| within a few epsilon of the model's slope times x, the best a DATATYPE x can do.
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Models, FindRootTest, ::testing::ValuesIn(kRoots), Root
 TEST(FindRoot, LineTwoXPlusOneReachesFiveAtTwo) {
     CFParam p;
     p.eval = LineModel;
-    rootFinderParam = &p;
+    rootFinderEval = p.eval;
     DATATYPE target = 5;
     EXPECT_NEAR(FindRoot(objfun, &target, 0), 2, 1e-5);
 }
@@ -169,7 +170,7 @@ TEST(FindRoot, StopsSilentlyAfterFiveHundredSteps) {
 TEST(FindRoot, ZeroSlopeIsTheDivisionFault) {
     CFParam p;
     p.eval = Flat;
-    rootFinderParam = &p;
+    rootFinderEval = p.eval;
     DATATYPE target = 1;
     try {
         FindRoot(objfun, &target, DATATYPE(0.731));
@@ -195,7 +196,7 @@ TEST(FindRoot, FloatOnlySlopeVanishesBeyond256) {
 TEST(FindRoot, ModelFaultPropagates) {
     CFParam p;
     p.eval = Log;
-    rootFinderParam = &p;
+    rootFinderEval = p.eval;
     DATATYPE target = 1;
     try {
         FindRoot(objfun, &target, DATATYPE(-2.385));
@@ -207,9 +208,9 @@ TEST(FindRoot, ModelFaultPropagates) {
 
 TEST(FindRoot, ResetClearsTheCatalogueEntry) {
     CFParam p;
-    rootFinderParam = &p;
+    rootFinderEval = p.eval;
     ResetGlobals();
-    EXPECT_EQ(rootFinderParam, nullptr);
+    EXPECT_EQ(rootFinderEval, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/fitdriver.h"
+#include "commands/modelcommands.h"
+#include "commands/searchcommands.h"
 #include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
@@ -19,7 +22,6 @@
 #include "core/fits.h"
 #include "core/fitscout.h"
 #include "core/interpfits.h"
-#include "core/modelcommands.h"
 #include "errors/error.h"
 #include "files/settings.h"
 #include "support/fixture.h"

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "commands/document.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
-#include "files/document.h"
 
 namespace velmora::test {
 
@@ -19,9 +19,13 @@ namespace {
 HeadlessHost* current = nullptr;
 }
 
-void InstallHost(HeadlessHost* h) { current = h; }
+void InstallHost(HeadlessHost* h) {
+    current = h;
+}
 
-HeadlessHost& Host() { return *current; }
+HeadlessHost& Host() {
+    return *current;
+}
 
 void WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "errors/types.h"
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 namespace velmora::test {
 
@@ -27,8 +27,8 @@ struct CliResult {
 CliResult RunCli(const std::vector<std::string>& args);
 
 // Skips the running test in the double-precision build (for facts of float rounding).
-#define VELMORA_FLOAT_ONLY()                                            \
-    do {                                                                \
+#define VELMORA_FLOAT_ONLY()                                               \
+    do {                                                                   \
         if (!::velmora::GetPrecision()) GTEST_SKIP() << "float-only fact"; \
     } while (0)
 

@@ -11,8 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "commands/globals.h"
 #include "core/globals.h"
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 namespace velmora::test {
 void InstallHost(HeadlessHost* h);

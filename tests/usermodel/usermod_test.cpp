@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/modelcommands.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
-#include "core/modelcommands.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "platform/paths.h"

@@ -1,5 +1,5 @@
 // The process-wide failure handlers: allocation failure, the terminate path, the abort signal.
-#include "errors/handlers.h"
+#include "commands/handlers.h"
 
 #include <cxxabi.h>
 #include <unistd.h>

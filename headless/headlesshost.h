@@ -13,7 +13,7 @@
 namespace velmora {
 
 class HeadlessHost : public Host {
-public:
+  public:
     // Scripted answer for one dialog, used once. Dialog names: "messageBox", "initialGuess",
     // "polyDegree", "tension", "userModel", "fitscout". The function may edit the dialog's data
     // and returns the answer (true = OK; for message boxes an IDxxx through answerButton).
@@ -96,7 +96,7 @@ public:
     int progressCalls = 0;
     FitProgress lastProgress;
 
-private:
+  private:
     // Returns the scripted answer, the default, or Cancel for a repeat within the command.
     bool answer(const std::string& dialog, bool defaultAnswer);
     std::map<std::string, std::deque<Script>> scripts_;

@@ -1,5 +1,6 @@
-#include "core/modelcommands.h"
+#include "commands/modelcommands.h"
 
+#include "commands/fitdriver.h"
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -72,6 +73,12 @@ int SortData() {
     const int rc = DataSort();
     if (rc == 0)
         for (int id : {503, 510, 511, 513, 520}) fitDone[id - kFirstModel] = 0;
+    return rc;
+}
+
+int SortCommand() {
+    const int rc = SortData();
+    host->repaintMain(true);
     return rc;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/headlesshost.h"
+#include "headless/headlesshost.h"
 
 #include <cstdio>
 
@@ -11,17 +11,21 @@
 
 namespace velmora {
 
-Host* host = nullptr;
-
 void HeadlessHost::script(const std::string& dialog, Script answer) {
     scripts_[dialog].push_back(std::move(answer));
 }
 
-void HeadlessHost::scriptButton(int button) { buttons_.push_back(button); }
+void HeadlessHost::scriptButton(int button) {
+    buttons_.push_back(button);
+}
 
-void HeadlessHost::beginCommand() { shownInCommand_.clear(); }
+void HeadlessHost::beginCommand() {
+    shownInCommand_.clear();
+}
 
-bool HeadlessHost::saw(const std::string& prefix) const { return count(prefix) > 0; }
+bool HeadlessHost::saw(const std::string& prefix) const {
+    return count(prefix) > 0;
+}
 
 int HeadlessHost::count(const std::string& prefix) const {
     int n = 0;
@@ -54,14 +58,20 @@ int HeadlessHost::messageBox(const std::string& caption, const std::string& text
     }
     switch (style & MB_TYPEMASK) {
         case MB_YESNO:
-        case MB_YESNOCANCEL: return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
-        case MB_RETRYCANCEL: return IDCANCEL;
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        default: return IDOK;
+        case MB_YESNOCANCEL:
+            return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
+        case MB_RETRYCANCEL:
+            return IDCANCEL;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        default:
+            return IDOK;
     }
 }
 
-void HeadlessHost::beep() { calls.push_back("beep"); }
+void HeadlessHost::beep() {
+    calls.push_back("beep");
+}
 
 bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
     calls.push_back("initialGuessDialog: " + std::to_string(block.modelId));
@@ -132,14 +142,18 @@ WindowId HeadlessHost::openGraphWindow(GraphAttr& attr, const std::string& title
     return id;
 }
 
-void HeadlessHost::raiseWindow(WindowId id) { calls.push_back("raiseWindow: " + windows[id]); }
+void HeadlessHost::raiseWindow(WindowId id) {
+    calls.push_back("raiseWindow: " + windows[id]);
+}
 
 void HeadlessHost::closeWindow(WindowId id) {
     calls.push_back("closeWindow: " + windows[id]);
     windows.erase(id);
 }
 
-void HeadlessHost::redrawWindow(WindowId id) { calls.push_back("redrawWindow: " + windows[id]); }
+void HeadlessHost::redrawWindow(WindowId id) {
+    calls.push_back("redrawWindow: " + windows[id]);
+}
 
 WindowId HeadlessHost::findGraphWindow(const std::string& title) {
     for (const auto& [id, t] : windows)
@@ -151,13 +165,17 @@ void HeadlessHost::arrangeWindows(int command) {
     calls.push_back("arrangeWindows: " + std::to_string(command));
 }
 
-void HeadlessHost::commandStateChanged() { ++commandStateChanges; }
+void HeadlessHost::commandStateChanged() {
+    ++commandStateChanges;
+}
 
 void HeadlessHost::dataExamined(int topRow, bool showScrollBar) {
     largestTopRow = topRow;
     scrollBarShown = showScrollBar;
 }
-void HeadlessHost::rankingChanged() { calls.push_back("rankingChanged"); }
+void HeadlessHost::rankingChanged() {
+    calls.push_back("rankingChanged");
+}
 void HeadlessHost::repaintStatusBar() {}
 
 void HeadlessHost::showFitProgress(const FitProgress& progress) {
@@ -165,7 +183,9 @@ void HeadlessHost::showFitProgress(const FitProgress& progress) {
     lastProgress = progress;
 }
 
-bool HeadlessHost::grabText() { return grabTextAnswer; }
+bool HeadlessHost::grabText() {
+    return grabTextAnswer;
+}
 
 void HeadlessHost::pumpEvents() {
     ++pumps;
@@ -198,13 +218,17 @@ void HeadlessHost::setCaption(const std::string& text) {
     mainCaption = text;
 }
 
-void HeadlessHost::repaintMain(bool erase) { calls.push_back(erase ? "repaintMain" : "repaintMain: no erase"); }
+void HeadlessHost::repaintMain(bool erase) {
+    calls.push_back(erase ? "repaintMain" : "repaintMain: no erase");
+}
 
 bool HeadlessHost::openInEditor(const std::string& path) {
     calls.push_back("openInEditor: " + path);
     return true;
 }
 
-void HeadlessHost::showHelp(int context) { calls.push_back("showHelp: " + std::to_string(context)); }
+void HeadlessHost::showHelp(int context) {
+    calls.push_back("showHelp: " + std::to_string(context));
+}
 
 }  // namespace velmora

@@ -1,14 +1,15 @@
+#include "commands/fitdriver.h"
 #include "core/fitdriver.h"
 
 #include <gtest/gtest.h>
 
+#include "commands/modelcommands.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "core/fits.h"
 #include "core/gqueue.h"
-#include "core/modelcommands.h"
 #include "support/fixture.h"
 
 namespace velmora {

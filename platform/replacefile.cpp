@@ -1,4 +1,4 @@
-#include "files/replacefile.h"
+#include "platform/replacefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

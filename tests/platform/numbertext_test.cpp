@@ -1,4 +1,4 @@
-#include "files/numberreader.h"
+#include "platform/numbertext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "errors/handlers.h"
+#include "commands/handlers.h"
+#include "commands/fitdriver.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/errorreport.h"
 #include "core/fitdriver.h"
 #include "core/gqueue.h"
 #include "errors/error.h"

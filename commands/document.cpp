@@ -1,8 +1,9 @@
-#include "files/document.h"
+#include "commands/document.h"
 
 #include <algorithm>
 #include <filesystem>
 
+#include "commands/globals.h"
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"

@@ -1,4 +1,4 @@
-#include "core/modelcommands.h"
+#include "commands/modelcommands.h"
 
 #include <gtest/gtest.h>
 

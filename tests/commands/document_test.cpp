@@ -1,4 +1,4 @@
-#include "files/document.h"
+#include "commands/document.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/fitdriver.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"

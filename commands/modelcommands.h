@@ -33,4 +33,9 @@ int ClearCurvefits();
 // points, count as not fitted afterwards. Returns DataSort's result.
 int SortData();
 
+// Command 480: SortData (the interpolations count as not fitted after a sort, the regressions
+// keep their fits), then the data grid is repainted whether the sort was done or refused.
+// Returns SortData's result.
+int SortCommand();
+
 }  // namespace velmora

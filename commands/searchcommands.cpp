@@ -1,0 +1,117 @@
+// The Fitscout and Calculate Groups commands: the batch busy state around the search, the
+// messages, and the winner's model command.
+#include "commands/searchcommands.h"
+
+#include "commands/modelcommands.h"
+#include "core/catalogue.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/datatools.h"
+#include "core/errorreport.h"
+#include "core/examine.h"
+#include "core/fitdriver.h"
+#include "core/fitscout.h"
+#include "core/gqueue.h"
+#include "core/resources.h"
+#include "errors/error.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+int RunFitscoutCommand() {
+    // One fit at a time: the shell refuses this command while busy, and so does the core.
+    if (busyState != 0) {
+        host->beep();
+        return 0;
+    }
+    FitscoutChoice choice = FitscoutDialogDefaults(curveFit.nPoints);
+    if (!host->fitscoutDialog(choice)) return 0;
+    if (!host->grabText()) ExamineData();
+
+    auto idle = [] {
+        fitMessageText.clear();
+        Application_OnIterate(0);
+    };
+    Application_OnIterate(2);
+    int best = -1;
+    try {
+        best = Fitscout(choice.maxDegree, static_cast<int>(choice.families));
+    } catch (const ErrorInfo& e) {
+        idle();
+        // A cancel ends the whole search quietly; anything else goes on to the shell.
+        if (e.code == kErrBatchCancelled) return 0;
+        throw;
+    } catch (...) {
+        idle();
+        throw;
+    }
+    idle();
+
+    if (best < 0) {
+        host->messageBox(LoadString(9), LoadString(8), MB_OK | MB_ICONEXCLAMATION);
+        host->repaintStatusBar();
+        return -1;
+    }
+    // The winner is fitted already: its command only opens the graph.
+    DoModelCommand(best);
+    return best;
+}
+
+namespace {
+
+// The batch's surroundings, undone on every way out of it.
+class GroupBatch {
+  public:
+    GroupBatch() {
+        askPolyDegree = askTension = askUserModel = 0;
+        batchMode = 1;
+        Application_OnIterate(2);
+    }
+    ~GroupBatch() {
+        Application_OnIterate(0);
+        askPolyDegree = askTension = askUserModel = 1;
+        batchMode = 0;
+        fitMessageText.clear();
+    }
+    GroupBatch(const GroupBatch&) = delete;
+    GroupBatch& operator=(const GroupBatch&) = delete;
+};
+
+}  // namespace
+
+int HandleCalcAll(int familyMask) {
+    graphQueue.Remove(familyMask);
+    const int before = graphQueue.nWindows();
+    {
+        GroupBatch batch;
+        try {
+            for (int id = kFirstModel; id <= kLastModel; ++id) {
+                if (id == kCmdPlot || !(ModelParam(id).family & familyMask)) continue;
+                try {
+                    DoModelCommand(id);
+                } catch (ErrorInfo& e) {
+                    // A fault a fit routine let through: reported (silently, in the batch) and
+                    // the next model is tried.
+                    if (e.code == kErrBatchCancelled) throw;
+                    e.modelId = static_cast<int16_t>(id);
+                    ErrorHandle(e);
+                }
+            }
+        } catch (const ErrorInfo& e) {
+            if (e.code != kErrBatchCancelled) throw;
+            return 0;
+        }
+    }
+    return graphQueue.nWindows() == before ? -1 : 0;
+}
+
+int CalculateGroups(int familyMask) {
+    const int rc = HandleCalcAll(familyMask);
+    if (rc < 0) {
+        host->messageBox(LoadString(47), LoadString(48), MB_OK | MB_ICONEXCLAMATION);
+        host->repaintStatusBar();
+    }
+    return rc;
+}
+
+}  // namespace velmora

@@ -1,0 +1,44 @@
+// The reporting of a caught error: the message text from the string table, and the error
+// dialog, silent while a batch runs.
+#include "core/errorreport.h"
+
+#include <cstring>
+
+#include "core/curvefit.h"
+#include "core/resources.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+std::string ErrorMessageText(const ErrorInfo& e) {
+    const std::string name = e.modelId == -1 ? std::string() : LoadString(e.modelId + 500);
+    const std::string format = LoadString(e.code + 15);
+    const std::string detail(e.detail, strnlen(e.detail, sizeof e.detail));
+    // The format holds two %s: the model's name, then the detail.
+    std::string out;
+    int arg = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            out += arg == 0 ? name : (arg == 1 ? detail : std::string());
+            ++arg;
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+void ErrorHandle(ErrorInfo& e) {
+    if (batchMode) {
+        e.code = kErrInBatch;
+        return;
+    }
+    if (e.code == kErrGuessCancelled) return;
+    host->errorDialog(ErrorMessageText(e));
+}
+
+}  // namespace velmora

@@ -1,0 +1,19 @@
+// State of the initial-guess dialog that the core shares with the shell: the trial vector, whose
+// values the dialog's preview window draws as the coefficients of the model being guessed.
+#pragma once
+
+#include "errors/types.h"
+
+namespace velmora {
+
+// Room for the largest parameter count (the polynomial's 20 cells).
+constexpr int kTrialVectorSize = 20;
+
+// The trial vector: the coefficients of a preview catalogue entry (GetCurvefitParam with a
+// negative id).
+DATATYPE* GuessDialogTrialVector();
+
+// Zeroes the trial vector.
+void ResetGuessDialogGlobals();
+
+}  // namespace velmora
