@@ -22,6 +22,7 @@
 #include "nonlin/nonlin.h"
 #include "numeric/spline.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
 
 namespace velmora {
 
@@ -312,9 +313,7 @@ bool TensionAccepted(DATATYPE tension) {
 }
 
 std::string TensionText(DATATYPE tension) {
-    char buf[400];  // "%f" of the largest double needs 309 digits before the point
-    const auto r = std::to_chars(buf, buf + sizeof buf, tension, std::chars_format::fixed, 6);
-    return std::string(buf, r.ptr);
+    return FormatC("%f", tension);
 }
 
 std::optional<DATATYPE> TensionUp(DATATYPE value) {

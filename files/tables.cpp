@@ -27,13 +27,6 @@ constexpr int kFieldBuffer = 31;
 // Item texts of the model popup and the status-bar text of the coefficient section.
 constexpr std::size_t kItemTextLength = 40, kStatusTextLength = 60;
 
-// printf's conversions in the C locale: a float argument is promoted to double first.
-std::string Format(DATATYPE v, std::chars_format fmt) {
-    char buf[512];  // "%f" of the largest double: 309 digits and six decimals
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), fmt, 6);
-    return std::string(buf, r.ptr);
-}
-
 void Message(int caption, const std::string& text, unsigned style) {
     if (host) host->messageBox(LoadString(caption), text, style);
 }
@@ -251,11 +244,11 @@ bool PutExport(std::FILE* f, const ExportAttr& a) {
 }  // namespace
 
 std::string FormatFixed(DATATYPE v) {
-    return Format(v, std::chars_format::fixed);
+    return FormatC("%f", v);
 }
 
 std::string FormatGeneral(DATATYPE v) {
-    return Format(v, std::chars_format::general);
+    return FormatC("%g", v);
 }
 
 char SeparatorOfItem(int item) {

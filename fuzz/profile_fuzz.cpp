@@ -15,6 +15,7 @@
 #include "core/graphattr.h"
 #include "files/settings.h"
 #include "fuzz/fuzzsupport.h"
+#include "platform/numbertext.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "usermodel/usermod.h"

@@ -16,6 +16,7 @@
 #include "nonlin/nonlin.h"
 #include "nonlin/optimize.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
 
 namespace velmora {
 
@@ -25,17 +26,9 @@ uint8_t forceGuessDialog = 0;
 
 namespace {
 
-// printf-style conversions written independently of the C library's locale.
-std::string FormatG(DATATYPE v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::general, 6);
-    return std::string(buf, r.ptr);
-}
-
-std::string FormatF(DATATYPE v, int decimals) {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::fixed, decimals);
-    return std::string(buf, r.ptr);
+// "%f", in the C locale whatever the process locale is.
+std::string FormatF(DATATYPE v) {
+    return FormatC("%f", v);
 }
 
 [[noreturn]] void Throw(int code, int modelId) {
@@ -93,8 +86,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
             store();
             fitMessageText = "The iteration count of " + std::to_string(userData.MaxIterations) +
                              " was exceeded.  The fit failed to converge to tolerance of " +
-                             FormatF(userData.NonlinearTolerance, 6) + " (CHI2 at " + FormatF(d.stdError, 6) +
-                             ").";
+                             FormatF(userData.NonlinearTolerance) + " (CHI2 at " + FormatF(d.stdError) + ").";
             break;
         case ML_CANCELLED:
             Throw(busyState == 2 ? kErrBatchCancelled : kErrStopped, modelId);

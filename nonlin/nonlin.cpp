@@ -11,6 +11,7 @@
 #include "core/resources.h"
 #include "files/settings.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
 
 namespace velmora {
 
@@ -31,9 +32,7 @@ void CloseHistory() {
 }
 
 void AppendFixed(std::string& out, DATATYPE v) {
-    char buf[400];  // %f of the largest double needs 309 digits before the point
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    out.append(buf, r.ptr);
+    out += FormatC("%f", v);
 }
 
 // The pending stop request as the callback's answer, with the history closed; 0 when none.

@@ -171,4 +171,116 @@ std::string FormatNumber(DATATYPE v) {
     return std::string(buf, res.ptr);
 }
 
+std::size_t ReadLeadingNumber(std::string_view text, double& value) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t digitsStart = i;
+    auto isDigit = [&](std::size_t p) { return p < text.size() && text[p] >= '0' && text[p] <= '9'; };
+
+    // Decimal magnitude of the first non-zero digit, to tell underflow from overflow.
+    long long leadExp = 0;
+    bool nonZero = false;
+    std::size_t intDigits = 0;
+    for (; isDigit(i); ++i, ++intDigits)
+        if (!nonZero && text[i] != '0') nonZero = true;
+    if (nonZero) {
+        std::size_t z = digitsStart;
+        while (text[z] == '0') ++z;
+        leadExp = static_cast<long long>(i - z) - 1;
+    }
+    std::size_t fracDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        for (; isDigit(j); ++j, ++fracDigits)
+            if (!nonZero && text[j] != '0') {
+                nonZero = true;
+                leadExp = -static_cast<long long>(j - i);
+            }
+        if (intDigits + fracDigits > 0) i = j;
+    }
+    if (intDigits + fracDigits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) expNegative = text[j++] == '-';
+        if (isDigit(j)) {
+            long long e = 0;
+            for (; isDigit(j); ++j) e = std::min<long long>(e * 10 + (text[j] - '0'), 1'000'000'000);
+            leadExp += expNegative ? -e : e;
+            i = j;
+        }
+    }
+    double v = 0;
+    const auto r = std::from_chars(text.data() + digitsStart, text.data() + i, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Below the smallest double: zero; above the largest: infinity, as strtod gives.
+        v = (!nonZero || leadExp < 0) ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (r.ec != std::errc()) {
+        return 0;
+    } else {
+        i = static_cast<std::size_t>(r.ptr - text.data());
+    }
+    value = negative ? -v : v;
+    return i;
+}
+
+namespace {
+
+struct Spec {
+    bool left = false;  // '-': padded on the right
+    int width = 0;
+    int precision = 6;
+    char conversion = 'g';
+};
+
+// "%[-][width][.precision](g|f|e)"; anything else is a programming error caught by the tests.
+Spec ParseSpec(std::string_view spec) {
+    Spec s;
+    std::size_t i = 0;
+    if (i < spec.size() && spec[i] == '%') ++i;
+    if (i < spec.size() && spec[i] == '-') {
+        s.left = true;
+        ++i;
+    }
+    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') s.width = s.width * 10 + (spec[i++] - '0');
+    if (i < spec.size() && spec[i] == '.') {
+        ++i;
+        s.precision = 0;
+        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
+            s.precision = s.precision * 10 + (spec[i++] - '0');
+    }
+    if (i < spec.size()) s.conversion = spec[i];
+    return s;
+}
+
+}  // namespace
+
+std::string FormatC(std::string_view spec, double v) {
+    const Spec s = ParseSpec(spec);
+    const std::chars_format fmt = s.conversion == 'f'   ? std::chars_format::fixed
+                                  : s.conversion == 'e' ? std::chars_format::scientific
+                                                        : std::chars_format::general;
+    // "%f" of the largest double: 309 digits before the point.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, fmt, s.precision);
+    std::string out(buf, r.ptr);
+    if (static_cast<int>(out.size()) < s.width) {
+        const std::string pad(static_cast<std::size_t>(s.width) - out.size(), ' ');
+        out = s.left ? out + pad : pad + out;
+    }
+    return out;
+}
+
+std::string FormatG(double v) {
+    return FormatC("%g", v);
+}
+
+std::string FormatInt(long long v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 }  // namespace velmora

@@ -53,4 +53,20 @@ int GetIntegerInput(std::string_view text, int max, unsigned char& out, std::siz
 // digits that do, always in the C locale's form ("1e+06", "0.0001", "-2.5").
 std::string FormatNumber(DATATYPE v);
 
+// The settings' reading (the conversion of a profile value): ReadLeadingNumber reads
+// blanks, an optional sign and the longest decimal number at the start of text ("1.5e-3", ".5",
+// "7."); no hexadecimal, "inf" or "nan". It returns the number of characters used (0 when there is
+// no number) and stores the value; a magnitude beyond the double range reads as infinity (the
+// caller refuses or clamps it), one below it as zero.
+std::size_t ReadLeadingNumber(std::string_view text, double& value);
+
+// The one writer: printf's "%[-][width][.precision](g|f|e)" conversion of v as the C locale
+// writes it, whatever the process locale is ("%g", "%-15g", "%.7g", "%.8g", "%12.7f", "%.10f",
+// "%f", "%3.1e"). A float is promoted to double first, as printf does.
+std::string FormatC(std::string_view spec, double v);
+// printf "%g".
+std::string FormatG(double v);
+// printf "%d".
+std::string FormatInt(long long v);
+
 }  // namespace velmora

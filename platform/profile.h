@@ -61,15 +61,4 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
 // The conversion of GetPrivateProfileInt on a text.
 int ProfileTextToInt(std::string_view text);
 
-// Locale-independent decimal reading and writing of the settings' numbers. ReadLeadingNumber reads
-// blanks, an optional sign and the longest decimal number at the start of text ("1.5e-3", ".5",
-// "7."); no hexadecimal, "inf" or "nan". It returns the number of characters used (0 when there is
-// no number) and stores the value; a magnitude beyond the double range reads as infinity (the
-// caller refuses or clamps it), one below it as zero.
-std::size_t ReadLeadingNumber(std::string_view text, double& value);
-// printf "%g" of v, in the C locale whatever the process locale is.
-std::string FormatG(double v);
-// printf "%d".
-std::string FormatInt(long long v);
-
 }  // namespace velmora

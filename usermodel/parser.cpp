@@ -17,6 +17,7 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "platform/numbertext.h"
 #include "platform/profile.h"
 #include "usermodel/usermod.h"
 

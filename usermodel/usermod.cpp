@@ -21,6 +21,7 @@
 #include "errors/fpcheck.h"
 #include "nonlin/nlinreg.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "usermodel/parser.h"

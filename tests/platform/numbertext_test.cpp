@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -254,6 +255,38 @@ TEST(FormatNumber, EveryFiniteValueReadsBackBitForBit) {
         ASSERT_TRUE(ReadWholeNumber(text, back)) << text;
         ASSERT_TRUE(SameBits(back, v)) << text;
         ASSERT_EQ(text.find(','), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The writer gives printf's text in the C locale for every conversion the program uses.
+TEST(FormatC, MatchesPrintfInTheCLocale) {
+    const char* specs[] = {"%g", "%-15g", "%.7g", "%.8g", "%12.7f", "%.10f", "%f", "%3.1e", "%.7f"};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -2.5,
+                             0.1,
+                             1e-5,
+                             123456.0,
+                             1234567.0,
+                             3.40282347e38,
+                             1.17549435e-38,
+                             1e-300,
+                             0.30000001192092896,
+                             -7.25e12,
+                             99.99995};
+    for (const char* spec : specs) {
+        for (double v : values) {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, spec, v);
+            EXPECT_EQ(FormatC(spec, v), expected) << spec << " of " << v;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The profile functions: old read and write semantics, file kept as written by hand, atomic replace.
 #include "platform/profile.h"
+#include "platform/numbertext.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
