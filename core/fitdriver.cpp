@@ -1,8 +1,11 @@
 // The fit driver's process-wide flags, DeAllocCoeff and the graph window titles.
 #include "core/fitdriver.h"
 
+#include "core/bestfit.h"
 #include "core/catalogue.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/errorreport.h"
 #include "core/fits.h"
 #include "core/globals.h"
 
@@ -29,6 +32,26 @@ void ResetFitDriverGlobals() {
 // each takes off memoryUsed what its allocation added.
 void DeAllocCoeff() {
     for (int s = 0; s < kSlotCount; ++s) curveFit.FreeCoef(s);
+}
+
+void StoreFit(CurveFit& cf, int id, uint8_t done) {
+    fitDone[id - kFirstModel] = done;
+    cf.CalcStat(id);
+    bestfit.Scan();
+    lastModel = static_cast<int16_t>(id);
+}
+
+void EndSingleFitBusy() {
+    if (busyState == 1) Application_OnIterate(0);
+}
+
+bool ReportFitError(ErrorInfo& e, int id) {
+    e.modelId = static_cast<int16_t>(id);
+    EndSingleFitBusy();
+    if (e.code == kErrBatchCancelled) throw;  // called from the fit routine's handler
+    if (e.code == kErrStopped || e.code == kErrGuessCancelled) return false;
+    ErrorHandle(e);
+    return e.code != kErrInBatch;
 }
 
 std::string GraphWindowTitle(int id) {

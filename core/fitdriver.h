@@ -8,6 +8,7 @@
 namespace velmora {
 
 class CurveFit;
+class ErrorInfo;
 
 // Ask-first flags of the polynomial (502), tension spline (511) and user model (533) commands:
 // while set, the command opens its dialog before it calls the driver.
@@ -27,6 +28,19 @@ extern bool fitRunning;
 // Frees every coefficient array of every model and empties the slots; fitDone and the windows
 // are left to the caller.
 void DeAllocCoeff();
+
+// The one tail of every fit routine. StoreFit records a result the routine has stored in the
+// model's coefficients: model id counts as fitted (fitDone = done: 1, or the polynomial's
+// degree), its statistics are computed, the ranking is rebuilt and it becomes lastModel.
+void StoreFit(CurveFit& cf, int id, uint8_t done = 1);
+// ReportFitError handles an ErrorInfo a fit routine caught, so that nothing is stored: the model
+// id stamped, a single fit's busy state left, a cancel during a batch passed on (rethrown); a
+// stop, a cancel and a cancelled guess dialog end silently; anything else is reported through
+// ErrorHandle (silent in a batch, which turns the code into kErrInBatch). True when the error
+// was shown to the user.
+bool ReportFitError(ErrorInfo& e, int id);
+// Leaves the busy state of a single fit (1); a batch's (2) is its command's to end.
+void EndSingleFitBusy();
 
 // Title of model id's graph window (502 with the current polyDegree).
 std::string GraphWindowTitle(int id);

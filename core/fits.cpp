@@ -120,26 +120,19 @@ int DirectFit(CurveFit& cf, int id, int degree) {
                                        : POLYNOMIALREGRESSION(&d, degree);
         if (result == 0) {
             stored = true;
-            fitDone[id - kFirstModel] = static_cast<uint8_t>(id == 502 ? degree : 1);
-            cf.CalcStat(id);
-            bestfit.Scan();
-            lastModel = static_cast<int16_t>(id);
+            StoreFit(cf, id, static_cast<uint8_t>(id == 502 ? degree : 1));
             fitMessageText = kRegressionDone;
             fitIterations = 1;
-            if (busyState & 1) Application_OnIterate(0);
+            EndSingleFitBusy();
             return 0;
         }
         if (result == ML_STOPPED) ThrowError(kErrStopped);
         if (result == ML_CANCELLED) ThrowError(busyState == 2 ? kErrBatchCancelled : kErrStopped);
         // Any other code: a failure; the busy state is left here too, or the program stays busy.
-        if (busyState & 1) Application_OnIterate(0);
+        EndSingleFitBusy();
         return 1;
     } catch (ErrorInfo& e) {
-        e.modelId = static_cast<int16_t>(id);
-        if (busyState & 1) Application_OnIterate(0);
-        if (e.code == kErrBatchCancelled) throw;
-        if (e.code == kErrStopped) return 1;
-        ErrorHandle(e);
+        ReportFitError(e, id);
         return 1;
     }
 }

@@ -151,29 +151,23 @@ int Run(CurveFit& cf,
             if (!batchMode)
                 host->messageBox(
                     LoadString(id + 500), LoadString(kStrInaccurate), MB_OK | MB_ICONEXCLAMATION);
-            if (busyState & 1) Application_OnIterate(0);
+            EndSingleFitBusy();
             return 1;
         }
         if (result == 0) {
             install();
-            fitDone[id - kFirstModel] = static_cast<uint8_t>(done);
-            cf.CalcStat(id);
-            bestfit.Scan();
-            lastModel = static_cast<int16_t>(id);
+            StoreFit(cf, id, static_cast<uint8_t>(done));
             fitMessageText = message;
             fitIterations = 1;
-            if (busyState & 1) Application_OnIterate(0);
+            EndSingleFitBusy();
             return 0;
         }
         if (result == ML_CANCELLED) ThrowError(busyState == 2 ? kErrBatchCancelled : kErrStopped);
         if (result == ML_STOPPED) ThrowError(kErrStopped);
-        if (busyState & 1) Application_OnIterate(0);
+        EndSingleFitBusy();
         return 1;
     } catch (ErrorInfo& e) {
-        e.modelId = static_cast<int16_t>(id);
-        if (busyState == 1) Application_OnIterate(0);
-        if (e.code == kErrBatchCancelled) throw;
-        if (e.code != kErrStopped) ErrorHandle(e);
+        ReportFitError(e, id);
         return 1;
     }
 }

@@ -100,7 +100,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     }
     fitIterations = d.iteration;
     guessesReady = 0;
-    if (busyState == 1) Application_OnIterate(0);
+    EndSingleFitBusy();
 }
 
 int CurveFit::NonlinearPrepareFit(CurveFit& data, long modelId) {
@@ -113,18 +113,11 @@ int CurveFit::NonlinearPrepareFit(CurveFit& data, long modelId) {
         DATATYPE* coef = p.coef ? p.coef : data.AllocCoef(p.slot, static_cast<std::size_t>(p.nParams) + 3);
         try {
             NonLinearFit(p.evalWith, p.init, p.nParams, coef, id);
-            fitDone[id - kFirstModel] = 1;
-            data.CalcStat(id);
-            bestfit.Scan();
-            lastModel = static_cast<int16_t>(id);
+            StoreFit(data, id);
             return 0;
         } catch (ErrorInfo& e) {
-            if (busyState == 1) Application_OnIterate(0);
-            e.modelId = static_cast<int16_t>(id);
-            if (e.code == kErrBatchCancelled) throw;
-            if (e.code == kErrGuessCancelled || e.code == kErrStopped) return 1;
-            ErrorHandle(e);
-            if (e.code == kErrInBatch) return 1;
+            // A shown error offers the guess dialog for another attempt.
+            if (!ReportFitError(e, id)) return 1;
             forceGuessDialog = 1;
             p = ModelParam(id);
         }

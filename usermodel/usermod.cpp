@@ -215,18 +215,10 @@ int CurveFit::UserFit(CurveFit& data, long) {
                 fitMessageText = kNoParamsMessage;
                 fitIterations = 0;
             }
-            fitDone[kModelIndex] = 1;
-            data.CalcStat(kUserModelId);
-            bestfit.Scan();
-            lastModel = kUserModelId;
+            StoreFit(data, kUserModelId);
             return 0;
         } catch (ErrorInfo& e) {
-            if (busyState == 1) Application_OnIterate(0);
-            e.modelId = kUserModelId;
-            if (e.code == kErrBatchCancelled) throw;
-            if (e.code == kErrGuessCancelled || e.code == kErrStopped) return 1;
-            ErrorHandle(e);
-            if (e.code == kErrInBatch || n == 0) return 1;
+            if (!ReportFitError(e, kUserModelId) || n == 0) return 1;
         }
     }
 }
