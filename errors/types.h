@@ -9,6 +9,8 @@ namespace velmora {
 #ifdef VELMORA_DOUBLE
 using DATATYPE = double;
 using Extended = long double;  // products and quotients formed wider than storage
+// Extended arithmetic runs on the x87 unit, whose status the fast test cannot read alone.
+#define VELMORA_EXTENDED_X87 1
 #else
 using DATATYPE = float;
 using Extended = double;

@@ -19,11 +19,7 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
-
-#if defined(__SSE2__) && !defined(VELMORA_DOUBLE)
-#include <xmmintrin.h>
-#define VELMORA_SSE_STATUS 1
-#endif
+#include "errors/fpstatus.h"
 
 namespace velmora {
 
@@ -41,28 +37,11 @@ inline bool Usable(const DATATYPE* p, int n, DATATYPE x) {
 
 constexpr DATATYPE kNaN = std::numeric_limits<DATATYPE>::quiet_NaN();
 
-// The fault of the floating-point status: division by zero 1, overflow 2, invalid 7, in that
-// order; 0 when none is raised. In the float build all the arithmetic is SSE (Extended is
-// double), so the SSE status alone is read, inline; the double build's x87 arithmetic needs the
-// shared test of both units.
-inline int RaisedFault() {
-#if defined(VELMORA_SSE_STATUS)
-    const unsigned status = _mm_getcsr();
-    if (status & _MM_EXCEPT_DIV_ZERO) return kErrDivideByZero;
-    if (status & _MM_EXCEPT_OVERFLOW) return kErrOverflow;
-    if (status & _MM_EXCEPT_INVALID) return kErrInvalid;
-    return 0;
-#else
-    return PendingFPFault();
-#endif
-}
+using fpstatus::RaisedFault;
 
 // Throws the raised fault, with the status cleared first.
 inline void ThrowRaised() {
-    if (const int code = RaisedFault()) {
-        ClearFPFlags();
-        ThrowError(code);
-    }
+    fpstatus::ThrowRaisedFault();
 }
 
 // Clears a fault left by earlier work, so that only this evaluation's own faults count. Not

@@ -13,12 +13,8 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "errors/fpstatus.h"
 #include "numeric/solvematrix.h"
-
-#if defined(__SSE2__) && !defined(VELMORA_DOUBLE)
-#include <xmmintrin.h>
-#define VELMORA_SSE_STATUS 1
-#endif
 
 namespace velmora {
 
@@ -34,21 +30,10 @@ constexpr DATATYPE kExtrapolatedStep = static_cast<DATATYPE>(0.0001);  // first 
 constexpr E kExtrapolatedTolerance = 0.0001;  // relative change that ends the extrapolation
 constexpr int kExtrapolatedRows = 5;
 
-// Throws the fault of the floating-point status (division by zero 1, overflow 2, invalid 7, in
-// that order), the status cleared first. In the float build all the arithmetic is SSE (Extended
-// is double) and the SSE status alone is read; the double build's x87 arithmetic needs the
-// shared test of both units. Not inlined: the arithmetic it guards stays ahead of it.
+// Throws the fault of the floating-point status (errors/fpstatus.h), the status cleared first.
+// Not inlined: the arithmetic it guards stays ahead of it.
 [[gnu::noinline]] void ThrowRaised() {
-#if defined(VELMORA_SSE_STATUS)
-    const unsigned status = _mm_getcsr();
-    if (!(status & (_MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW | _MM_EXCEPT_INVALID))) return;
-    ClearFPFlags();
-    ThrowError(status & _MM_EXCEPT_DIV_ZERO   ? kErrDivideByZero
-               : status & _MM_EXCEPT_OVERFLOW ? kErrOverflow
-                                              : kErrInvalid);
-#else
-    CheckFPFlags();
-#endif
+    fpstatus::ThrowRaisedFault();
 }
 
 // The value after the status test; taking it as an argument of a call that is not inlined keeps

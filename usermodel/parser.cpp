@@ -17,16 +17,13 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "errors/fpstatus.h"
 #include "platform/numbertext.h"
 #include "platform/profile.h"
 #include "usermodel/usermod.h"
 
 #if defined(__SSE2_MATH__) && (defined(__x86_64__) || defined(__i386__))
 #define VELMORA_SSE_ARITHMETIC 1
-// In the float build the compiled form reads the SSE status directly.
-#if !defined(VELMORA_DOUBLE)
-#define VELMORA_SSE_STATUS 1
-#endif
 #endif
 
 namespace velmora {
@@ -711,25 +708,9 @@ void LoadVariables(DATATYPE* vars, int nParams, const DATATYPE* params, DATATYPE
 }
 
 #if defined(VELMORA_SSE_STATUS)
-// The SSE status and control register. Its flag bits are those of <xmmintrin.h>'s _MM_EXCEPT_*;
-// the denormal flag, which has no <cfenv> name, is left as the interpreter leaves it: alone.
-constexpr unsigned kSseFlags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;  // FE_ALL_EXCEPT
-constexpr unsigned kSseFaults = 0x01 | 0x04 | 0x08;               // invalid, division by zero, overflow
-
-unsigned ReadStatus() {
-    unsigned csr;
-    asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
-    return csr;
-}
-// The status once v has been computed: v is an operand, so its arithmetic comes first.
-unsigned ReadStatusAfter(DATATYPE v) {
-    unsigned csr;
-    asm volatile("stmxcsr %0" : "=m"(csr) : "x"(v) : "memory");
-    return csr;
-}
-void WriteStatus(unsigned csr) {
-    asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
-}
+// The SSE status (errors/fpstatus.h); the denormal flag is left as the interpreter leaves it.
+using fpstatus::kFaults;
+using fpstatus::kFlags;
 #else
 constexpr int kFaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
@@ -772,21 +753,21 @@ DATATYPE CompiledExpression::Evaluate(const DATATYPE* params, DATATYPE x) const 
     DATATYPE vars[kMaxUserParams + 3];
     LoadVariables(vars, nParams_, params, x);
 #if defined(VELMORA_SSE_STATUS)
-    const unsigned caller = ReadStatus();
-    if (caller & kSseFaults) WriteStatus(caller & ~kSseFlags);  // as ClearFPFlags
+    const unsigned caller = fpstatus::Read();
+    if (caller & kFaults) fpstatus::Write(caller & ~kFlags);  // as ClearFPFlags
     bool replayed = false;
     try {
         replayed = Replay<false>(ops_, vars);
     } catch (const ErrorInfo&) {
     }
     if (replayed) {
-        const unsigned after = ReadStatusAfter(vars[0]);
-        if (!(after & kSseFaults)) {
-            if ((after ^ caller) & kSseFlags) WriteStatus((after & ~kSseFlags) | (caller & kSseFlags));
+        const unsigned after = fpstatus::ReadAfter(vars[0]);
+        if (!(after & kFaults)) {
+            if ((after ^ caller) & kFlags) fpstatus::Write((after & ~kFlags) | (caller & kFlags));
             return vars[0];
         }
     }
-    WriteStatus((ReadStatus() & ~kSseFlags) | (caller & kSseFlags));
+    fpstatus::Write((fpstatus::Read() & ~kFlags) | (caller & kFlags));
 #else
     const int caller = std::fetestexcept(FE_ALL_EXCEPT);
     std::fexcept_t saved{};
