@@ -11,6 +11,7 @@
 #include "core/fits.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
+#include "errors/scopeguard.h"
 #include "files/settings.h"
 #include "platform/host.h"
 
@@ -43,16 +44,14 @@ int HandleAll(CurveFit& cf, int id) {
     const bool fitted = id == 502 ? fitDone[502 - kFirstModel] == polyDegree : fitDone[id - kFirstModel] != 0;
     if (!fitted) {
         if (!p.fit) return fail();
-        fitRunning = true;
         int rc = 1;
-        try {
+        {
+            ScopeExit failed([&] { fail(); });  // only when the fit routine let an error through
+            fitRunning = true;
+            const ScopeExit running([] { fitRunning = false; });
             rc = p.fit(cf, arg);
-        } catch (...) {
-            fitRunning = false;
-            fail();
-            throw;
+            failed.release();
         }
-        fitRunning = false;
         if (rc != 0) return fail();
     }
 

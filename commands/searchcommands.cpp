@@ -14,6 +14,7 @@
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "errors/error.h"
+#include "errors/scopeguard.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -32,20 +33,18 @@ int RunFitscoutCommand() {
         fitMessageText.clear();
         Application_OnIterate(0);
     };
-    Application_OnIterate(2);
     int best = -1;
-    try {
-        best = Fitscout(choice.maxDegree, static_cast<int>(choice.families));
-    } catch (const ErrorInfo& e) {
-        idle();
-        // A cancel ends the whole search quietly; anything else goes on to the shell.
-        if (e.code == kErrBatchCancelled) return 0;
-        throw;
-    } catch (...) {
-        idle();
-        throw;
+    {
+        Application_OnIterate(2);
+        const ScopeExit idleAgain(idle);
+        try {
+            best = Fitscout(choice.maxDegree, static_cast<int>(choice.families));
+        } catch (const ErrorInfo& e) {
+            // A cancel ends the whole search quietly; anything else goes on to the shell.
+            if (e.code == kErrBatchCancelled) return 0;
+            throw;
+        }
     }
-    idle();
 
     if (best < 0) {
         host->messageBox(LoadString(9), LoadString(8), MB_OK | MB_ICONEXCLAMATION);
@@ -57,33 +56,20 @@ int RunFitscoutCommand() {
     return best;
 }
 
-namespace {
-
-// The batch's surroundings, undone on every way out of it.
-class GroupBatch {
-  public:
-    GroupBatch() {
-        askPolyDegree = askTension = askUserModel = 0;
-        batchMode = 1;
-        Application_OnIterate(2);
-    }
-    ~GroupBatch() {
-        Application_OnIterate(0);
-        askPolyDegree = askTension = askUserModel = 1;
-        batchMode = 0;
-        fitMessageText.clear();
-    }
-    GroupBatch(const GroupBatch&) = delete;
-    GroupBatch& operator=(const GroupBatch&) = delete;
-};
-
-}  // namespace
-
 int HandleCalcAll(int familyMask) {
     graphQueue.Remove(familyMask);
     const int before = graphQueue.nWindows();
     {
-        GroupBatch batch;
+        // The batch's surroundings, undone on every way out of it.
+        askPolyDegree = askTension = askUserModel = 0;
+        batchMode = 1;
+        Application_OnIterate(2);
+        const ScopeExit batch([] {
+            Application_OnIterate(0);
+            askPolyDegree = askTension = askUserModel = 1;
+            batchMode = 0;
+            fitMessageText.clear();
+        });
         try {
             for (int id = kFirstModel; id <= kLastModel; ++id) {
                 if (id == kCmdPlot || !(ModelParam(id).family & familyMask)) continue;

@@ -15,6 +15,7 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "errors/scopeguard.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
 #include "platform/host.h"
@@ -101,15 +102,9 @@ int DirectFit(CurveFit& cf, int id, int degree) {
     DATATYPE* c = cf.AllocCoef(m.slot, m.length);
     // A first fit that fails leaves the slot empty again: coef stays null until a fit is stored.
     bool stored = false;
-    struct Release {
-        CurveFit& cf;
-        int slot;
-        bool drop;
-        const bool& stored;
-        ~Release() {
-            if (drop && !stored) cf.FreeCoef(slot);
-        }
-    } release{cf, m.slot, newArray, stored};
+    const ScopeExit release([&] {
+        if (newArray && !stored) cf.FreeCoef(m.slot);
+    });
 
     MARQLEVDATA d = FitBlock(id, degree + 1, c, m.model);
     if (busyState == 0) Application_OnIterate(1);

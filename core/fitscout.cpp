@@ -10,6 +10,7 @@
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "errors/error.h"
+#include "errors/scopeguard.h"
 #include "files/settings.h"
 #include "nonlin/nlinreg.h"
 
@@ -36,17 +37,9 @@ bool PolynomialTrial(int d, DATATYPE& score) {
     const uint8_t stored = done;
     polyDegree = static_cast<uint8_t>(d);
     done = 0;
-    int rc = 1;
-    try {
-        rc = CurveFit::PolynomialFit(curveFit, d);
-    } catch (...) {
-        done = stored;
-        throw;
-    }
-    if (rc != 0) {
-        done = stored;
-        return false;
-    }
+    ScopeExit restore([&] { done = stored; });
+    if (CurveFit::PolynomialFit(curveFit, d) != 0) return false;
+    restore.release();
     return StoredScore(kPolynomial, score);
 }
 
@@ -72,8 +65,11 @@ int Fitscout(int maxDegree, int familyMask) {
         forceGuessDialog = 0;
         batchMode = 0;
     };
+    // The flags are put back on every way out; the winner's take effect only when it completed.
+    bool completed = false;
+    const ScopeExit end([&] { finish(completed); });
 
-    try {
+    {
         graphQueue.Remove(familyMask);
         for (int id = kFirstModel; id <= kLastModel; ++id) {
             if (commandState.ItemGrayed(id) || commandState.ItemChecked(id)) continue;
@@ -108,11 +104,8 @@ int Fitscout(int maxDegree, int familyMask) {
                 bestDegree = degree;
             }
         }
-    } catch (...) {
-        finish(false);
-        throw;
     }
-    finish(true);
+    completed = true;
     return found > 0 && bestScore < kStartScore ? bestId : -1;
 }
 

@@ -4,17 +4,12 @@
 
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "errors/scopeguard.h"
 #include "numeric/solvematrix.h"
 
 namespace velmora {
 
 namespace {
-
-// Sends CB_FINISH on every way out, an ErrorInfo passing through included.
-struct FinishGuard {
-    MARQLEVDATA* d;
-    ~FinishGuard() { d->callback(d, CB_FINISH); }
-};
 
 // True when the data hold at least k distinct x values.
 bool HasDistinctX(const MARQLEVDATA* d, int k) {
@@ -35,7 +30,8 @@ bool HasDistinctX(const MARQLEVDATA* d, int k) {
 // A[r][k] = sum y x^r, solved by Gauss-Jordan. Sums accumulate in DATATYPE, points in row order.
 int Regression(MARQLEVDATA* d, int k) {
     d->callback(d, CB_START);
-    FinishGuard finish{d};
+    // CB_FINISH on every way out, an ErrorInfo passing through included.
+    const ScopeExit finish([d] { d->callback(d, CB_FINISH); });
     // Fewer distinct x than unknowns makes the system singular: refuse before any sum.
     if (!HasDistinctX(d, k)) ThrowError(kErrDivideByZero);
 

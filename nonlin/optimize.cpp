@@ -14,6 +14,7 @@
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 #include "errors/fpstatus.h"
+#include "errors/scopeguard.h"
 #include "numeric/solvematrix.h"
 
 namespace velmora {
@@ -53,20 +54,6 @@ DATATYPE CentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, E h, E
     p[j] = pj;
     return Tested(static_cast<DATATYPE>((E(up) - E(down)) / divisor));
 }
-
-// Sends CB_FINISH when a fault leaves MARQLEV; the normal ways out send it themselves.
-struct FinishOnFault {
-    MARQLEVDATA* d;
-    bool armed = true;
-    ~FinishOnFault() {
-        if (!armed) return;
-        try {
-            d->callback(d, CB_FINISH);
-        } catch (...) {
-            // The fault already on its way is the one to report.
-        }
-    }
-};
 
 }  // namespace
 
@@ -162,7 +149,14 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
 int MARQLEV(MARQLEVDATA* data) {
     ClearFPFlags();
     const int n = data->nParams;
-    FinishOnFault guard{data};
+    // CB_FINISH when a fault leaves MARQLEV; the normal ways out send it themselves.
+    ScopeExit guard([data] {
+        try {
+            data->callback(data, CB_FINISH);
+        } catch (...) {
+            // The fault already on its way is the one to report.
+        }
+    });
     // Declared after the guard: released before a fault's CB_FINISH.
     std::vector<DATATYPE> A(static_cast<std::size_t>(n * (n + 1)));
     std::vector<DATATYPE> trial(static_cast<std::size_t>(n));
@@ -181,7 +175,7 @@ int MARQLEV(MARQLEVDATA* data) {
         std::vector<DATATYPE>().swap(work);
         std::vector<DATATYPE>().swap(fitted);
         std::vector<DATATYPE>().swap(tried);
-        guard.armed = false;
+        guard.release();
         return data->callback(data, CB_FINISH) != 0 ? ML_CANCELLED : code;
     };
 
@@ -189,7 +183,7 @@ int MARQLEV(MARQLEVDATA* data) {
     data->stdError = MarqlevObjective(*data, data->params, fitted.data());
     data->iteration = 0;
     if (data->callback(data, CB_START) != 0) {
-        guard.armed = false;
+        guard.release();
         return ML_CANCELLED;
     }
 
@@ -224,7 +218,7 @@ int MARQLEV(MARQLEVDATA* data) {
         }
 
         if (const int answer = data->callback(data, CB_ITERATION)) {
-            guard.armed = false;
+            guard.release();
             return answer;
         }
     }
