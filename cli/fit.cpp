@@ -115,7 +115,8 @@ int Calculate(const Args& a, HeadlessHost& headless) {
         return rc;
     if (a.command == "solve" && !NumberOption(a, "--y", y, true, rc)) return rc;
     if (a.command == "integrate" && from > to) {
-        host->messageBox(LoadString(69), LoadString(70), MB_OK | MB_ICONEXCLAMATION);
+        host->messageBox(
+            LoadString(kCapIntegration), LoadString(kStrIntegrationLimits), MB_OK | MB_ICONEXCLAMATION);
         return kExitUsage;
     }
     int id = 0;

@@ -90,7 +90,7 @@ int OpenDocument(const std::string& path, bool readOnlyBox) {
 }
 
 int NoSaveAllowed() {
-    host->messageBox(LoadString(31), LoadString(32), MB_OK | MB_ICONSTOP);
+    host->messageBox(LoadString(kCapReadOnly), LoadString(kStrReadOnly), MB_OK | MB_ICONSTOP);
     return 0;
 }
 

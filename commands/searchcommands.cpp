@@ -47,7 +47,7 @@ int RunFitscoutCommand() {
     }
 
     if (best < 0) {
-        host->messageBox(LoadString(9), LoadString(8), MB_OK | MB_ICONEXCLAMATION);
+        host->messageBox(LoadString(kCapFitscout), LoadString(kStrNothingFitted), MB_OK | MB_ICONEXCLAMATION);
         host->repaintStatusBar();
         return -1;
     }
@@ -94,7 +94,8 @@ int HandleCalcAll(int familyMask) {
 int CalculateGroups(int familyMask) {
     const int rc = HandleCalcAll(familyMask);
     if (rc < 0) {
-        host->messageBox(LoadString(47), LoadString(48), MB_OK | MB_ICONEXCLAMATION);
+        host->messageBox(
+            LoadString(kCapCalculateGroups), LoadString(kStrNoGroupFitted), MB_OK | MB_ICONEXCLAMATION);
         host->repaintStatusBar();
     }
     return rc;

@@ -90,7 +90,7 @@ std::string ModelName(int id, int degree) {
     if (id == 502) {
         if (degree == 3) return "3rd degree Polynomial Fit";
         char buf[64];
-        std::snprintf(buf, sizeof buf, LoadString(1502).c_str(), degree);
+        std::snprintf(buf, sizeof buf, LoadString(kStrPolynomialName).c_str(), degree);
         return buf;
     }
     return LoadString(id + 1000);

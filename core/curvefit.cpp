@@ -101,7 +101,8 @@ void CurveFit::FreeCoef(int slot) {
 
 int CheckNumberOfPoints() {
     if (curveFit.nPoints < kMaxSortPoints) return 0;
-    if (!batchMode) host->messageBox(LoadString(12), LoadString(13), MB_OK | MB_ICONSTOP);
+    if (!batchMode)
+        host->messageBox(LoadString(kCapTooManyPoints), LoadString(kStrTooManyPoints), MB_OK | MB_ICONSTOP);
     return 1;
 }
 

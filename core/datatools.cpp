@@ -151,7 +151,7 @@ DataToolOutcome AcceptPruneDialog(const PruneDialogInput& in) {
         !ReadField(in.xLow, kPruneXLow, b.xLo, out) || !ReadField(in.xHigh, kPruneXHigh, b.xHi, out))
         return out;
     if (PruneBoundsRefused(b)) {
-        host->messageBox(LoadString(45), LoadString(46), MB_OK | MB_ICONEXCLAMATION);
+        host->messageBox(LoadString(kCapPrune), LoadString(kStrPruneRemovesAll), MB_OK | MB_ICONEXCLAMATION);
         out.refused = true;
         return out;
     }
@@ -163,7 +163,7 @@ DataToolOutcome AcceptPruneDialog(const PruneDialogInput& in) {
 
 std::vector<DialogField> DataInfoFields() {
     const CurveFit& cf = curveFit;
-    return {{10, LoadString(10000).substr(0, 40)},
+    return {{10, LoadString(kStrProgramTitle).substr(0, 40)},
             {23, std::to_string(cf.memoryUsed) + " bytes"},
             {20, std::to_string(cf.nPoints)},
             {101, FormatFixed(cf.minX)},

@@ -55,7 +55,8 @@ std::optional<int> PolyDegreeDown(std::optional<int> field) {
 
 bool PolyDegreeDialogOpens() {
     if (PolyDegreeDialogMayOpen(curveFit.nPoints)) return true;
-    host->messageBox(LoadString(49), LoadString(50), MB_OK | MB_ICONEXCLAMATION);
+    host->messageBox(
+        LoadString(kCapPolynomialFit), LoadString(kStrPolynomialPoints), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -65,7 +66,8 @@ bool AcceptPolyDegree(int degree) {
         return true;
     }
     host->beep();
-    host->messageBox(LoadString(63), LoadString(64), MB_OK | MB_ICONEXCLAMATION);
+    host->messageBox(
+        LoadString(kCapPolynomialDegree), LoadString(kStrPolynomialDegree), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -94,7 +96,10 @@ DirectModel Direct(int id) {
 int DirectFit(CurveFit& cf, int id, int degree) {
     // 20 coefficient cells: a larger degree would write over the statistics and beyond.
     if (degree < 1 || degree > kMaxPolyDegree) {
-        if (!batchMode) host->messageBox(LoadString(63), LoadString(64), MB_OK | MB_ICONEXCLAMATION);
+        if (!batchMode)
+            host->messageBox(LoadString(kCapPolynomialDegree),
+                             LoadString(kStrPolynomialDegree),
+                             MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
     const DirectModel m = Direct(id);

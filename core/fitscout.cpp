@@ -141,7 +141,8 @@ bool AcceptFitscoutChoice(unsigned checkedFamilies, std::optional<int> degreeFie
         if (!degreeField) return false;
         if (!PolyDegreeAccepted(*degreeField, curveFit.nPoints, userData.MaxPolyDegree)) {
             host->beep();
-            host->messageBox(LoadString(9), LoadString(1), MB_OK | MB_ICONEXCLAMATION);
+            host->messageBox(
+                LoadString(kCapFitscout), LoadString(kStrSavePrompt), MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         degree = *degreeField;

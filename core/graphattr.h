@@ -11,6 +11,13 @@ namespace velmora {
 
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
+// The colours of the default graph (the settings file writes them as these decimal numbers).
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kRed = 0x0000FF;        // 255
+constexpr COLORREF kBlue = 0xFF0000;       // 16711680
+constexpr COLORREF kLightGray = 0xC0C0C0;  // 12632256
+constexpr COLORREF kWhite = 0xFFFFFF;      // 16777215
+
 constexpr int kFitMessageCapacity = 250;
 
 struct GraphAttr {
@@ -26,20 +33,20 @@ struct GraphAttr {
     uint8_t minorTickLength = 4;
     uint8_t showXGrid = 1;
     uint8_t showYGrid = 1;
-    COLORREF lineColor = 255;
+    COLORREF lineColor = kRed;
     int16_t lineStyle = 0;  // pen style, 0 solid
     uint8_t lineWidth = 1;  // screen pixels
     uint8_t ptType = 1;     // 1 circle, 2 cross, 3 plus, 4 square, 5 triangle
     uint8_t ptFill = 0;
-    COLORREF ptFillColor = 16711680;  // read from the defaults and kept; never drawn
-    uint8_t granularity = 4;          // curve sampling step in logical units
-    COLORREF dataPointColor = 16711680;
+    COLORREF ptFillColor = kBlue;  // read from the defaults and kept; never drawn
+    uint8_t granularity = 4;       // curve sampling step in logical units
+    COLORREF dataPointColor = kBlue;
     uint8_t pointSize = 5;  // half size of a point symbol, screen pixels
     uint8_t showDataPoints = 1;
-    COLORREF foreground = 0;
-    COLORREF background = 16777215;
-    COLORREF gridColor = 12632256;
-    COLORREF windowFill = 12632256;
+    COLORREF foreground = kBlack;
+    COLORREF background = kWhite;
+    COLORREF gridColor = kLightGray;
+    COLORREF windowFill = kLightGray;
 };
 
 // direction != 0 copies b's displayed attributes into a; direction 0 copies a's into b.

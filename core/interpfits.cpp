@@ -197,7 +197,10 @@ int SplineFitOf(CurveFit& cf, const SplineModel& m) {
     const int n = cf.nPoints;
     if (m.id == 520) {
         if (n > kMaxQuadraticSplinePoints) {
-            if (!batchMode) host->messageBox(LoadString(62), LoadString(61), MB_OK | MB_ICONEXCLAMATION);
+            if (!batchMode)
+                host->messageBox(LoadString(kCapQuadraticSpline),
+                                 LoadString(kStrQuadSplinePoints),
+                                 MB_OK | MB_ICONEXCLAMATION);
             return 1;
         }
     } else if (CheckNumberOfPoints()) {
@@ -331,7 +334,7 @@ bool AcceptTension(DATATYPE tension) {
         return true;
     }
     host->beep();
-    host->messageBox(LoadString(65), LoadString(66), MB_OK | MB_ICONEXCLAMATION);
+    host->messageBox(LoadString(kCapTensionSpline), LoadString(kStrTension), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 

@@ -304,7 +304,8 @@ void ReportPreferencesProblem(const PreferencesOutcome& outcome) {
     if (outcome.badPosition >= 0) {
         host->beep();
     } else if (outcome.stringId != 0) {
-        host->messageBox(LoadString(3), LoadString(outcome.stringId), MB_OK | MB_ICONEXCLAMATION);
+        host->messageBox(
+            LoadString(kCapPreferences), LoadString(outcome.stringId), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

@@ -101,13 +101,15 @@ bool HeadlessHost::polyDegreeDialog() {
     if (!scripts_["polyDegree"].empty()) return answer("polyDegree", true);
     if (shownInCommand_["polyDegree"]++ > 0) return false;
     if (!PolyDegreeDialogMayOpen(curveFit.nPoints)) {
-        messageBox(LoadString(49), LoadString(50), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(
+            LoadString(kCapPolynomialFit), LoadString(kStrPolynomialPoints), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const int degree = degreeAnswer ? degreeAnswer : polyDegree;
     if (!PolyDegreeAccepted(degree, curveFit.nPoints, userData.MaxPolyDegree)) {
         beep();
-        messageBox(LoadString(63), LoadString(64), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(
+            LoadString(kCapPolynomialDegree), LoadString(kStrPolynomialDegree), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     polyDegree = static_cast<uint8_t>(degree);

@@ -47,7 +47,8 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
             init(initialGuesses);
         } catch (const ErrorInfo&) {
             if (batchMode) Throw(kErrGuessCancelled, modelId);
-            host->messageBox(LoadString(14), LoadString(15), MB_OK | MB_ICONEXCLAMATION);
+            host->messageBox(
+                LoadString(kCapInitialGuesses), LoadString(kStrNoGuesses), MB_OK | MB_ICONEXCLAMATION);
             forceGuessDialog = 1;
         }
     } else {

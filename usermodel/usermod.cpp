@@ -232,7 +232,7 @@ int CheckUserModelText(const std::string& text) {
     UserModel local;
     local.NewInfo(text);
     if (VerifyUserModel(local) == 0) return 0;
-    host->messageBox(LoadString(10), LoadString(11), MB_OK | MB_ICONSTOP);
+    host->messageBox(LoadString(kCapUserModel), LoadString(kStrBadExpression), MB_OK | MB_ICONSTOP);
     return 1;
 }
 
@@ -245,7 +245,7 @@ int AcceptUserModel(const std::string& text) {
 
 int CheckModelName(const std::string& name) {
     if (name.substr(0, kModelNameLength).find(',') == std::string::npos) return 0;
-    host->messageBox(LoadString(67), LoadString(68), MB_OK | MB_ICONEXCLAMATION);
+    host->messageBox(LoadString(kCapModelName), LoadString(kStrModelNameComma), MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }
 
@@ -298,7 +298,9 @@ bool DeleteUserModel(const std::string& name) {
 }
 
 bool ConfirmDeleteUserModel(const std::string& name) {
-    if (host->messageBox(LoadString(29), LoadString(30), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+    if (host->messageBox(LoadString(kCapDeleteUserModel),
+                         LoadString(kStrDeleteUserModel),
+                         MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
     DeleteUserModel(name);
     return true;
