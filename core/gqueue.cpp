@@ -135,11 +135,14 @@ std::vector<WindowId> Gqueue::Windows() const {
 std::vector<WindowRect> TileLayout(int n, int screenWidth, int screenHeight, int iconHeight) {
     std::vector<WindowRect> out;
     if (n <= 0) return out;  // nothing to tile (and no column count to divide by)
+    // The layout's own rounding: x + 0.5 truncated, of positive values.
+    // NOLINTBEGIN(bugprone-incorrect-roundings)
     const int cols = static_cast<int>(std::sqrt(static_cast<double>(n)) + 0.5);
     const int rows = cols + (cols * cols < n ? 1 : 0);
     const int width = static_cast<int>(static_cast<double>(screenWidth) / cols + 0.5);
     const int usable = static_cast<int>(screenHeight - 2.5 * iconHeight);
     const int height = static_cast<int>(static_cast<double>(usable) / rows + 0.5);
+    // NOLINTEND(bugprone-incorrect-roundings)
     for (int k = 0; k < n; ++k) {
         const int r = k / cols, c = k % cols;
         out.push_back({c * width, r * height, width, height});

@@ -44,13 +44,13 @@ int Regression(MARQLEVDATA* d, int k) {
 
     for (int r = 0; r < k; ++r)
         for (int c = 0; c < k; ++c)
-            A[static_cast<std::size_t>(r * (k + 1) + c)] = S[static_cast<std::size_t>(r + c)];
+            A[static_cast<std::size_t>(r) * (k + 1) + c] = S[static_cast<std::size_t>(r) + c];
     if (int stop = d->callback(d, CB_ITERATION)) return stop;
 
     std::vector<DATATYPE> rhs(static_cast<std::size_t>(k));
     MomentSums(d->x, d->y, d->nPoints, k, rhs.data());
     for (int r = 0; r < k; ++r)
-        A[static_cast<std::size_t>(r * (k + 1) + k)] = rhs[static_cast<std::size_t>(r)];
+        A[static_cast<std::size_t>(r) * (k + 1) + k] = rhs[static_cast<std::size_t>(r)];
     CheckFPFlags();
     if (int stop = d->callback(d, CB_ITERATION)) return stop;
 

@@ -118,9 +118,9 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
     DATATYPE* point = work;      // params, shifted in place by the derivatives
     DATATYPE* quick = work + n;  // QuickDerivative_j at the point
     const bool quickMatrix = data.quickDerivatives & 1;
-    DATATYPE* matrix = quickMatrix ? quick : work + 2 * n;  // D_j at the point
+    DATATYPE* matrix = quickMatrix ? quick : work + 2 * std::ptrdiff_t{n};  // D_j at the point
     std::copy(params, params + n, point);
-    std::fill(a, a + n * stride, DATATYPE(0));
+    std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
 
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE x = data.x[i];
@@ -129,7 +129,7 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
         if (!quickMatrix)
             for (int j = 0; j < n; ++j) matrix[j] = ExtrapolatedDerivativeInPlace(data.model, j, x, point);
         for (int j = 0; j < n; ++j) {
-            DATATYPE* row = a + j * stride;
+            DATATYPE* row = a + std::ptrdiff_t{j} * stride;
             const E dj = matrix[j];
             // Upper triangle only: A[k][j] sums the same products D_k·D_j in the same order, so it is
             // the mirror image bit for bit.

@@ -248,17 +248,17 @@ void Matrix::invert() {
     if (rows != cols) return;
     Matrix work(rows, cols);
     work.identity();
-    GaussJordan([this](int i) { return data + i * cols; },
+    GaussJordan([this](int i) { return data + std::ptrdiff_t{i} * cols; },
                 rows,
                 cols,
-                [&work](int i) { return work.data + i * work.cols; },
+                [&work](int i) { return work.data + std::ptrdiff_t{i} * work.cols; },
                 work.cols);
     *this = work;
 }
 
 void Matrix::DirectSolve() {
     if (cols != rows + 1) return;
-    GaussJordan([this](int i) { return data + i * cols; }, rows, cols);
+    GaussJordan([this](int i) { return data + std::ptrdiff_t{i} * cols; }, rows, cols);
 }
 
 int Matrix::IterativeSolve(Matrix& x, DATATYPE relax) {
@@ -271,7 +271,7 @@ int Matrix::IterativeSolve(Matrix& x, DATATYPE relax) {
         for (int c = 0; c < cols; ++c) at(i, c) = Round(Extended(at(i, c)) / Extended(d));
     }
     CheckFPFlags();
-    return RelaxationSweeps([this](int i) { return data + i * cols; }, x.data, rows, relax);
+    return RelaxationSweeps([this](int i) { return data + std::ptrdiff_t{i} * cols; }, x.data, rows, relax);
 }
 
 void Matrix::TriDiagSolve(Matrix& sub, Matrix& diag, Matrix& super, Matrix& rhs) {
@@ -283,7 +283,7 @@ void Matrix::TriDiagSolve(Matrix& sub, Matrix& diag, Matrix& super, Matrix& rhs)
 int DirectSolve(DATATYPE* a, int n) {
     const int stride = n + 1;
     try {
-        GaussJordan([a, stride](int i) { return a + i * stride; }, n, stride);
+        GaussJordan([a, stride](int i) { return a + std::ptrdiff_t{i} * stride; }, n, stride);
     } catch (const ErrorInfo&) {
         return 1;
     }

@@ -14,7 +14,7 @@ int SolveMatrix(DATATYPE* a, int n) {
     const int stride = n + 1;
     ClearFPFlags();
     for (int i = 0; i < n; ++i) {
-        DATATYPE* row = a + i * stride;
+        DATATYPE* row = a + std::ptrdiff_t{i} * stride;
         const DATATYPE p = row[i];
         // The pivot is tested explicitly, so a zero pivot fails the same way at every -O level.
         if (p == 0) {
@@ -24,7 +24,7 @@ int SolveMatrix(DATATYPE* a, int n) {
         for (int c = 0; c <= n; ++c) row[c] = static_cast<DATATYPE>(Extended(row[c]) / Extended(p));
         for (int r = 0; r < n; ++r) {
             if (r == i) continue;
-            DATATYPE* other = a + r * stride;
+            DATATYPE* other = a + std::ptrdiff_t{r} * stride;
             const DATATYPE f = other[i];
             for (int c = 0; c <= n; ++c)
                 other[c] = static_cast<DATATYPE>(Extended(other[c]) - Extended(f) * Extended(row[c]));

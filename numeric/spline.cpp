@@ -172,14 +172,14 @@ int QUADRATICSPLINE(MARQLEVDATA* d) {
     };
     // Value of piece k at v: a_k v^2 + b_k v + c_k, times sign.
     auto putValue = [](Vector& row, int k, DATATYPE v, DATATYPE sign) {
-        row[static_cast<std::size_t>(3 * k)] = Round(sign * (Extended(v) * v));
-        row[static_cast<std::size_t>(3 * k + 1)] = sign * v;
-        row[static_cast<std::size_t>(3 * k + 2)] = sign;
+        row[3 * static_cast<std::size_t>(k)] = Round(sign * (Extended(v) * v));
+        row[3 * static_cast<std::size_t>(k) + 1] = sign * v;
+        row[3 * static_cast<std::size_t>(k) + 2] = sign;
     };
     // Slope of piece k at v: 2 a_k v + b_k, times sign.
     auto putSlope = [](Vector& row, int k, DATATYPE v, DATATYPE sign) {
-        row[static_cast<std::size_t>(3 * k)] = Round(sign * (2 * Extended(v)));
-        row[static_cast<std::size_t>(3 * k + 1)] = sign;
+        row[3 * static_cast<std::size_t>(k)] = Round(sign * (2 * Extended(v)));
+        row[3 * static_cast<std::size_t>(k) + 1] = sign;
     };
 
     newRow(0)[0] = 1;
@@ -198,6 +198,7 @@ int QUADRATICSPLINE(MARQLEVDATA* d) {
 
     if (int stop = protocol.Ask(CB_ITERATION)) return stop;
     std::vector<DATATYPE*> rowPointers;
+    rowPointers.reserve(rows.size());
     for (Vector& r : rows) rowPointers.push_back(r.data());
     Vector solution(static_cast<std::size_t>(N));
     DirectSolve(rowPointers.data(), solution.data(), N, N + 1);
@@ -207,9 +208,9 @@ int QUADRATICSPLINE(MARQLEVDATA* d) {
     DATATYPE* b = SlotArray(d, 1);
     DATATYPE* c = SlotArray(d, 2);
     for (int i = 0; i <= n - 2; ++i) {
-        a[i] = solution[static_cast<std::size_t>(3 * i)];
-        b[i] = solution[static_cast<std::size_t>(3 * i + 1)];
-        c[i] = solution[static_cast<std::size_t>(3 * i + 2)];
+        a[i] = solution[3 * static_cast<std::size_t>(i)];
+        b[i] = solution[3 * static_cast<std::size_t>(i) + 1];
+        c[i] = solution[3 * static_cast<std::size_t>(i) + 2];
     }
     CheckFPFlags();
     return 0;

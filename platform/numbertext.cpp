@@ -25,7 +25,7 @@ std::string_view FieldText(std::string_view text, int max) {
 }
 
 bool SameBits(DATATYPE a, DATATYPE b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison): bits
 }
 
 }  // namespace

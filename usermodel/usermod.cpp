@@ -90,6 +90,7 @@ bool WriteLibrary(const std::vector<LibraryEntry>& before,
 
 std::vector<std::string> Values(const std::vector<LibraryEntry>& entries) {
     std::vector<std::string> v;
+    v.reserve(entries.size());
     for (const LibraryEntry& e : entries) v.push_back(e.value);
     return v;
 }
@@ -102,7 +103,7 @@ bool HasLineBreak(const std::string& s) {
 
 void UserModel::NewInfo(const std::string& text) {
     const int n = NumberOfParams(text);
-    auto fresh = std::make_unique<DATATYPE[]>(static_cast<std::size_t>(n + kStatsCount));
+    auto fresh = std::make_unique<DATATYPE[]>(static_cast<std::size_t>(n) + kStatsCount);
     for (int k = 0; k < n; ++k) fresh[k] = 1;
     for (int k = 0; k < kStatsCount; ++k) fresh[n + k] = params ? stats()[k] : DATATYPE(0);
     expression = text;
@@ -258,6 +259,7 @@ std::vector<LibraryEntry> ReadUserModelLibrary() {
         if (k >= 0 && k < number) keys.emplace(k, key);
     }
     std::vector<LibraryEntry> entries;
+    entries.reserve(keys.size());
     for (const auto& [k, key] : keys)
         entries.push_back(SplitEntry(
             k, GetPrivateProfileString(kUserModelsSection, key, "Error,Error", path, kLibraryValueSize)));
