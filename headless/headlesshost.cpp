@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "commands/dialogpolicy.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/graphattr.h"
@@ -20,7 +21,7 @@ void HeadlessHost::scriptButton(int button) {
 }
 
 void HeadlessHost::beginCommand() {
-    shownInCommand_.clear();
+    policy_.beginCommand();
 }
 
 bool HeadlessHost::saw(const std::string& prefix) const {
@@ -39,11 +40,11 @@ bool HeadlessHost::answer(const std::string& dialog, bool defaultAnswer) {
     if (!q.empty()) {
         Script s = std::move(q.front());
         q.pop_front();
-        ++shownInCommand_[dialog];
+        policy_.noteShown(dialog);
         return s();
     }
     // The same dialog again within one command: Cancel, so a deterministic failure ends.
-    if (shownInCommand_[dialog]++ > 0) return false;
+    if (!policy_.firstShowing(dialog)) return false;
     return defaultAnswer;
 }
 
@@ -77,8 +78,8 @@ bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
     calls.push_back("initialGuessDialog: " + std::to_string(block.modelId));
     // The dialog offered for a retry after a shown error: Cancel, so a failure that repeats
     // is shown once.
-    if (shownInCommand_["errorDialog"] > 0 && scripts_["initialGuess"].empty()) return false;
-    const bool first = scripts_["initialGuess"].empty() && shownInCommand_["initialGuess"] == 0;
+    if (policy_.shown("errorDialog") > 0 && scripts_["initialGuess"].empty()) return false;
+    const bool first = scripts_["initialGuess"].empty() && policy_.shown("initialGuess") == 0;
     bool ok = answer("initialGuess", true);
     if (ok && first && !guessAnswer.empty())
         for (int i = 0; i < block.nParams && i < static_cast<int>(guessAnswer.size()); ++i)
@@ -88,38 +89,24 @@ bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
 
 void HeadlessHost::errorDialog(const std::string& text) {
     calls.push_back("errorDialog: " + text);
-    ++shownInCommand_["errorDialog"];
+    policy_.noteShown("errorDialog");
     messages.push_back(text);
     if (echo) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-// The degree dialog's rules: it refuses to open for fewer than 5 points; the degree (the
-// answer, else the current one) is accepted when 3 <= degree <= MaxPolyDegree and
-// degree < nPoints - 1. A refused degree keeps the dialog open, and its second answer is Cancel.
+// The degree dialog answered with degreeAnswer (else the current degree) under its own rules; a
+// refused degree keeps the dialog open, and its second answer is Cancel.
 bool HeadlessHost::polyDegreeDialog() {
     calls.push_back("polyDegreeDialog");
     if (!scripts_["polyDegree"].empty()) return answer("polyDegree", true);
-    if (shownInCommand_["polyDegree"]++ > 0) return false;
-    if (!PolyDegreeDialogMayOpen(curveFit.nPoints)) {
-        messageBox(
-            LoadString(kCapPolynomialFit), LoadString(kStrPolynomialPoints), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    const int degree = degreeAnswer ? degreeAnswer : polyDegree;
-    if (!PolyDegreeAccepted(degree, curveFit.nPoints, userData.MaxPolyDegree)) {
-        beep();
-        messageBox(
-            LoadString(kCapPolynomialDegree), LoadString(kStrPolynomialDegree), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    polyDegree = static_cast<uint8_t>(degree);
-    return true;
+    if (!policy_.firstShowing("polyDegree")) return false;
+    return AnswerPolyDegreeDialog(degreeAnswer ? degreeAnswer : polyDegree);
 }
 
 bool HeadlessHost::tensionDialog() {
     calls.push_back("tensionDialog");
     if (!scripts_["tension"].empty()) return answer("tension", true);
-    if (shownInCommand_["tension"]++ > 0) return false;
+    if (!policy_.firstShowing("tension")) return false;
     // OK with the answer (or the current tension) typed in, under the dialog's own rules.
     return AcceptTension(tensionAnswer != 0 ? tensionAnswer : curveFit.tension);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/dialogpolicy.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -101,7 +102,7 @@ class HeadlessHost : public Host {
     bool answer(const std::string& dialog, bool defaultAnswer);
     std::map<std::string, std::deque<Script>> scripts_;
     std::deque<int> buttons_;
-    std::map<std::string, int> shownInCommand_;
+    DialogAnswerPolicy policy_;
     WindowId nextWindow_ = 1;
 };
 
