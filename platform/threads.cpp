@@ -1,0 +1,109 @@
+#include "platform/threads.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kMaxThreads = 256;
+
+// The cgroup v2 folder of this process ("0::/path" in /proc/self/cgroup).
+std::string OwnCgroupCpuMax() {
+    std::ifstream in("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("0::", 0) == 0) {
+            std::ifstream max("/sys/fs/cgroup" + line.substr(3) + "/cpu.max");
+            std::stringstream text;
+            text << max.rdbuf();
+            if (max) return text.str();
+        }
+    }
+    std::ifstream root("/sys/fs/cgroup/cpu.max");
+    std::stringstream text;
+    text << root.rdbuf();
+    return text.str();
+}
+
+bool ReadWhole(std::string_view s, long long& out) {
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+int CpusFromCpuMax(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos) return 0;
+    long long quota = 0, period = 0;
+    if (!ReadWhole(text.substr(0, space), quota) || !ReadWhole(text.substr(space + 1), period)) return 0;
+    if (quota <= 0 || period <= 0) return 0;
+    const long long cpus = (quota + period - 1) / period;
+    return static_cast<int>(std::clamp<long long>(cpus, 1, kMaxThreads));
+}
+
+int UsableCpuCount() {
+    int cpus = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+    if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+    if (const int quota = CpusFromCpuMax(OwnCgroupCpuMax()); quota > 0) cpus = std::min(cpus, quota);
+    return std::clamp(cpus, 1, kMaxThreads);
+}
+
+PoolSize ChoosePoolSize(const char* envValue, int cpus) {
+    PoolSize size;
+    size.threads = std::clamp(cpus, 1, kMaxThreads);
+    if (!envValue) return size;
+    const std::string_view text(envValue);
+    long long n = 0;
+    if (ReadWhole(text, n) && n >= 1 && n <= kMaxThreads) {
+        size.threads = static_cast<int>(n);
+        return size;
+    }
+    size.warning = "velmora: VELMORA_THREADS=\"" + std::string(text.substr(0, 40)) +
+                   "\" is not a whole number from 1 to 256; using " + std::to_string(size.threads) +
+                   (size.threads == 1 ? " thread" : " threads");
+    return size;
+}
+
+int PoolThreads() {
+    static const int threads = [] {
+        const PoolSize size = ChoosePoolSize(std::getenv("VELMORA_THREADS"), UsableCpuCount());
+        if (!size.warning.empty()) std::fprintf(stderr, "%s\n", size.warning.c_str());
+        return size.threads;
+    }();
+    return threads;
+}
+
+void RunTasks(int n, int threads, const std::function<void(int)>& task) {
+    if (n <= 0) return;
+    if (threads <= 1 || n == 1) {
+        for (int i = 0; i < n; ++i) task(i);
+        return;
+    }
+    // Each thread takes the next task index until none is left; the calling thread works too.
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1)) task(i);
+    };
+    const int helpers = std::min(threads, n) - 1;
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(helpers));
+    for (int t = 0; t < helpers; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace velmora

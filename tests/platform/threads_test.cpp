@@ -1,0 +1,85 @@
+#include "platform/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cfenv>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace velmora {
+namespace {
+
+TEST(PoolSize, CgroupQuotaRoundsUpAndMaxMeansNoLimit) {
+    struct Case {
+        const char* text;
+        int cpus;
+    };
+    const Case cases[] = {{"max 100000\n", 0},
+                          {"200000 100000\n", 2},
+                          {"150000 100000", 2},
+                          {"50000 100000", 1},
+                          {"", 0},
+                          {"garbage", 0},
+                          {"-1 100000", 0},
+                          {"100000 0", 0},
+                          {"100000000000 1", 256}};
+    for (const Case& c : cases) EXPECT_EQ(CpusFromCpuMax(c.text), c.cpus) << '"' << c.text << '"';
+}
+
+TEST(PoolSize, EnvironmentValueIsUsedOrWarnedAbout) {
+    struct Case {
+        const char* env;
+        int threads;
+        bool warns;
+    };
+    const Case cases[] = {{nullptr, 6, false},
+                          {"1", 1, false},
+                          {"8", 8, false},
+                          {"256", 256, false},
+                          {"0", 6, true},
+                          {"-3", 6, true},
+                          {"four", 6, true},
+                          {"100000", 6, true},
+                          {"", 6, true},
+                          {"2 ", 6, true},
+                          {"3.5", 6, true}};
+    for (const Case& c : cases) {
+        const PoolSize size = ChoosePoolSize(c.env, 6);
+        EXPECT_EQ(size.threads, c.threads) << (c.env ? c.env : "(unset)");
+        EXPECT_EQ(!size.warning.empty(), c.warns) << (c.env ? c.env : "(unset)");
+    }
+    EXPECT_GE(UsableCpuCount(), 1);
+}
+
+TEST(RunTasks, EveryTaskRunsOnceWhateverTheThreadCount) {
+    for (int threads : {1, 2, 8, 64}) {
+        std::vector<std::atomic<int>> runs(37);
+        RunTasks(37, threads, [&](int i) { ++runs[static_cast<std::size_t>(i)]; });
+        for (const auto& r : runs) EXPECT_EQ(r.load(), 1) << threads << " threads";
+    }
+    int ran = 0;
+    RunTasks(0, 4, [&](int) { ++ran; });
+    EXPECT_EQ(ran, 0);
+}
+
+TEST(RunTasks, EachThreadHasItsOwnFloatingPointStatus) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::vector<int> raised(8);
+    RunTasks(8, 8, [&](int i) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        volatile double zero = 0;
+        if (i % 2) {
+            volatile double quotient = 1.0 / zero;
+            (void)quotient;
+        }
+        raised[static_cast<std::size_t>(i)] = std::fetestexcept(FE_DIVBYZERO) != 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
+    });
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(raised[static_cast<std::size_t>(i)], i % 2) << i;
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0);
+}
+
+}  // namespace
+}  // namespace velmora
