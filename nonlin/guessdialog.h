@@ -1,7 +1,9 @@
 // State of the initial-guess dialog that the core shares with the shell: the trial vector, whose
-// values the dialog's preview window draws as the coefficients of the model being guessed.
+// values the dialog's preview window draws as the coefficients of the model being guessed, and
+// the preview window's record.
 #pragma once
 
+#include "core/graphattr.h"
 #include "errors/types.h"
 
 namespace velmora {
@@ -13,7 +15,10 @@ constexpr int kTrialVectorSize = 20;
 // negative id).
 DATATYPE* GuessDialogTrialVector();
 
-// Zeroes the trial vector.
+// The record of the "Initial Guess Test" preview window, kept for the life of the process.
+GraphAttr& GuessPreviewRecord();
+
+// Zeroes the trial vector and gives the preview record its start-up values.
 void ResetGuessDialogGlobals();
 
 }  // namespace velmora

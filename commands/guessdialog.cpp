@@ -1,0 +1,88 @@
+#include "commands/guessdialog.h"
+
+#include <algorithm>
+
+#include "core/graphattr.h"
+#include "core/resources.h"
+#include "files/settings.h"
+#include "nonlin/guessdialog.h"
+#include "platform/numbertext.h"
+
+namespace velmora {
+
+namespace {
+
+std::string ValueText(DATATYPE v) {
+    return FormatC("%.7g", v);
+}
+
+}  // namespace
+
+GuessDialogRules::GuessDialogRules(const GuessDialogBlock& block) : block_(block) {
+    GraphAttr& preview = GuessPreviewRecord();
+    preview = GraphAttr{};
+    SetPlotDefaults(preview);
+    preview.granularity = static_cast<uint8_t>(std::min(3 * preview.granularity, 255));
+    preview.modelId = static_cast<int16_t>(-block.modelId);
+
+    title_ = LoadString(kStrModelNameBase + block.modelId).substr(0, kGuessTitleLength);
+    DATATYPE* trial = GuessDialogTrialVector();
+    const int n = std::clamp(block.nParams, 0, kTrialVectorSize);
+    for (int i = 0; i < n; ++i) {
+        letters_.emplace_back(1, static_cast<char>('a' + i));
+        values_.push_back(ValueText(block.guesses[i]));
+        trial[i] = block.guesses[i];
+    }
+    block_.nParams = n;
+    if (n > 0) editText_ = FormatC("%.7f", block.guesses[0]);
+}
+
+bool GuessDialogRules::commit(std::string_view editText) {
+    if (values_.empty()) return false;
+    // The standard string-to-number conversion, without validation: the leading number, or 0.
+    double v = 0;
+    if (ReadLeadingNumber(editText.substr(0, kGuessEditLength), v) == 0) v = 0;
+    DATATYPE stored = 0;
+    if (v > Limits::max())
+        stored = Limits::infinity();
+    else if (v < -Limits::max())
+        stored = -Limits::infinity();
+    else
+        stored = static_cast<DATATYPE>(v);
+    DATATYPE& slot = GuessDialogTrialVector()[cursel_];
+    const bool changed = !(slot == stored);
+    slot = stored;
+    values_[static_cast<std::size_t>(cursel_)] = ValueText(stored);
+    return changed;
+}
+
+void GuessDialogRules::select(std::string_view editText, int index) {
+    commit(editText);
+    cursel_ = index >= 0 && index < static_cast<int>(values_.size()) ? index : 0;
+    if (!values_.empty()) editText_ = values_[static_cast<std::size_t>(cursel_)];
+}
+
+void GuessDialogRules::focusList() {
+    cursel_ = 0;
+    if (!values_.empty()) editText_ = values_[0];
+}
+
+bool GuessDialogRules::accept(std::string_view editText, int& badPosition) {
+    badPosition = -1;
+    if (values_.empty()) return true;
+    values_[static_cast<std::size_t>(cursel_)] = std::string(editText.substr(0, kGuessEditLength));
+    for (int i = 0; i < static_cast<int>(values_.size()); ++i) {
+        std::size_t bad = 0;
+        const std::string& text = values_[static_cast<std::size_t>(i)];
+        if (GetDATATYPEInput(text, kGuessEditLength + 1, block_.guesses[i], bad) != 0) {
+            host->beep();
+            cursel_ = i;
+            editText_ = text;
+            badPosition = static_cast<int>(bad);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace velmora

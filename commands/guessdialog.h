@@ -1,0 +1,69 @@
+// The rules of the initial-guess dialog, free of any window: the letter and value lists kept in
+// step, the edit field and its commits, the trial vector the preview draws, and OK, which alone
+// writes the initial-guess vector. The shell's dialog shows these texts and forwards its events.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace velmora {
+
+// Help context of the dialog.
+constexpr int kHelpGuessDialog = 4;
+// The edit field holds at most 40 characters; the title at most 39.
+constexpr int kGuessEditLength = 40, kGuessTitleLength = 39;
+// The preview window's title, and the plot button's two texts.
+constexpr const char* kGuessPreviewTitle = "Initial Guess Test";
+constexpr const char* kShowPlotText = "Show Plot >>";
+constexpr const char* kHidePlotText = "Hide Plot <<";
+
+class GuessDialogRules {
+  public:
+    // Opening: the title (the model's name), the letters "a", "b", ... and the values with
+    // "%.7g", each value copied into the trial vector, the first value in the edit field with
+    // "%.7f", the first parameter selected; the preview record takes the plot defaults with three
+    // times their granularity and the negated model id, so it draws the trial curve.
+    explicit GuessDialogRules(const GuessDialogBlock& block);
+
+    const std::string& title() const { return title_; }
+    const std::vector<std::string>& letters() const { return letters_; }
+    const std::vector<std::string>& values() const { return values_; }
+    int selection() const { return cursel_; }
+    // The text the edit field shows after the last selection change.
+    const std::string& editText() const { return editText_; }
+    bool previewShown() const { return previewShown_; }
+    const char* plotButtonText() const { return previewShown_ ? kHidePlotText : kShowPlotText; }
+
+    // Commits the edit field's text (when the selection moves, the value list loses the focus,
+    // and on Enter): its leading number, or 0 when it has none, goes into the trial vector as a
+    // DATATYPE, and the value list shows it with "%.7g". True when the trial value changed, so
+    // a shown preview is redrawn.
+    bool commit(std::string_view editText);
+    // A click or a key moves the selection to index (of either list): the edit field's text is
+    // committed, then both lists select index and the edit field shows its value.
+    void select(std::string_view editText, int index);
+    // A list takes the focus: both lists select parameter 0 (without a commit).
+    void focusList();
+    // The plot button: shows or hides the preview; the preview's own close box hides it.
+    void togglePreview() { previewShown_ = !previewShown_; }
+    void previewClosed() { previewShown_ = false; }
+
+    // OK: the edit text goes unchanged into the selected value's item; then every item is read
+    // as a number into the initial-guess vector, in order. An item that is not a number selects
+    // that parameter (its text in the edit field, badPosition the first bad character, a beep)
+    // and the dialog stays open; the values before it are stored. True when all were read.
+    bool accept(std::string_view editText, int& badPosition);
+
+  private:
+    GuessDialogBlock block_;
+    std::string title_;
+    std::vector<std::string> letters_, values_;
+    std::string editText_;
+    int cursel_ = 0;
+    bool previewShown_ = false;
+};
+
+}  // namespace velmora
