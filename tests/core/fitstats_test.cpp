@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "errors/error.h"
 #include "files/settings.h"
 #include "support/fixture.h"
+#include "support/modelformulas.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {
@@ -462,6 +464,89 @@ TEST_P(NonlinearCovariance, AgreesWithTheAnalyticJacobian) {
 INSTANTIATE_TEST_SUITE_P(Models, NonlinearCovariance, ::testing::ValuesIn(kNonlinear), [](const auto& row) {
     return std::string(row.param.name);
 });
+
+// Every built-in nonlinear model at given parameters (stored as a fit would store them) over data
+// made from it: the covariance from the program's derivatives against one from long-double
+// central differences of the model's formula written out independently.
+struct EveryModelCase {
+    int id;
+    L (*f)(const L* p, L x);
+    std::vector<L> params;
+    L x0, x1, noise;
+};
+// clang-format off
+const EveryModelCase kEveryModel[] = {
+    {504, test::formulas::Exponential, {2.385, -0.731}, 0.2, 4, 0.02},
+    {505, test::formulas::Power, {1.5, 0.8}, 0.5, 6, 0.05},
+    {506, test::formulas::Satgrow, {2.385, 0.731}, 0.2, 6, 0.02},
+    {507, test::formulas::ExpAssoc, {2.5, 0.9}, 0, 6, 0.02},
+    {508, test::formulas::RecipLog, {0.5, 0.3}, 1, 8, 0.01},
+    {509, test::formulas::HeatCap, {1.2, 0.8, 4}, 1, 6, 0.02},
+    {512, test::formulas::Log, {1, 2}, 0.5, 8, 0.06},
+    {514, test::formulas::Hoerl, {1.5, 0.8, 0.6}, 0.5, 6, 0.006},
+    {515, test::formulas::Gauss, {5, 2.385, 1.3}, 0, 5, 0.04},
+    {516, test::formulas::VapPres, {1, -0.5, 0.3}, 0.5, 5, 0.03},
+    {517, test::formulas::Gomp, {4, 2, 1.1}, 1, 7, 0.04},
+    {518, test::formulas::Hyper, {2, 1.5}, 0.5, 6, 0.006},
+    {519, test::formulas::Root, {1.5, 3}, 0.5, 6, 0.1},
+    {522, test::formulas::ModExp, {2, -0.731}, 0.5, 6, 0.01},
+    {523, test::formulas::RecipLine, {0.8, 0.5}, 0, 5, 0.02},
+    {524, test::formulas::ModPower, {1.2, 1.3}, 0, 5, 0.03},
+    {525, test::formulas::Geom, {1.5, 0.3}, 1, 5, 0.2},
+    {526, test::formulas::ModGeom, {1.2, 0.8}, 0.5, 6, 0.01},
+    {527, test::formulas::ModHoerl, {2, 1.5, 0.7}, 1, 6, 0.05},
+    {528, test::formulas::Logistic, {10, 5, 0.7}, 0, 10, 0.08},
+    {529, test::formulas::Sine, {1, 2, 0.62831853, 0.7}, 0, 10, 0.04},
+    {530, test::formulas::Richards, {5, 3, 1.5, 0.8}, 0, 6, 0.05},
+    {531, test::formulas::MMF, {0.5, 2, 4.5, 1.7}, 0.2, 6, 0.04},
+    {532, test::formulas::Weibull, {5, 4, 0.3, 1.5}, 0.5, 8, 0.04},
+    {534, test::formulas::RecipQuad, {1, 0.5, 0.2}, 0, 5, 0.009},
+    {535, test::formulas::Bleas, {0.5, 0.8, 1.2}, 0.5, 6, 0.008},
+    {536, test::formulas::Harris, {0.5, 0.8, 1.3}, 0.5, 6, 0.01},
+    {537, test::formulas::Rational, {1.5, 0.8, 0.3, 0.05}, 0, 8, 0.005},
+    {538, test::formulas::ExpAssoc3, {2.385, 1.2, 0.45}, 0, 8, 0.02},
+};
+// clang-format on
+
+void StoreFit(int id, const std::vector<DATATYPE>& coefficients);
+
+TEST(EveryNonlinearModel, CovarianceAgreesWithCentralDifferencesOfItsFormula) {
+    static_assert(std::size(kEveryModel) == 29);
+    for (const EveryModelCase& c : kEveryModel) {
+        SCOPED_TRACE(c.id);
+        Noise u(11);
+        std::vector<DATATYPE> x, y;
+        for (int i = 0; i < 20; ++i) {
+            const auto xi = static_cast<DATATYPE>(c.x0 + (c.x1 - c.x0) * i / 19);
+            x.push_back(xi);
+            y.push_back(static_cast<DATATYPE>(c.f(c.params.data(), xi) + c.noise * u.Gaussian()));
+        }
+        test::LoadPoints(x, y);
+        StoreFit(c.id, std::vector<DATATYPE>(c.params.begin(), c.params.end()));
+        const CFParam p = ModelParam(c.id);
+        const int n = p.nParams;
+        ASSERT_EQ(n, static_cast<int>(c.params.size()));
+        // The parameters as stored, in long double.
+        const std::vector<L> stored(p.coef, p.coef + n);
+        const std::vector<L> ref = ReferenceCovariance(
+            n,
+            [&](L xv) {
+                std::vector<L> g(static_cast<std::size_t>(n));
+                for (int j = 0; j < n; ++j) {
+                    std::vector<L> up = stored, down = stored;
+                    const L h = 1e-6L * std::max(L(1), std::fabs(stored[j]));
+                    up[j] += h;
+                    down[j] -= h;
+                    g[j] = (c.f(up.data(), xv) - c.f(down.data(), xv)) / (2 * h);
+                }
+                return g;
+            },
+            [&](L xv) { return L(p.evalWith(p.coef, static_cast<DATATYPE>(xv))); });
+        const FitStats s = ComputeFitStats(c.id);
+        ExpectCovariance(s, ref, kDerived, std::to_string(c.id));
+        for (double se : s.stdError) EXPECT_GT(se, 0);
+    }
+}
 
 // --- coverage of the 95 % intervals ------------------------------------------------------------
 
