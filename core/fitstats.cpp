@@ -10,24 +10,12 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "errors/error.h"
+#include "errors/scopeguard.h"
 #include "numeric/studentt.h"
 
 namespace velmora {
 
 namespace {
-
-// Restores the caller's floating-point status: the double arithmetic here and the evaluations it
-// makes next to the solution must not leave a flag the program would take for its own fault.
-class StatusGuard {
-  public:
-    StatusGuard() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~StatusGuard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    StatusGuard(const StatusGuard&) = delete;
-    StatusGuard& operator=(const StatusGuard&) = delete;
-
-  private:
-    std::fexcept_t saved_;
-};
 
 // A model in the form the statistics need: its value and its gradient by the parameters at x.
 class Model {
@@ -303,7 +291,11 @@ std::string CovarianceStateText(CovarianceState s) {
 
 FitStats ComputeFitStats(int id) {
     const CFParam entry = FittedRegression(id);
-    StatusGuard guard;
+    // The double arithmetic here and the evaluations next to the solution must not leave a flag
+    // that the program would take for a fault of its own: the caller's status comes back.
+    std::fexcept_t status;
+    std::fegetexceptflag(&status, FE_ALL_EXCEPT);
+    ScopeExit restore([&status] { std::fesetexceptflag(&status, FE_ALL_EXCEPT); });
     Model model(entry);
     FitStats s;
     s.modelId = id;
@@ -405,7 +397,11 @@ FitStats ComputeFitStats(int id) {
 
 BandPoint FitBand(const FitStats& stats, double x) {
     const CFParam entry = FittedRegression(stats.modelId);
-    StatusGuard guard;
+    // The double arithmetic here and the evaluations next to the solution must not leave a flag
+    // that the program would take for a fault of its own: the caller's status comes back.
+    std::fexcept_t status;
+    std::fegetexceptflag(&status, FE_ALL_EXCEPT);
+    ScopeExit restore([&status] { std::fesetexceptflag(&status, FE_ALL_EXCEPT); });
     Model model(entry);
     BandPoint b;
     b.x = x;

@@ -508,7 +508,7 @@ const EveryModelCase kEveryModel[] = {
 };
 // clang-format on
 
-void StoreFit(int id, const std::vector<DATATYPE>& coefficients);
+void StoreByHand(int id, const std::vector<DATATYPE>& coefficients);
 
 TEST(EveryNonlinearModel, CovarianceAgreesWithCentralDifferencesOfItsFormula) {
     static_assert(std::size(kEveryModel) == 29);
@@ -522,7 +522,7 @@ TEST(EveryNonlinearModel, CovarianceAgreesWithCentralDifferencesOfItsFormula) {
             y.push_back(static_cast<DATATYPE>(c.f(c.params.data(), xi) + c.noise * u.Gaussian()));
         }
         test::LoadPoints(x, y);
-        StoreFit(c.id, std::vector<DATATYPE>(c.params.begin(), c.params.end()));
+        StoreByHand(c.id, std::vector<DATATYPE>(c.params.begin(), c.params.end()));
         const CFParam p = ModelParam(c.id);
         const int n = p.nParams;
         ASSERT_EQ(n, static_cast<int>(c.params.size()));
@@ -610,7 +610,7 @@ TEST(Coverage, ExponentialIntervalsHoldTheTrueParametersAboutNinetyFivePercentOf
 // --- what cannot be determined ------------------------------------------------------------------
 
 // Stores coefficients for model id by hand, as a finished fit would.
-void StoreFit(int id, const std::vector<DATATYPE>& coefficients) {
+void StoreByHand(int id, const std::vector<DATATYPE>& coefficients) {
     const CFParam p = ModelParam(id);
     DATATYPE* c = curveFit.AllocCoef(p.slot, coefficients.size() + kStatsCount);
     for (std::size_t i = 0; i < coefficients.size(); ++i) c[i] = coefficients[i];
@@ -642,24 +642,24 @@ TEST(NotDetermined, NoMorePointsThanParameters) {
 TEST(NotDetermined, DependentColumns) {
     // All x equal: the intercept and the slope cannot be told apart.
     test::LoadPoints({2, 2, 2, 2}, {1, 2, 3, 4});
-    StoreFit(500, {1, 0.5f});
+    StoreByHand(500, {1, 0.5f});
     EXPECT_EQ(ComputeFitStats(500).state, CovarianceState::kRankDeficient);
     // A Gaussian of height 0 has no slope in its centre or width.
     test::LoadPoints({0, 1, 2, 3, 4}, {0.1f, 0.0f, -0.1f, 0.05f, 0.0f});
-    StoreFit(515, {0, 2, 1});
+    StoreByHand(515, {0, 2, 1});
     FitStats s = ComputeFitStats(515);
     EXPECT_EQ(s.state, CovarianceState::kRankDeficient);
     EXPECT_TRUE(s.stdError.empty());
     // A logistic whose step lies far outside the data: its three columns are two.
     test::LoadPoints({0, 1, 2, 3, 4, 5}, {3, 3.1f, 2.9f, 3, 3.05f, 2.95f});
-    StoreFit(528, {3, 1e-30f, 1});
+    StoreByHand(528, {3, 1e-30f, 1});
     EXPECT_EQ(ComputeFitStats(528).state, CovarianceState::kRankDeficient);
 }
 
 TEST(NotDetermined, AModelThatFaultsNextToTheSolution) {
     // The root model a·b^(1/x) at b = 0 has values, but b − h is a negative base: no derivative.
     test::LoadPoints({1, 2, 3, 4}, {0.1f, 0.0f, -0.1f, 0.05f});
-    StoreFit(519, {1, 0});
+    StoreByHand(519, {1, 0});
     const FitStats s = ComputeFitStats(519);
     EXPECT_EQ(s.state, CovarianceState::kDerivativeFault);
     EXPECT_TRUE(s.stdError.empty());
