@@ -54,11 +54,12 @@ class Model {
     }
 
   private:
-    static constexpr int kRows = 10;           // extrapolation table
-    static constexpr double kShrink = 1.4;     // step ratio of successive rows
-    static constexpr double kSafe = 2;         // an error growing past this ends the table
-    static constexpr double kFirstStep = 0.1;  // first step, relative to |p_j| (to 1 when p_j = 0)
-    static constexpr int kAttempts = 3;        // a fault restarts with a step 16 times smaller
+    static constexpr int kRows = 10;             // extrapolation table
+    static constexpr double kShrink = 1.4;       // step ratio of successive rows
+    static constexpr double kSafe = 2;           // an error growing past this ends the table
+    static constexpr double kFirstStep = 0.1;    // first step, relative to |p_j| (to 1 when p_j = 0)
+    static constexpr int kAttempts = 3;          // starts of the table, each 32 times closer
+    static constexpr double kGoodEnough = 1e-9;  // relative error estimate that ends the search
 
     // (f(p_j + h) − f(p_j − h)) / (the steps actually taken), the shifted p_j rounded to
     // DATATYPE; p_j restored.
@@ -101,18 +102,29 @@ class Model {
         }
     }
 
-    // A step that crosses the model's domain (a logarithm, a pole) faults: start again closer.
+    // The first step is a tenth of the parameter. A model that bends on a shorter scale (a phase
+    // far from 0) leaves a large error estimate: the table starts again 32 times closer, and the
+    // entry with the smallest error is kept. A step that crosses the model's domain (a logarithm,
+    // a pole) faults: that start is skipped; when every start faults, the fault is passed on.
     void Derivative(int j, DATATYPE x, double& value, double& error) {
         const double pj = coef_[static_cast<std::size_t>(j)];
         double h = kFirstStep * (pj != 0 ? std::fabs(pj) : 1);
-        for (int attempt = 1;; ++attempt, h /= 16) {
+        bool found = false;
+        for (int attempt = 1;; ++attempt, h /= 32) {
             try {
-                Extrapolate(j, x, h, value, error);
-                return;
+                double v, e;
+                Extrapolate(j, x, h, v, e);
+                if (!found || e < error) {
+                    value = v;
+                    error = e;
+                    found = true;
+                }
+                if (error <= kGoodEnough * std::fabs(value)) return;
             } catch (const ErrorInfo&) {
                 coef_[static_cast<std::size_t>(j)] = static_cast<DATATYPE>(pj);
-                if (attempt == kAttempts) throw;
+                if (attempt == kAttempts && !found) throw;
             }
+            if (attempt == kAttempts) return;
         }
     }
 

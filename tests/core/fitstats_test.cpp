@@ -505,13 +505,15 @@ const EveryModelCase kEveryModel[] = {
     {536, test::formulas::Harris, {0.5, 0.8, 1.3}, 0.5, 6, 0.01},
     {537, test::formulas::Rational, {1.5, 0.8, 0.3, 0.05}, 0, 8, 0.005},
     {538, test::formulas::ExpAssoc3, {2.385, 1.2, 0.45}, 0, 8, 0.02},
+    // A phase far from 0: the model bends on a much shorter scale than a tenth of d.
+    {529, test::formulas::Sine, {1, 2, 0.62831853, 0.7 + 16 * 3.14159265358979323846}, 0, 10, 0.04},
 };
 // clang-format on
 
 void StoreByHand(int id, const std::vector<DATATYPE>& coefficients);
 
 TEST(EveryNonlinearModel, CovarianceAgreesWithCentralDifferencesOfItsFormula) {
-    static_assert(std::size(kEveryModel) == 29);
+    static_assert(std::size(kEveryModel) == 29 + 1);
     for (const EveryModelCase& c : kEveryModel) {
         SCOPED_TRACE(c.id);
         Noise u(11);
