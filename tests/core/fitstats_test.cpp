@@ -670,6 +670,39 @@ TEST(NotDetermined, AModelThatFaultsNextToTheSolution) {
               "not determined: the model cannot be evaluated next to the solution");
 }
 
+TEST(NotDetermined, DerivativesBeyondTheRangeOfDouble) {
+    // x^19 of x = 1e17 is 1e323: the polynomial's column overflows double.
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i < 25; ++i) {
+        x.push_back(static_cast<DATATYPE>(i == 24 ? 1e17 : i));
+        y.push_back(static_cast<DATATYPE>(i % 3));
+    }
+    test::LoadPoints(x, y);
+    polyDegree = 19;
+    const CFParam p = ModelParam(502);
+    DATATYPE* c = curveFit.AllocCoef(p.slot, kPolyCoefRoom + kStatsCount);
+    for (int i = 0; i < 20; ++i) c[i] = i == 0 ? 1 : 0;
+    fitDone[502 - kFirstModel] = 19;
+    const FitStats s = ComputeFitStats(502);
+    EXPECT_EQ(s.nParams, 20);
+    EXPECT_EQ(s.state, CovarianceState::kNotFinite);
+    EXPECT_TRUE(s.covariance.empty());
+}
+
+TEST(FitStatsUse, AModelWithoutAValueAtAPointIsItsOwnError) {
+    // The stored logarithm model over data that now holds x = 0.
+    test::LoadPoints({0, 1, 2, 3}, {0, 1, 2, 3});
+    StoreByHand(512, {1, 2});
+    std::feclearexcept(FE_ALL_EXCEPT);
+    try {
+        (void)ComputeFitStats(512);
+        ADD_FAILURE() << "no error";
+    } catch (const ErrorInfo& e) {
+        EXPECT_EQ(e.code, kErrSingularity);
+    }
+    EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID));
+}
+
 TEST(NotDetermined, APerfectFitHasZeroErrorsButNoCorrelationsOrCriteria) {
     test::LoadPoints({0, 1, 2, 3}, {1, 3, 5, 7});
     ASSERT_EQ(CurveFit::LinearFit(curveFit, 500), 0);
