@@ -1,0 +1,440 @@
+#include "core/fitstats.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "errors/error.h"
+#include "errors/scopeguard.h"
+#include "numeric/studentt.h"
+
+namespace velmora {
+
+namespace {
+
+// A model in the form the statistics need: its value and its gradient by the parameters at x.
+class Model {
+  public:
+    explicit Model(const CFParam& p) : evalWith_(p.evalWith), direct_(p.kind == kKindDirect) {
+        if (p.coef) coef_.assign(p.coef, p.coef + p.nParams);
+        params_.assign(coef_.begin(), coef_.end());
+    }
+
+    const std::vector<double>& params() const { return params_; }
+    int size() const { return static_cast<int>(params_.size()); }
+
+    // The linear models in double from the stored coefficients (Horner); the others through
+    // their evaluator, as the program draws them.
+    double Value(double x) const {
+        if (direct_) {
+            double v = 0;
+            for (int j = size() - 1; j >= 0; --j) v = v * x + params_[static_cast<std::size_t>(j)];
+            return v;
+        }
+        return static_cast<double>(evalWith_(coef_.data(), static_cast<DATATYPE>(x)));
+    }
+
+    // ∂f/∂p_j at x into grad, with an estimate of each one's absolute error into err (0 for
+    // the linear models, whose derivatives are x^j).
+    void Gradient(double x, double* grad, double* err) {
+        if (direct_) {
+            double xj = 1;
+            for (int j = 0; j < size(); ++j, xj *= x) {
+                grad[j] = xj;
+                err[j] = 0;
+            }
+            return;
+        }
+        for (int j = 0; j < size(); ++j) Derivative(j, static_cast<DATATYPE>(x), grad[j], err[j]);
+    }
+
+  private:
+    static constexpr int kRows = 10;             // extrapolation table
+    static constexpr double kShrink = 1.4;       // step ratio of successive rows
+    static constexpr double kSafe = 2;           // an error growing past this ends the table
+    static constexpr double kFirstStep = 0.1;    // first step, relative to |p_j| (to 1 when p_j = 0)
+    static constexpr int kAttempts = 3;          // starts of the table, each 32 times closer
+    static constexpr double kGoodEnough = 1e-9;  // relative error estimate that ends the search
+
+    // (f(p_j + h) − f(p_j − h)) / (the steps actually taken), the shifted p_j rounded to
+    // DATATYPE; p_j restored.
+    double Central(int j, DATATYPE x, double h) {
+        DATATYPE* p = coef_.data();
+        const DATATYPE pj = p[j];
+        const DATATYPE up = static_cast<DATATYPE>(double(pj) + h);
+        const DATATYPE down = static_cast<DATATYPE>(double(pj) - h);
+        p[j] = up;
+        const double fu = static_cast<double>(evalWith_(p, x));
+        p[j] = down;
+        const double fd = static_cast<double>(evalWith_(p, x));
+        p[j] = pj;
+        return (fu - fd) / (double(up) - double(down));
+    }
+
+    // Ridders' scheme: central differences of shrinking step extrapolated to step 0 along a
+    // Neville table; the entry whose neighbours differ least is the derivative, that difference
+    // its error estimate.
+    void Extrapolate(int j, DATATYPE x, double h, double& value, double& error) {
+        double a[kRows][kRows];
+        a[0][0] = Central(j, x, h);
+        value = a[0][0];
+        error = std::numeric_limits<double>::infinity();
+        for (int i = 1; i < kRows; ++i) {
+            h /= kShrink;
+            a[0][i] = Central(j, x, h);
+            double factor = kShrink * kShrink;
+            for (int k = 1; k <= i; ++k) {
+                a[k][i] = (a[k - 1][i] * factor - a[k - 1][i - 1]) / (factor - 1);
+                factor *= kShrink * kShrink;
+                const double e =
+                    std::max(std::fabs(a[k][i] - a[k - 1][i]), std::fabs(a[k][i] - a[k - 1][i - 1]));
+                if (e <= error) {
+                    error = e;
+                    value = a[k][i];
+                }
+            }
+            if (std::fabs(a[i][i] - a[i - 1][i - 1]) >= kSafe * error) break;
+        }
+    }
+
+    // The first step is a tenth of the parameter. A model that bends on a shorter scale (a phase
+    // far from 0) leaves a large error estimate: the table starts again 32 times closer, and the
+    // entry with the smallest error is kept. A step that crosses the model's domain (a logarithm,
+    // a pole) faults: that start is skipped; when every start faults, the fault is passed on.
+    void Derivative(int j, DATATYPE x, double& value, double& error) {
+        const double pj = coef_[static_cast<std::size_t>(j)];
+        double h = kFirstStep * (pj != 0 ? std::fabs(pj) : 1);
+        bool found = false;
+        for (int attempt = 1;; ++attempt, h /= 32) {
+            try {
+                double v, e;
+                Extrapolate(j, x, h, v, e);
+                if (!found || e < error) {
+                    value = v;
+                    error = e;
+                    found = true;
+                }
+                if (error <= kGoodEnough * std::fabs(value)) return;
+            } catch (const ErrorInfo&) {
+                coef_[static_cast<std::size_t>(j)] = static_cast<DATATYPE>(pj);
+                if (attempt == kAttempts && !found) throw;
+            }
+            if (attempt == kAttempts) return;
+        }
+    }
+
+    EvalWithFn evalWith_;
+    bool direct_;
+    std::vector<DATATYPE> coef_;  // the stored coefficients, shifted in place for a derivative
+    std::vector<double> params_;
+};
+
+CFParam FittedRegression(int id) {
+    const CFParam p = ModelParam(id);
+    if (p.kind != kKindDirect && p.kind != kKindNonlinear)
+        throw std::invalid_argument("fit statistics: model " + std::to_string(id) +
+                                    " is no regression model");
+    if (!p.coef || !fitDone[id - kFirstModel])
+        throw std::invalid_argument("fit statistics: model " + std::to_string(id) + " is not fitted");
+    return p;
+}
+
+bool AllFinite(const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
+}
+
+// R of the Householder QR of the N × n column-major a (N >= n), as n × n column-major.
+std::vector<double> HouseholderR(std::vector<double> a, int N, int n) {
+    auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(j) * N + i]; };
+    std::vector<double> v(static_cast<std::size_t>(N));
+    for (int k = 0; k < n; ++k) {
+        double norm = 0;
+        for (int i = k; i < N; ++i) norm = std::hypot(norm, at(i, k));
+        if (norm == 0) continue;
+        const double alpha = at(k, k) > 0 ? -norm : norm;
+        double vv = 0;
+        for (int i = k; i < N; ++i) {
+            v[static_cast<std::size_t>(i)] = at(i, k) - (i == k ? alpha : 0);
+            vv += v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(i)];
+        }
+        at(k, k) = alpha;
+        for (int i = k + 1; i < N; ++i) at(i, k) = 0;
+        if (vv == 0) continue;
+        for (int j = k + 1; j < n; ++j) {
+            double dot = 0;
+            for (int i = k; i < N; ++i) dot += v[static_cast<std::size_t>(i)] * at(i, j);
+            const double f = 2 * dot / vv;
+            for (int i = k; i < N; ++i) at(i, j) -= f * v[static_cast<std::size_t>(i)];
+        }
+    }
+    std::vector<double> r(static_cast<std::size_t>(n) * n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i) r[static_cast<std::size_t>(j) * n + i] = at(i, j);
+    return r;
+}
+
+// One-sided Jacobi on the n × n column-major b: b V = U Σ. Returns Σ, V into v (column-major).
+std::vector<double> JacobiSingularValues(std::vector<double> b, int n, std::vector<double>& v) {
+    auto col = [&](std::vector<double>& m, int j) { return m.data() + static_cast<std::size_t>(j) * n; };
+    v.assign(static_cast<std::size_t>(n) * n, 0.0);
+    for (int j = 0; j < n; ++j) col(v, j)[j] = 1;
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        bool rotated = false;
+        for (int i = 0; i < n - 1; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                double* bi = col(b, i);
+                double* bj = col(b, j);
+                double alpha = 0, beta = 0, gamma = 0;
+                for (int k = 0; k < n; ++k) {
+                    alpha += bi[k] * bi[k];
+                    beta += bj[k] * bj[k];
+                    gamma += bi[k] * bj[k];
+                }
+                if (gamma == 0 || std::fabs(gamma) <= 1e-15 * std::sqrt(alpha * beta)) continue;
+                rotated = true;
+                const double zeta = (beta - alpha) / (2 * gamma);
+                const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + std::sqrt(1 + zeta * zeta));
+                const double c = 1 / std::sqrt(1 + t * t), s = c * t;
+                double* vi = col(v, i);
+                double* vj = col(v, j);
+                for (int k = 0; k < n; ++k) {
+                    const double x = bi[k], y = bj[k];
+                    bi[k] = c * x - s * y;
+                    bj[k] = s * x + c * y;
+                    const double p = vi[k], q = vj[k];
+                    vi[k] = c * p - s * q;
+                    vj[k] = s * p + c * q;
+                }
+            }
+        if (!rotated) break;
+    }
+    std::vector<double> sigma(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        double norm = 0;
+        for (int k = 0; k < n; ++k) norm = std::hypot(norm, col(b, j)[k]);
+        sigma[static_cast<std::size_t>(j)] = norm;
+    }
+    return sigma;
+}
+
+// (JᵀJ)⁻¹ and every point's leverage from J (N × n column-major) and the error estimate of its
+// elements; the state says whether they are determined.
+CovarianceState Invert(const std::vector<double>& J,
+                       const std::vector<double>& Jerr,
+                       int N,
+                       int n,
+                       std::vector<double>& unscaled,
+                       std::vector<double>& leverage) {
+    if (!AllFinite(J) || !AllFinite(Jerr)) return CovarianceState::kNotFinite;
+    // Scale every column to unit length: the rank test then compares like with like, and
+    // (JᵀJ)⁻¹ = D⁻¹ (JsᵀJs)⁻¹ D⁻¹ for Js = J D⁻¹.
+    std::vector<double> Js(J.size()), norms(static_cast<std::size_t>(n));
+    double noise = 0;  // Frobenius norm of Js's error estimate
+    for (int j = 0; j < n; ++j) {
+        double norm = 0;
+        for (int i = 0; i < N; ++i) norm = std::hypot(norm, J[static_cast<std::size_t>(j) * N + i]);
+        if (norm == 0) return CovarianceState::kRankDeficient;
+        norms[static_cast<std::size_t>(j)] = norm;
+        for (int i = 0; i < N; ++i) {
+            const std::size_t k = static_cast<std::size_t>(j) * N + i;
+            Js[k] = J[k] / norm;
+            noise = std::hypot(noise, Jerr[k] / norm);
+        }
+    }
+    std::vector<double> v;
+    const std::vector<double> sigma = JacobiSingularValues(HouseholderR(Js, N, n), n, v);
+    const double smax = n ? *std::max_element(sigma.begin(), sigma.end()) : 0;
+    const double smin = n ? *std::min_element(sigma.begin(), sigma.end()) : 0;
+    // Columns that differ by less than the rounding of the factorisation, or by less than ten
+    // times the derivatives' own error, are taken as dependent.
+    const double tol = std::max(std::max(N, n) * DBL_EPSILON * smax, 10 * noise);
+    if (n && !(smin > tol)) return CovarianceState::kRankDeficient;
+    unscaled.assign(static_cast<std::size_t>(n) * n, 0.0);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            double s = 0;
+            for (int k = 0; k < n; ++k) {
+                const double sk = sigma[static_cast<std::size_t>(k)];
+                s += v[static_cast<std::size_t>(k) * n + a] * v[static_cast<std::size_t>(k) * n + b] /
+                     (sk * sk);
+            }
+            unscaled[static_cast<std::size_t>(a) * n + b] =
+                s / (norms[static_cast<std::size_t>(a)] * norms[static_cast<std::size_t>(b)]);
+        }
+    if (!AllFinite(unscaled)) return CovarianceState::kNotFinite;
+    // h_i = |Σ⁻¹ Vᵀ js_i|², js_i row i of Js.
+    leverage.assign(static_cast<std::size_t>(N), 0.0);
+    for (int i = 0; i < N; ++i) {
+        double h = 0;
+        for (int k = 0; k < n; ++k) {
+            double w = 0;
+            for (int j = 0; j < n; ++j)
+                w += v[static_cast<std::size_t>(k) * n + j] * Js[static_cast<std::size_t>(j) * N + i];
+            w /= sigma[static_cast<std::size_t>(k)];
+            h += w * w;
+        }
+        leverage[static_cast<std::size_t>(i)] = h;
+    }
+    return CovarianceState::kDetermined;
+}
+
+}  // namespace
+
+std::string CovarianceStateText(CovarianceState s) {
+    switch (s) {
+        case CovarianceState::kDetermined:
+            return "determined";
+        case CovarianceState::kNoDegreesOfFreedom:
+            return "not determined: no more points than parameters";
+        case CovarianceState::kRankDeficient:
+            return "not determined: the parameters are not independent at the solution";
+        case CovarianceState::kNotFinite:
+            return "not determined: the covariance is not finite";
+        case CovarianceState::kDerivativeFault:
+            return "not determined: the model cannot be evaluated next to the solution";
+    }
+    return "not determined";
+}
+
+FitStats ComputeFitStats(int id) {
+    const CFParam entry = FittedRegression(id);
+    // The double arithmetic here and the evaluations next to the solution must not leave a flag
+    // that the program would take for a fault of its own: the caller's status comes back.
+    std::fexcept_t status;
+    std::fegetexceptflag(&status, FE_ALL_EXCEPT);
+    ScopeExit restore([&status] { std::fesetexceptflag(&status, FE_ALL_EXCEPT); });
+    Model model(entry);
+    FitStats s;
+    s.modelId = id;
+    s.nPoints = curveFit.nPoints;
+    s.nParams = model.size();
+    s.dof = s.nPoints - s.nParams;
+    s.params = model.params();
+    const int N = s.nPoints, n = s.nParams;
+    const DATATYPE* xs = curveFit.x();
+    const DATATYPE* ys = curveFit.y();
+
+    double mean = 0;
+    for (int i = 0; i < N; ++i) mean += double(ys[i]);
+    if (N) mean /= N;
+    s.residuals.resize(static_cast<std::size_t>(N));
+    for (int i = 0; i < N; ++i) {
+        ResidualRow& r = s.residuals[static_cast<std::size_t>(i)];
+        r.x = xs[i];
+        r.y = ys[i];
+        r.fitted = model.Value(r.x);
+        r.residual = r.y - r.fitted;
+        s.sse += r.residual * r.residual;
+        s.sst += (r.y - mean) * (r.y - mean);
+    }
+
+    if (s.sst > 0 && std::isfinite(s.sse)) s.r2 = 1 - s.sse / s.sst;
+    if (s.r2 && s.dof > 0) s.r2adj = 1 - (1 - *s.r2) * (N - 1) / s.dof;
+    const int k = n + 1;
+    if (s.sse > 0 && std::isfinite(s.sse) && N > 0) {
+        const double lik = N * std::log(s.sse / N);
+        s.aic = lik + 2.0 * k;
+        s.bic = lik + k * std::log(double(N));
+        if (N - k - 1 > 0) s.aicc = *s.aic + 2.0 * k * (k + 1) / (N - k - 1);
+    }
+
+    if (s.dof <= 0) {
+        s.state = CovarianceState::kNoDegreesOfFreedom;
+        return s;
+    }
+    std::vector<double> J(static_cast<std::size_t>(N) * n), Jerr(J.size());
+    std::vector<double> g(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
+    try {
+        for (int i = 0; i < N; ++i) {
+            model.Gradient(double(xs[i]), g.data(), e.data());
+            for (int j = 0; j < n; ++j) {
+                J[static_cast<std::size_t>(j) * N + i] = g[static_cast<std::size_t>(j)];
+                Jerr[static_cast<std::size_t>(j) * N + i] = e[static_cast<std::size_t>(j)];
+            }
+        }
+    } catch (const ErrorInfo&) {
+        s.state = CovarianceState::kDerivativeFault;
+        return s;
+    }
+    std::vector<double> unscaled, leverage;
+    s.state = Invert(J, Jerr, N, n, unscaled, leverage);
+    if (!s.determined()) return s;
+
+    s.s2 = s.sse / s.dof;
+    std::vector<double> cov(unscaled.size());
+    for (std::size_t i = 0; i < cov.size(); ++i) cov[i] = s.s2 * unscaled[i];
+    if (!std::isfinite(s.s2) || !AllFinite(cov)) {
+        s.state = CovarianceState::kNotFinite;
+        return s;
+    }
+    s.unscaled = std::move(unscaled);
+    s.covariance = std::move(cov);
+    s.t = StudentTQuantile(0.5 + kConfidenceLevel / 2, s.dof);
+    bool allPositive = true;
+    for (int j = 0; j < n; ++j) {
+        const double se = std::sqrt(s.covariance[static_cast<std::size_t>(j) * n + j]);
+        const double p = s.params[static_cast<std::size_t>(j)];
+        s.stdError.push_back(se);
+        s.ciLow.push_back(p - s.t * se);
+        s.ciHigh.push_back(p + s.t * se);
+        allPositive = allPositive && se > 0;
+    }
+    if (allPositive) {
+        s.correlation.resize(s.covariance.size());
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                const std::size_t ab = static_cast<std::size_t>(a) * n + b;
+                s.correlation[ab] =
+                    a == b ? 1
+                           : std::clamp(s.covariance[ab] / (s.stdError[static_cast<std::size_t>(a)] *
+                                                            s.stdError[static_cast<std::size_t>(b)]),
+                                        -1.0,
+                                        1.0);
+            }
+    }
+    const double sd = std::sqrt(s.s2);
+    for (int i = 0; i < N; ++i) {
+        ResidualRow& r = s.residuals[static_cast<std::size_t>(i)];
+        const double h = leverage[static_cast<std::size_t>(i)];
+        r.leverage = h;
+        if (sd > 0 && h < 1 - 1e-12) r.standardised = r.residual / (sd * std::sqrt(1 - h));
+    }
+    return s;
+}
+
+BandPoint FitBand(const FitStats& stats, double x) {
+    const CFParam entry = FittedRegression(stats.modelId);
+    // The double arithmetic here and the evaluations next to the solution must not leave a flag
+    // that the program would take for a fault of its own: the caller's status comes back.
+    std::fexcept_t status;
+    std::fegetexceptflag(&status, FE_ALL_EXCEPT);
+    ScopeExit restore([&status] { std::fesetexceptflag(&status, FE_ALL_EXCEPT); });
+    Model model(entry);
+    BandPoint b;
+    b.x = x;
+    b.fitted = model.Value(x);
+    if (!stats.determined() || model.size() != stats.nParams) return b;
+    const int n = stats.nParams;
+    std::vector<double> g(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
+    model.Gradient(x, g.data(), e.data());
+    double q = 0;  // gᵀ (JᵀJ)⁻¹ g
+    for (int a = 0; a < n; ++a)
+        for (int c = 0; c < n; ++c)
+            q += g[static_cast<std::size_t>(a)] * stats.unscaled[static_cast<std::size_t>(a) * n + c] *
+                 g[static_cast<std::size_t>(c)];
+    const double conf = stats.t * std::sqrt(stats.s2 * std::max(q, 0.0));
+    const double pred = stats.t * std::sqrt(stats.s2 * (1 + std::max(q, 0.0)));
+    if (!std::isfinite(conf) || !std::isfinite(pred)) return b;
+    b.confLow = b.fitted - conf;
+    b.confHigh = b.fitted + conf;
+    b.predLow = b.fitted - pred;
+    b.predHigh = b.fitted + pred;
+    return b;
+}
+
+}  // namespace velmora

@@ -1,0 +1,92 @@
+// What a regression fit tells beyond S, r and sdev: the covariance of the parameters at the
+// solution, their standard errors, 95 % confidence intervals and correlations, the goodness of
+// fit and the information criteria, the residuals, and the confidence and prediction bands of the
+// fitted curve.
+//
+// Everything is computed in double from the stored coefficients and the data, whatever DATATYPE
+// is. The covariance is s² (JᵀJ)⁻¹ with s² = SSE / (N − n), J the derivatives of the model by its
+// parameters at every point: written out for the linear, quadratic and polynomial models, by
+// Richardson extrapolation of central differences for the others. (JᵀJ)⁻¹ comes from the singular
+// values of J (Householder QR of the column-scaled J, then Jacobi on R), never from the normal
+// matrix. Where J has dependent columns, to the accuracy its derivatives have, or N <= n, the
+// covariance and all that follows from it are "not determined": a state, with no numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+constexpr double kConfidenceLevel = 0.95;
+
+enum class CovarianceState : uint8_t {
+    kDetermined,
+    kNoDegreesOfFreedom,  // N <= n
+    kRankDeficient,       // J's columns are dependent at the solution, to J's accuracy
+    kNotFinite,           // a derivative or an element of the covariance is infinite or NaN
+    kDerivativeFault,     // the model faults next to the solution: no derivative there
+};
+
+// "not determined" and why, for text output.
+std::string CovarianceStateText(CovarianceState s);
+
+struct ResidualRow {
+    double x = 0, y = 0, fitted = 0, residual = 0;  // residual = y − fitted
+    // Leverage h of the point (the diagonal of J (JᵀJ)⁻¹ Jᵀ) and the standardised residual
+    // residual / (s·sqrt(1 − h)); present only when the covariance is determined, and the
+    // standardised residual only when s > 0 and h < 1.
+    std::optional<double> leverage, standardised;
+};
+
+struct FitStats {
+    int modelId = 0;
+    int nPoints = 0;  // N
+    int nParams = 0;  // n
+    int dof = 0;      // N − n; 0 or negative when there are not more points than parameters
+    std::vector<double> params;
+    double sse = 0;               // Σ (y − f)²
+    double sst = 0;               // Σ (y − mean y)²
+    std::optional<double> r2;     // 1 − SSE/SST; none when SST = 0
+    std::optional<double> r2adj;  // 1 − (1 − R²)(N − 1)/(N − n); none also when N <= n
+    // k = n + 1 (the variance counts): AIC = N ln(SSE/N) + 2k, AICc = AIC + 2k(k + 1)/(N − k − 1),
+    // BIC = N ln(SSE/N) + k ln N. None when SSE = 0; AICc none also when N − k − 1 <= 0.
+    std::optional<double> aic, aicc, bic;
+
+    CovarianceState state = CovarianceState::kNoDegreesOfFreedom;
+    // The following are filled only when state is kDetermined (empty or 0 otherwise).
+    double s2 = 0;                      // SSE / (N − n)
+    double t = 0;                       // Student's t at 0.975 with N − n degrees of freedom
+    std::vector<double> unscaled;       // (JᵀJ)⁻¹, n × n, row-major
+    std::vector<double> covariance;     // s² (JᵀJ)⁻¹, n × n, row-major
+    std::vector<double> stdError;       // sqrt of the covariance's diagonal
+    std::vector<double> ciLow, ciHigh;  // params ∓ t·stdError
+    // Correlation matrix, n × n; empty also when a standard error is 0 (a perfect fit).
+    std::vector<double> correlation;
+
+    std::vector<ResidualRow> residuals;  // every point, in row order; always filled
+
+    bool determined() const { return state == CovarianceState::kDetermined; }
+};
+
+// The statistics of model id's stored fit over the current data (models of kinds 1 and 2: the
+// linear, quadratic and polynomial regressions, the nonlinear models, the user model). Throws
+// std::invalid_argument for an interpolation, the data plot, an unknown id or a model that is not
+// fitted, and the model's ErrorInfo when it cannot be evaluated at a data point. Leaves the
+// floating-point status as it found it.
+FitStats ComputeFitStats(int id);
+
+// The fitted curve at x and its 95 % confidence band (the curve's own uncertainty, delta method:
+// f ± t·sqrt(gᵀ C g), g = ∂f/∂p at x) and prediction band (of a new observation:
+// f ± t·sqrt(s² + gᵀ C g)). The bands are absent when the covariance is not determined.
+struct BandPoint {
+    double x = 0, fitted = 0;
+    std::optional<double> confLow, confHigh, predLow, predHigh;
+};
+
+// The band at x of the fit that stats describes, which must still be stored. Throws the model's
+// ErrorInfo when it cannot be evaluated at (or next to) x.
+BandPoint FitBand(const FitStats& stats, double x);
+
+}  // namespace velmora
