@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kTiny = 1e-300;
 constexpr double kCfTolerance = 4e-16;  // two ulps of 1: a tighter test only adds rounding
-constexpr int kCfTerms = 100000;  // about sqrt(max(a, b)) terms are needed
+constexpr int kCfTerms = 100000;        // about sqrt(max(a, b)) terms are needed
 
 // ln Γ(x) − ((x − ½) ln x − x + ½ ln 2π), Stirling's series, for x >= 10 (error below 1e-15).
 double StirlingRemainder(double x) {
