@@ -13,7 +13,11 @@ namespace velmora {
 std::string ErrorMessageText(const ErrorInfo& e) {
     const std::string name = e.modelId == -1 ? std::string() : LoadString(e.modelId + 500);
     const std::string format = LoadString(e.code + 15);
-    const std::string detail(e.detail, strnlen(e.detail, sizeof e.detail));
+    std::string detail(e.detail, strnlen(e.detail, sizeof e.detail));
+    // A fault the status flags found has no function to name: the operation is the arithmetic
+    // itself, and the parentheses of the overflow, underflow and other formats say so.
+    if (detail.empty() && (e.code == kErrOverflow || e.code == kErrUnderflow || e.code == kErrOtherFP))
+        detail = "a product, sum or quotient";
     // The format holds two %s: the model's name, then the detail.
     std::string out;
     int arg = 0;

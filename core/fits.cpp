@@ -192,7 +192,9 @@ DATATYPE CurveFit::PolynomialEval(const DATATYPE*, DATATYPE x) {
 
 // Statistics block of model id (p = its parameter count now, f = its evaluator):
 //   SSE = sum (y_i - f(x_i))^2,  SST = sum (y_i - meanY)^2,
-//   S = sqrt(SSE / (n - p)),  r = sqrt(|(SST - SSE) / SST|),  sdev = sqrt(SST / (n - 1)).
+//   S = sqrt(SSE / (n - p)),  r = sqrt(|(SST - SSE) / SST|),  sdev = sqrt(SST / (n - 1)),
+// except that r = 0 where SSE > SST: a curve farther from the data than their mean explains
+// nothing, and the absolute value would make r above 1 of it.
 // Each term is rounded to DATATYPE before it is squared and the sums accumulate in DATATYPE:
 // that rounding is part of the result. A computation that fails takes its fallback: half the
 // largest value for a sum, maxX for S and sdev, 0.2 for r; none is reported.
@@ -238,11 +240,13 @@ int CurveFit::CalcStat(int id) {
     if (p.nParams != n) {
         S = orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sse) / (n - p.nParams))); },
                        maxX);
-        r = orFallback(
-            [&] {
-                return checked::sqrt(static_cast<DATATYPE>(std::fabs((Extended(sst) - sse) / Extended(sst))));
-            },
-            DATATYPE(0.2));
+        r = sse > sst ? DATATYPE(0)
+                      : orFallback(
+                            [&] {
+                                return checked::sqrt(
+                                    static_cast<DATATYPE>(std::fabs((Extended(sst) - sse) / Extended(sst))));
+                            },
+                            DATATYPE(0.2));
     }
     p.stats[0] = S;
     p.stats[1] = r;

@@ -6,15 +6,15 @@
 
 namespace velmora {
 
+// Extended is double in both builds: wider than storage in the float build; in the double build
+// the x87 long double would cost its slower arithmetic and the test of a second status register on
+// every evaluation, for no measured gain in the results.
 #ifdef VELMORA_DOUBLE
 using DATATYPE = double;
-using Extended = long double;  // products and quotients formed wider than storage
-// Extended arithmetic runs on the x87 unit, whose status the fast test cannot read alone.
-#define VELMORA_EXTENDED_X87 1
 #else
 using DATATYPE = float;
-using Extended = double;
 #endif
+using Extended = double;  // products and quotients formed wider than (or as wide as) storage
 
 using Limits = std::numeric_limits<DATATYPE>;
 

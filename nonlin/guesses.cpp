@@ -221,7 +221,9 @@ void ScanR(F f) {
 }  // namespace
 
 DATATYPE RichardsMinFunc(DATATYPE* q, DATATYPE x) {
-    return static_cast<D>(E(q[0]) - E(q[1]) * Pow(1 + E(x), -1 / E(x)));
+    // One expression, rounded once: a power rounded to DATATYPE first goes flat for large x.
+    return static_cast<D>(
+        E(q[0]) - E(q[1]) * E(checked::pow(static_cast<double>(1 + E(x)), static_cast<double>(-1 / E(x)))));
 }
 
 // y = a·exp(b·x): ln y = ln a + b·x, by the free solver; a = b = 1 when it fails.
@@ -323,14 +325,15 @@ void CurveFit::GaussInit(DATATYPE* p) {
     for (int i = 0; i < N(); ++i) {
         const D x = X(i);
         const D h = Ln(Y(i));
-        const D x2 = static_cast<D>(E(x) * x);
+        // x² held in Extended: x³, x⁴ and x²·ln y are each one product rounded once.
+        const E x2 = E(x) * x;
         Add(s1, x);
         Add(s2, x2);
-        Add(s3, E(x2) * x);
-        Add(s4, E(x2) * x2);
+        Add(s3, x2 * x);
+        Add(s4, x2 * x2);
         Add(sh, h);
         Add(s1h, E(x) * h);
-        Add(s2h, E(x2) * h);
+        Add(s2h, x2 * h);
     }
     const auto u = DirectSolve<3>({static_cast<D>(N()), s2, s1, sh, s2, s4, s3, s2h, s1, s3, s2, s1h});
     const D A = u[0], Q = u[1], L = u[2];
@@ -416,7 +419,8 @@ void CurveFit::RecipLineInit(DATATYPE* p) {
     D sx = 0, sxx = 0, sxh = 0, sh = 0;
     for (int i = 0; i < N(); ++i) {
         const D x = X(i);
-        const D h = static_cast<D>(1 / E(Y(i)));
+        // 1/y held in Extended: x/y and 1/y are each rounded once, where they are summed.
+        const E h = 1 / E(Y(i));
         Add(sx, x);
         Add(sxx, E(x) * x);
         Add(sxh, E(x) * h);
@@ -542,17 +546,25 @@ void CurveFit::RichardsInit(DATATYPE* p) {
     Best<4> best;
     for (D a = cf.maxY; E(a) > E(cf.maxY) - 0.2 * E(R);) {
         D q[2] = {cf.meanY, a};
-        CheckFPFlags();  // the root finder clears the flags on entry
-        const D d = FindRoot(RichardsMinFunc, q, 1);
-        const D b = Ln(E(Pow(E(a) / E(cf.minY), d)) - 1);
-        const D c = static_cast<D>((E(b) - E(Ln(d))) / E(cf.meanX));
-        D crit = 0;
-        for (int i = 0; i < N(); ++i) {
-            const E res = E(Y(i)) - E(a) * E(Pow(1 + E(Exp(E(b) - E(c) * X(i))), -1 / E(d)));
-            Add(crit, res * res);
+        // A grid value that cannot be computed ends the scan; the best one before it is the guess
+        // (without one the fault is the answer).
+        try {
+            CheckFPFlags();  // the root finder clears the flags on entry
+            const D d = FindRoot(RichardsMinFunc, q, 1);
+            const D b = Ln(E(Pow(E(a) / E(cf.minY), d)) - 1);
+            const D c = static_cast<D>((E(b) - E(Ln(d))) / E(cf.meanX));
+            D crit = 0;
+            for (int i = 0; i < N(); ++i) {
+                const E res = E(Y(i)) - E(a) * E(Pow(1 + E(Exp(E(b) - E(c) * X(i))), -1 / E(d)));
+                Add(crit, res * res);
+            }
+            CheckFPFlags();
+            if (best.Better(crit)) best.Take(crit, {a, b, c, d});
+        } catch (const ErrorInfo&) {
+            if (!best.found) throw;
+            ClearFPFlags();
+            break;
         }
-        CheckFPFlags();
-        if (best.Better(crit)) best.Take(crit, {a, b, c, d});
         // A step below half an ulp of a would leave a where it is, and the scan would never end.
         const D next = static_cast<D>(E(a) - 0.1 * E(R));
         if (next >= a) break;

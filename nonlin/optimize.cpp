@@ -31,6 +31,29 @@ constexpr DATATYPE kExtrapolatedStep = static_cast<DATATYPE>(0.0001);  // first 
 constexpr E kExtrapolatedTolerance = 0.0001;  // relative change that ends the extrapolation
 constexpr int kExtrapolatedRows = 5;
 
+// The fixed step is sound while p ± 0.0001 lies at least kStepUlps spacings of p away from p and
+// stays within kStepOverP · |p| (|p| ≥ 0.01: a larger share of p can carry a rational model across
+// its pole); elsewhere (p ≠ 0) the step is kRelativeStep · |p|.
+// The shifted values are rounded, and the divisor is the step: at kStepUlps spacings that costs
+// 1/(2·kStepUlps) of the derivative, tolerable in float (where fixed steps serve up to |p| ≈ 50)
+// and kept below 1e-8 in double (up to |p| ≈ 6700).
+constexpr E kStepUlps = sizeof(DATATYPE) == sizeof(float) ? 16 : E(1 << 26);
+constexpr E kStepOverP = 0.01;
+const E kRelativeStep = std::cbrt(E(Limits::epsilon()));  // balances truncation and rounding
+
+// Beyond this λ the step is far below the resolution of the parameters: λ stops growing there,
+// so that no number of rejected steps overflows it.
+constexpr E kMaxLambda = E(1) / (E(Limits::epsilon()) * E(Limits::epsilon()));
+// S resolves changes down to a few units in its last place: a smaller change of one step is no
+// change.
+constexpr E kResolvedUlps = 4;
+// λ from which a step counts as heavily damped: its small change of S says nothing about the
+// minimum, and the gradient decides.
+constexpr E kHeavyDamping = 1;
+// The largest |cos| between the residuals and a derivative column that still counts as
+// stationary: the finite differences and the rounding of the residuals leave about this much.
+const E kStationaryCosine = std::cbrt(E(Limits::epsilon()));
+
 // Throws the fault of the floating-point status (errors/fpstatus.h), the status cleared first.
 // Not inlined: the arithmetic it guards stays ahead of it.
 [[gnu::noinline]] void ThrowRaised() {
@@ -55,21 +78,101 @@ DATATYPE CentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, E h, E
     return Tested(static_cast<DATATYPE>((E(up) - E(down)) / divisor));
 }
 
+// True where the fixed step h cannot serve a parameter (or abscissa) of value v: v ± h differs
+// from v by a few spacings only, or h is far larger than |v| (v ≠ 0).
+bool StepUnsound(E v, E h) {
+    const E magnitude = std::fabs(v);
+    return h < kStepUlps * E(Limits::epsilon()) * magnitude || (v != 0 && h > kStepOverP * magnitude);
+}
+
+// The central difference of step h scaled to |p_j|, divided by the distance the two shifted
+// parameters actually lie apart. A difference that vanishes (the parameter's share of f below the
+// resolution of f) falls back to the fixed step.
+DATATYPE ScaledCentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, E h, E fixed) {
+    const DATATYPE pj = p[j];
+    const DATATYPE upper = static_cast<DATATYPE>(E(pj) + h);
+    const DATATYPE lower = static_cast<DATATYPE>(E(pj) - h);
+    p[j] = upper;
+    const DATATYPE up = model(p, x);
+    p[j] = lower;
+    const DATATYPE down = model(p, x);
+    p[j] = pj;
+    ThrowRaised();
+    if (up == down && fixed > h) return CentralDifference(model, j, x, p, fixed, 2 * fixed);
+    return Tested(static_cast<DATATYPE>((E(up) - E(down)) / (E(upper) - E(lower))));
+}
+
+// The step QuickDerivative takes for a parameter of value v.
+E QuickStep(DATATYPE v) {
+    return StepUnsound(v, kQuickStep) ? kRelativeStep * std::fabs(E(v)) : kQuickStep;
+}
+
+// True where the fit at params is stationary to what the data resolve: for every parameter the
+// gradient Σ r·D_j is within what the rounding leaves of it: the cosine between the residuals and
+// the derivative column at kStationaryCosine, plus the error of the central differences (f
+// rounded to DATATYPE twice over the step 2h: ε·|f|/h at each point), weighed by the residuals.
+// Exact data (no residual) are stationary; a parameter whose column is zero leaves the question
+// open, and the answer is no. point: n values, sums: 3n.
+bool Stationary(const MARQLEVDATA& data, const DATATYPE* params, DATATYPE* point, E* sums) {
+    const int n = data.nParams;
+    std::copy(params, params + n, point);
+    E rr = 0, rf = 0;  // Σ r², Σ (r·f)²
+    E* gradient = sums;
+    E* norm = sums + std::ptrdiff_t{n};
+    E* step = sums + 2 * std::ptrdiff_t{n};
+    std::fill(sums, sums + 2 * std::ptrdiff_t{n}, E(0));
+    for (int j = 0; j < n; ++j) step[j] = QuickStep(params[j]);
+    for (int32_t i = 0; i < data.nPoints; ++i) {
+        const DATATYPE x = data.x[i];
+        const E f = data.model(point, x);
+        const E r = E(data.y[i]) - f;
+        rr += r * r;
+        rf += (r * f) * (r * f);
+        for (int j = 0; j < n; ++j) {
+            const E d = QuickDerivativeInPlace(data.model, j, x, point);
+            gradient[j] += r * d;
+            norm[j] += d * d;
+        }
+        ThrowRaised();
+    }
+    if (rr == 0) return true;
+    if (!(rr > 0)) return false;
+    const E eps = Limits::epsilon();
+    for (int j = 0; j < n; ++j) {
+        const E floor = kStationaryCosine * std::sqrt(rr * norm[j]) + 4 * eps * std::sqrt(rf) / step[j];
+        if (!(norm[j] > 0) || !(std::fabs(gradient[j]) <= floor)) return false;
+    }
+    return true;
+}
+
+// The change of S below which one step changes nothing S can resolve: tolerance, or a few units
+// in the last place of S where they are larger (a tolerance of 0 or below asks for that limit).
+E ResolvedChange(DATATYPE s, DATATYPE tolerance) {
+    return std::max(E(tolerance), kResolvedUlps * E(Limits::epsilon()) * E(s));
+}
+
 }  // namespace
 
 DATATYPE QuickDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
+    if (StepUnsound(p[j], kQuickStep))
+        return ScaledCentralDifference(model, j, x, p, kRelativeStep * std::fabs(E(p[j])), kQuickStep);
     return CentralDifference(model, j, x, p, kQuickStep, kQuickDivisor);
 }
 
 DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
     DATATYPE T[kExtrapolatedRows][kExtrapolatedRows];
-    DATATYPE h = kExtrapolatedStep;
-    T[0][0] = CentralDifference(model, j, x, p, h, 2 * E(h));
+    const bool scaled = StepUnsound(p[j], E(kExtrapolatedStep));
+    DATATYPE h = scaled ? static_cast<DATATYPE>(kRelativeStep * std::fabs(E(p[j]))) : kExtrapolatedStep;
+    auto difference = [&](DATATYPE step) {
+        return scaled ? ScaledCentralDifference(model, j, x, p, step, E(kExtrapolatedStep))
+                      : CentralDifference(model, j, x, p, step, 2 * E(step));
+    };
+    T[0][0] = difference(h);
     DATATYPE scale = T[0][0];
     if (std::isless(std::fabs(scale), Limits::epsilon())) scale = 1;
     for (int i = 1; i < kExtrapolatedRows; ++i) {
         h = static_cast<DATATYPE>(E(h) / 2);
-        T[i][0] = CentralDifference(model, j, x, p, h, 2 * E(h));
+        T[i][0] = difference(h);
         // The factors stay 4 and 3 in every column.
         for (int k = 1; k <= i; ++k)
             T[i][k] = static_cast<DATATYPE>((4 * E(T[i][k - 1]) - E(T[i - 1][k - 1])) / 3);
@@ -161,6 +264,7 @@ int MARQLEV(MARQLEVDATA* data) {
     std::vector<DATATYPE> A(static_cast<std::size_t>(n * (n + 1)));
     std::vector<DATATYPE> trial(static_cast<std::size_t>(n));
     std::vector<DATATYPE> work(static_cast<std::size_t>(3 * n));
+    std::vector<E> sums(static_cast<std::size_t>(3 * n));  // the stationarity test's
     // f(params, x_i) and f(trial, x_i) as the objective computed them: the right-hand side reuses
     // the values of the accepted parameters instead of evaluating them again.
     const auto points = static_cast<std::size_t>(std::max<int32_t>(data->nPoints, 0));
@@ -173,6 +277,7 @@ int MARQLEV(MARQLEVDATA* data) {
         std::vector<DATATYPE>().swap(A);
         std::vector<DATATYPE>().swap(trial);
         std::vector<DATATYPE>().swap(work);
+        std::vector<E>().swap(sums);
         std::vector<DATATYPE>().swap(fitted);
         std::vector<DATATYPE>().swap(tried);
         guard.release();
@@ -202,17 +307,28 @@ int MARQLEV(MARQLEVDATA* data) {
         CheckFPFlags();
         const DATATYPE sNew = MarqlevObjective(*data, trial.data(), tried.data());
 
+        const E resolved = ResolvedChange(data->stdError, data->tolerance);
+        const bool damped = E(lambda) >= kHeavyDamping;
         if (std::isgreater(data->stdError, sNew)) {
             lambda = static_cast<DATATYPE>(E(lambda) / kLambdaFactor);
             std::copy(trial.begin(), trial.end(), data->params);
             fitted.swap(tried);
             failures = 0;
-            // Converged on the absolute decrease of S in one accepted step; the step is kept.
-            const bool converged = E(data->stdError) - E(sNew) < E(data->tolerance);
+            // Converged on the decrease of S in one accepted step, the step kept: below the
+            // tolerance, or below what S resolves. A heavily damped step is a small one wherever
+            // the fit stands: there the gradient at the new point must be at the noise floor too.
+            bool converged = E(data->stdError) - E(sNew) < resolved;
             data->stdError = sNew;
+            if (converged && damped) converged = Stationary(*data, data->params, work.data(), sums.data());
             if (converged) return finish(ML_CONVERGED);
         } else {
-            lambda = static_cast<DATATYPE>(E(lambda) * kLambdaFactor);
+            // A step that changes S by no more than S resolves (S_new not a number excepted) leaves
+            // the fit where it is: at a stationary point that is the minimum, and the fit ends
+            // converged with the parameters it has.
+            if (std::islessequal(E(sNew) - E(data->stdError), resolved) &&
+                Stationary(*data, data->params, work.data(), sums.data()))
+                return finish(ML_CONVERGED);
+            lambda = static_cast<DATATYPE>(std::min(E(lambda) * kLambdaFactor, kMaxLambda));
             CheckFPFlags();
             if (++failures > data->maxDiverge) return finish(ML_DIVERGED);
         }

@@ -9,8 +9,11 @@ namespace velmora {
 // Fits data->model to (x, y) from data->guesses. Reads nParams, guesses, model, tolerance,
 // quickDerivatives, maxIterations, maxDiverge, nPoints, x, y, callback; writes params (the last
 // accepted parameters on every return), iteration and stdError (S of params).
-// Returns ML_CONVERGED (a step lowered S by less than tolerance; that step is kept),
-// ML_DIVERGED (more than maxDiverge consecutive steps without a strict decrease of S),
+// Returns ML_CONVERGED (a step lowered S by less than tolerance, or by less than the few units in
+// the last place S resolves, and that step is kept; or a rejected step changed S by no more than
+// that at a stationary point, whose parameters are kept; a heavily damped step, λ ≥ 1, ends the fit
+// only where the gradient is at the noise floor), ML_DIVERGED (more than maxDiverge consecutive
+// steps without a strict decrease of S),
 // ML_ITERLIMIT (maxIterations iterations ran), ML_CANCELLED (the callback answered CB_START or
 // CB_FINISH with non-zero), or the callback's own non-zero answer to CB_ITERATION (ML_STOPPED
 // keeps params). A fault of the model passes through as its ErrorInfo, after CB_FINISH.
@@ -23,13 +26,16 @@ int MARQLEV(MARQLEVDATA* data);
 DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values = nullptr);
 
 // ∂f/∂p_j at x: (f(p + h e_j, x) − f(p − h e_j, x)) / 2h with h = 0.0001, each shifted
-// parameter rounded to DATATYPE.
+// parameter rounded to DATATYPE. Where p_j ± 0.0001 lies within a few spacings of p_j, or
+// 0 < |p_j| < 0.01, h = ∛ε·|p_j| and the divisor is the distance the two shifted values lie apart
+// (the fixed step again where that difference of f vanishes).
 DATATYPE QuickDerivative(ModelFn model, int n, int j, DATATYPE x, const DATATYPE* p);
 
 // ∂f/∂p_j at x by step halving from h = 0.0001 with a 5 x 5 extrapolation table:
 // T[i][0] the central difference of step h/2^i, T[i][k] = (4·T[i][k−1] − T[i−1][k−1]) / 3;
 // returns T[i][i] once |T[i][i] − T[i−1][i−1]| / T[0][0] < 0.0001 (T[0][0] taken as 1 when
-// below epsilon in magnitude), else T[4][4]. Four to ten model evaluations.
+// below epsilon in magnitude), else T[4][4]. Four to ten model evaluations. The first step is
+// scaled to |p_j| where QuickDerivative's is.
 DATATYPE ExtrapolatedDerivative(ModelFn model, int n, int j, DATATYPE x, const DATATYPE* p);
 
 // The same two derivatives on a vector the caller owns: p[j] is shifted in place and restored,

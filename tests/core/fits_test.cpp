@@ -89,8 +89,43 @@ TEST(CalcStat, FewerPointsThanParametersGivesMaxXAsStandardError) {
     test::LoadPoints({1, 3}, {2, 5});
     const DATATYPE* s = StatsFor(501, {0, 0, 0});  // SSE / (n - p) < 0: no square root
     EXPECT_EQ(s[0], curveFit.maxX);
-    EXPECT_NEAR(s[1], std::sqrt((29 - 4.5) / 4.5), 1e-5);
+    EXPECT_EQ(s[1], 0);  // SSE = 29 above SST = 4.5
     EXPECT_NEAR(s[2], std::sqrt(4.5), 1e-6);
+}
+
+// Where the curve lies farther from the data than their mean (SSE > SST), r is 0, never the
+// sqrt(|1 − SSE/SST|) above 1; at or below SST it is the definition's value.
+TEST(CalcStat, CorrelationIsNeverAboveOne) {
+    const struct {
+        const char* name;
+        std::vector<DATATYPE> coefficients;  // of the line a + b·x
+        double r;
+    } cases[] = {
+        {"y = 2x against data near y = 10", {0, 2}, 0},
+        {"far above the data", {1000, 0}, 0},
+        {"the mean itself: SSE = SST", {10, 0}, 0},
+        {"a little of the spread explained", {10.3f, -0.1f}, -1},  // checked against the definition
+    };
+    test::LoadPoints({1, 2, 3, 4, 5}, {9, 11, 10, 12, 8});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DATATYPE* s = StatsFor(500, c.coefficients);
+        EXPECT_GE(s[1], 0);
+        EXPECT_LE(s[1], 1);
+        if (c.r >= 0) {
+            EXPECT_EQ(s[1], c.r);
+        } else {
+            double sse = 0, sst = 0;
+            for (int i = 0; i < 5; ++i) {
+                const double x = curveFit.x()[i], y = curveFit.y()[i];
+                const double f = double(10.3f) - double(0.1f) * x;
+                sse += (y - f) * (y - f);
+                sst += (y - 10) * (y - 10);
+            }
+            ASSERT_LT(sse, sst);
+            EXPECT_NEAR(s[1], std::sqrt(1 - sse / sst), 1e-4);
+        }
+    }
 }
 
 TEST(CalcStat, OnePointGivesMaxXAsStandardDeviationAndTheCorrelationFallback) {

@@ -78,6 +78,20 @@ TEST(ErrorMessageText, FillsTheClassFormatWithModelNameThenDetail) {
     }
 }
 
+// A fault the status flags found carries no function: the message names the arithmetic, never
+// empty parentheses.
+TEST(ErrorMessageText, AFaultWithoutAFunctionNamesTheArithmetic) {
+    for (int code = 1; code <= 13; ++code) {
+        const std::string text = ErrorMessageText(Make(code, 504, ""));
+        EXPECT_EQ(text.find("()"), std::string::npos) << text;
+    }
+    EXPECT_EQ(
+        ErrorMessageText(Make(kErrOverflow, 504, "")),
+        "Overflow in the " + LoadString(1004) +
+            " model: a result exceeded the range of floating-point numbers (a product, sum or quotient).");
+    EXPECT_NE(ErrorMessageText(Make(kErrOverflow, 504, "exp")).find("(exp)"), std::string::npos);
+}
+
 TEST(ErrorMessageText, NoModelLeavesTheNameEmpty) {
     const std::string withName = ErrorMessageText(Make(kErrSingularity, 500, "log"));
     const std::string without = ErrorMessageText(Make(kErrSingularity, -1, "log"));

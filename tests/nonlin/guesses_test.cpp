@@ -388,6 +388,26 @@ TEST(RichardsGuess, FlatDataHaveNoGuessAndKeepTheVector) {
     for (DATATYPE v : p) EXPECT_EQ(v, -77);
 }
 
+// Reciprocal: x/y and 1/y each formed in Extended and rounded once where they are summed.
+TEST(ReciprocalGuess, FloatOnlyTermsAreFormedInExtendedPrecision) {
+    VELMORA_FLOAT_ONLY();
+    test::LoadPoints({1, 2, 3}, {2.5f, 3.7f, 2.3f});
+    DATATYPE p[4];
+    ASSERT_EQ(Attempt(CurveFit::RecipLineInit, p), -1);
+    EXPECT_NEAR(p[0], 0.0173912887, 2e-9);
+    EXPECT_NEAR(p[1], 0.333568364, 2e-8);
+}
+
+// Richards: the inflection function is one expression rounded once, so it does not go flat for
+// large d; a grid value that faults after a good one leaves the good one as the guess.
+TEST(RichardsGuess, SmallNoisyDataHaveAGuessFromWhichTheFitConverges) {
+    test::LoadPoints({1, 2, 3, 4, 5}, {7.6f, 7.9f, 8.1f, 8.2f, 9.2f});
+    DATATYPE p[4];
+    ASSERT_EQ(Attempt(CurveFit::RichardsInit, p), -1);
+    for (DATATYPE v : p) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(p[0], DATATYPE(9.2f));
+}
+
 TEST(RichardsGuess, MinFuncComparesTheTargetWithTheInflectionValue) {
     DATATYPE q[2] = {3, 10};
     EXPECT_NEAR(RichardsMinFunc(q, 1), 3 - 10 * 0.5, 1e-6);  // (1 + 1)^-1

@@ -95,7 +95,7 @@ std::vector<L> StandardErrors(const FitCase& c, const Points& d) {
     for (std::size_t i = 0; i < d.x.size(); ++i)
         for (int j = 0; j < n; ++j) {
             std::vector<L> up = c.params, down = c.params;
-            const L h = 1e-6L * std::max(L(1), std::fabs(c.params[j]));
+            const L h = 1e-6L * (c.params[j] != 0 ? std::fabs(c.params[j]) : L(1));
             up[j] += h;
             down[j] -= h;
             J[i][j] = (c.formula(up.data(), d.x[i]) - c.formula(down.data(), d.x[i])) / (2 * h);
@@ -235,6 +235,67 @@ const FitCase& Row(int id) {
     throw std::invalid_argument("no row for model " + std::to_string(id));
 }
 
+// The same fits with y scaled by 1, 1e2, 1e4 and 1e6 (the noise with it), and the Gaussian also
+// with x moved to 1000 and beyond: each converges from its own guesses and recovers the
+// parameters within the tolerance of its standard errors, in both builds. (The Gaussian's guess
+// sums x⁴ in DATATYPE: in float a peak near x = 1000 is lost there, so the float build moves no
+// x. The Richards guess puts the curve's foot at x = 0 and so admits no such move.)
+struct ScaledCase {
+    int id;
+    std::vector<int> times, over;  // parameters multiplied, divided by the amplitude
+    int shiftedX;                  // the parameter that moves with x when x moves by 1000; -1: none
+    L shiftPerX;                   // its change per unit of x
+};
+
+// clang-format off
+const ScaledCase kScaledCases[] = {
+    {504, {0}, {}, -1, 0},
+    {505, {0}, {}, -1, 0},
+    {506, {0}, {}, -1, 0},
+    {507, {0}, {}, -1, 0},
+    {508, {}, {0, 1}, -1, 0},
+    {515, {0}, {}, 1, 1},
+    {528, {0}, {}, -1, 0},
+    {530, {0}, {}, -1, 0},
+    {532, {0, 1}, {}, -1, 0},
+};
+// clang-format on
+
+TEST(ModelFitScaled, EveryAmplitudeAndOffsetConvergesAndRecoversTheParameters) {
+    for (const ScaledCase& s : kScaledCases) {
+        for (const L amplitude : {1.0L, 1e2L, 1e4L, 1e6L}) {
+            for (const bool shifted : {false, true}) {
+                if (shifted && (s.shiftedX < 0 || sizeof(DATATYPE) == sizeof(float))) continue;
+                FitCase c = Row(s.id);
+                for (int j : s.times) c.params[j] *= amplitude;
+                for (int j : s.over) c.params[j] /= amplitude;
+                c.noise *= amplitude;
+                if (shifted) {
+                    c.x0 += 1000;
+                    c.x1 += 1000;
+                    c.params[s.shiftedX] += 1000 * s.shiftPerX;
+                }
+                SCOPED_TRACE(std::string(c.name) + " amplitude " + std::to_string(double(amplitude)) +
+                             (shifted ? " x from 1000" : ""));
+                const Points d = MakePoints(c);
+                test::LoadPoints(d.x, d.y);
+                test::Host().beginCommand();
+                ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+                EXPECT_EQ(fitDone[c.id - kFirstModel], 1);
+                const GraphAttr* g = NewestRecord();
+                ASSERT_NE(g, nullptr);
+                EXPECT_EQ(g->fitMessage, ConvergedMessage(fitIterations));
+                const CFParam p = ModelParam(c.id);
+                const std::vector<L> se = StandardErrors(c, d);
+                for (std::size_t j = 0; j < c.params.size(); ++j)
+                    EXPECT_NEAR(double(p.coef[j]), double(c.params[j]), double(c.tolerance * se[j]))
+                        << "parameter " << j;
+                graphQueue.Close();
+            }
+        }
+    }
+}
+
 std::vector<std::string> HistoryLines() {
     std::vector<std::string> lines;
     std::istringstream in(test::ReadTextFile("history.dmp"));
@@ -342,36 +403,31 @@ TEST(ModelFitLimits, TwoPointsShowOneErrorAndStoreNothing) {
     }
 }
 
-// The convergence test looks only at accepted steps. Here the second step lowers S by more than
-// the tolerance; from there no step lowers the float S at all, and after DivergeIterations + 1
-// refused steps the fit reports divergence, though its parameters sit at the least-squares
-// optimum. Nothing is stored; the history file keeps what was reached.
-TEST(ModelFitLimits, FloatOnlyFitAtTheOptimumAfterALargeLastStepEndsAsDiverged) {
+// Here the second step lowers S by more than the tolerance; from there no step lowers the float
+// S at all: the parameters sit at the least-squares optimum. The first refused step changes S by
+// less than S resolves at a stationary point, and the fit ends converged and is stored.
+TEST(ModelFitLimits, FloatOnlyFitAtTheOptimumAfterALargeLastStepConverges) {
     VELMORA_FLOAT_ONLY();
     FitCase c = Row(505);
     c.seed = 3;
     const Points d = MakePoints(c);
     test::LoadPoints(d.x, d.y);
 
-    EXPECT_EQ(HandleAll(curveFit, c.id), 1);
-    EXPECT_EQ(test::Host().count("errorDialog"), 1);
-    ASSERT_FALSE(test::Host().messages.empty());
-    EXPECT_EQ(
-        test::Host().messages.back(),
-        "The fit of the Power model diverged. Try other initial guesses or more diverging iterations in "
-        "Preferences.");
-    EXPECT_EQ(fitDone[c.id - kFirstModel], 0);
-    EXPECT_EQ(graphQueue.nWindows(), 0);
+    ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+    EXPECT_FALSE(test::Host().saw("errorDialog"));
+    EXPECT_EQ(fitDone[c.id - kFirstModel], 1);
 
-    // Two accepted steps, then the same parameters and S for the refused ones.
+    // Two accepted steps; the refused one ends the fit with the second's parameters.
     const std::vector<std::string> history = HistoryLines();
-    ASSERT_EQ(history.size(), static_cast<std::size_t>(2 + userData.DivergeIterations));
-    const std::vector<double> second = Fields(history[1]), last = Fields(history.back());
-    for (std::size_t k = 1; k < last.size(); ++k) EXPECT_EQ(last[k], second[k]);
+    ASSERT_EQ(history.size(), 2u);
+    const std::vector<double> second = Fields(history[1]);
     EXPECT_GT(Fields(history[0]).back() - second.back(), 10 * userData.NonlinearTolerance);
     const std::vector<L> se = StandardErrors(c, d);
-    for (std::size_t j = 0; j < c.params.size(); ++j)
-        EXPECT_NEAR(last[j + 1], double(c.params[j]), double(c.tolerance * se[j]));
+    const CFParam p = ModelParam(c.id);
+    for (std::size_t j = 0; j < c.params.size(); ++j) {
+        EXPECT_NEAR(p.coef[j], second[j + 1], 1e-6 * std::fabs(second[j + 1]));
+        EXPECT_NEAR(p.coef[j], double(c.params[j]), double(c.tolerance * se[j]));
+    }
 }
 
 }  // namespace

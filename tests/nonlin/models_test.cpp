@@ -141,7 +141,10 @@ TEST(ModelFormulas, SmallHandWorkedValues) {
 TEST(ModelFormulas, UnderflowGivesZero) {
     const ExactCase cases[] = {
         {"narrow Gaussian", 515, {1, 0, 0.001f}, 10, 0},
+#ifndef VELMORA_DOUBLE
+        // In the double build (x − b)²/2/c overflows double on the way: there it is an overflow.
         {"Gaussian of the narrowest normal width", 515, {1, 0, Limits::min()}, 10, 0},
+#endif
         {"exponential tail", 504, {2.385f, 1}, -1000, 0},
         {"Gompertz start", 517, {2.385f, 50, 0}, 1, 0},
         {"Weibull plateau", 532, {2.385f, 1, 1000, 1}, 1, 2.385f},

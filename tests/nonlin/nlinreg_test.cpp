@@ -138,8 +138,8 @@ TEST(NonlinearFit, CancelledGuessDialogIsSilentAndStoresNothing) {
 }
 
 TEST(NonlinearFit, DivergenceIsShownOnceThenTheRetryIsCancelled) {
-    // Data made by the model itself and the exact parameters as guesses: S = 0, no step can
-    // lower it, and the fit diverges after DivergeIterations + 1 rejected steps.
+    // Guesses where the model underflows to 0 at every point: no derivative tells a direction,
+    // and the fit diverges after DivergeIterations + 1 rejected steps.
     const DATATYPE p[2] = {2, DATATYPE(0.5)};
     std::vector<DATATYPE> x, y;
     for (int i = 1; i <= 8; ++i) {
@@ -148,7 +148,7 @@ TEST(NonlinearFit, DivergenceIsShownOnceThenTheRetryIsCancelled) {
     }
     test::LoadPoints(x, y);
     userData.InitGuess = 1;
-    test::Host().guessAnswer = {p[0], p[1]};
+    test::Host().guessAnswer = {p[0], -1000};
     EXPECT_EQ(HandleAll(curveFit, 504), 1);
     EXPECT_EQ(test::Host().count("errorDialog"), 1);
     EXPECT_EQ(test::Host().count("initialGuessDialog"), 2);  // the first, and the cancelled retry

@@ -227,19 +227,79 @@ TEST(Marqlev, IterationLimitKeepsTheLastAcceptedParameters) {
 
 // S = 0 cannot decrease: λ grows tenfold per iteration and the (maxDiverge + 1)-th rejected
 // step ends the fit with the guesses.
-TEST(Marqlev, ExactGuessesDivergeAfterMaxDivergePlusOneRejectedSteps) {
-    Fit fit = ExponentialFit({2.385f, -0.731f});
+// S = 0: no step can lower it, and the first rejected step, which cannot raise it beyond what S
+// resolves either, ends the fit converged with the guesses, whatever maxDiverge says.
+TEST(Marqlev, ExactGuessesConvergeOnTheFirstRejectedStep) {
+    for (const int16_t maxDiverge : {int16_t(10), int16_t(0)}) {
+        Fit fit = ExponentialFit({2.385f, -0.731f});
+        fit.d.maxDiverge = maxDiverge;
+        EXPECT_EQ(fit.Run(), ML_CONVERGED) << maxDiverge;
+        EXPECT_EQ(fit.params, fit.guesses);
+        EXPECT_EQ(fit.d.stdError, 0);
+        EXPECT_EQ(fit.d.iteration, 1);
+        EXPECT_EQ(recorder.Requests(), (std::vector<unsigned char>{CB_START, CB_FINISH}));
+    }
+}
+
+// A model that no parameter moves: every derivative column is zero, nothing tells a minimum, and
+// the rejected steps end the fit as diverged.
+DATATYPE Vanishing(const DATATYPE*, DATATYPE) {
+    return 0;
+}
+
+TEST(Marqlev, AModelWithoutDerivativesDivergesAfterMaxDivergePlusOneRejectedSteps) {
+    Fit fit(Vanishing, {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20);
+    std::fill(fit.y.begin(), fit.y.end(), DATATYPE(1));
     EXPECT_EQ(fit.Run(), ML_DIVERGED);
     EXPECT_EQ(fit.params, fit.guesses);
-    EXPECT_EQ(fit.d.stdError, 0);
     EXPECT_EQ(fit.d.iteration, 11);
     EXPECT_EQ(recorder.Requests(), Join({{CB_START}, Iterations(10), {CB_FINISH}}));
+}
 
-    Fit strict = ExponentialFit({2.385f, -0.731f});
-    strict.d.maxDiverge = 0;
-    EXPECT_EQ(strict.Run(), ML_DIVERGED);
-    EXPECT_EQ(strict.d.iteration, 1);
-    EXPECT_EQ(recorder.Requests(), (std::vector<unsigned char>{CB_START, CB_FINISH}));
+// Many rejected steps: λ stops growing before it overflows, and the fit ends diverged, no fault.
+TEST(Marqlev, ManyDivergingIterationsDoNotOverflowLambda) {
+    Fit fit(Vanishing, {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20);
+    std::fill(fit.y.begin(), fit.y.end(), DATATYPE(1));
+    fit.d.maxDiverge = 200;
+    int result = -1;
+    ASSERT_NO_THROW(result = fit.Run());
+    EXPECT_EQ(result, ML_DIVERGED);
+    EXPECT_EQ(fit.d.iteration, 201);
+}
+
+// A tolerance of 0 or below asks for the limit of the precision: the fit still ends, converged,
+// at the parameters the data were made with.
+TEST(Marqlev, ToleranceZeroOrNegativeConvergesAtTheLimitOfThePrecision) {
+    for (const DATATYPE tolerance : {DATATYPE(0), DATATYPE(-1)}) {
+        Fit fit(Exponential(), {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20, 1e-3);
+        fit.d.tolerance = tolerance;
+        EXPECT_EQ(fit.Run(), ML_CONVERGED) << tolerance;
+        EXPECT_LT(fit.d.iteration, 100) << tolerance;
+        EXPECT_NEAR(fit.params[0], 2.385, 1e-2) << tolerance;
+        EXPECT_NEAR(fit.params[1], -0.731, 1e-2) << tolerance;
+    }
+}
+
+// Michaelis-Menten-like data, y = 1000·x/(30 + x) with 1 % wobble, and the reciprocal quadratic
+// from a = 0.08, b = c = 0. With b near −0.001 and b·x near −a, a fixed step of 0.0001 in b
+// crosses the pole: the derivatives point nowhere, and the heavily damped steps that follow lowered
+// S by less than the tolerance at S ≈ 390, a false stop. The fit now goes on to the minimum, where
+// another fit from its result finds nothing left to gain.
+TEST(Marqlev, HeavilyDampedStepsDoNotEndTheFitAwayFromTheMinimum) {
+    Fit fit(&CurveFit::RecipQuadEval, {0.1f, 0.2f, 0}, {0.08f, 0, 0}, 1, 2.5f, 20);
+    for (std::size_t i = 0; i < fit.x.size(); ++i) {
+        const double x = fit.x[i];
+        fit.y[i] = static_cast<DATATYPE>(1000 * x / (30 + x) + 10 * std::sin(7.3 * double(i) + 0.5));
+    }
+    ASSERT_EQ(fit.Run(), ML_CONVERGED);
+    const DATATYPE reached = fit.d.stdError;
+    EXPECT_LT(reached, 50);  // the false stop was at S ≈ 390
+    Fit again(&CurveFit::RecipQuadEval, {0.1f, 0.2f, 0}, fit.params, 1, 2.5f, 20);
+    again.y = fit.y;
+    again.d.y = again.y.data();
+    again.d.tolerance = 0;
+    again.Run();
+    EXPECT_GE(again.d.stdError, reached * (1 - 1e-4));
 }
 
 TEST(Marqlev, ToleranceAboveTheFirstDecreaseConvergesOnTheFirstStepAndKeepsIt) {
@@ -477,11 +537,31 @@ DATATYPE Identity(const DATATYPE* p, DATATYPE) {
     return p[0];
 }
 
-TEST(Derivatives, FloatOnlyStepVanishesBeyond2048) {
-    VELMORA_FLOAT_ONLY();
-    const DATATYPE big[] = {4096}, small[] = {1.5f};
-    EXPECT_EQ(QuickDerivative(Identity, 1, 0, 0, big), 0);
-    EXPECT_NEAR(QuickDerivative(Identity, 1, 0, 0, small), 1, 1e-3);
+// Where p ± 0.0001 rounds back to p (beyond 2048 in float) or to a few spacings of p, or the step
+// dwarfs p, the step is scaled to |p|: the derivatives of p and p² stay right at every magnitude.
+// (The extrapolated one keeps its fixed steps, and their rounding, where they are sound.)
+DATATYPE Square(const DATATYPE* p, DATATYPE) {
+    return static_cast<DATATYPE>(Extended(p[0]) * Extended(p[0]));
+}
+
+TEST(Derivatives, StepScaledToTheParameterWhereTheFixedOneIsUnsound) {
+    const bool single = sizeof(DATATYPE) == sizeof(float);
+    const double tol = single ? 1e-3 : 1e-7;
+    for (const double v : {1.5, 40.0, 4096.0, 1e6, 1e12, 1e20, 1e-7, 1e-20, -3e8}) {
+        const DATATYPE p[] = {static_cast<DATATYPE>(v)};
+        const double pv = p[0];
+        for (const bool quick : {true, false}) {
+            // Float's fixed step at |p| near 50 is 16 spacings: a percent.
+            const bool fixed = single && std::fabs(pv) > 1e-6 && std::fabs(pv) < 100;
+            if (!quick && fixed) continue;
+            SCOPED_TRACE(std::to_string(v) + (quick ? " quick" : " extrapolated"));
+            const auto D = quick ? QuickDerivative : ExtrapolatedDerivative;
+            EXPECT_NEAR(D(Identity, 1, 0, 0, p), 1, fixed ? 1e-2 : tol);
+            if (std::fabs(pv) < 1e15) {
+                EXPECT_NEAR(D(Square, 1, 0, 0, p) / (2 * pv), 1, fixed ? 1e-2 : tol);
+            }
+        }
+    }
 }
 
 // The right-hand side may take f(params, x_i) from the objective instead of evaluating it again:
