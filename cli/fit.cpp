@@ -41,6 +41,7 @@ namespace velmora::cli {
 namespace {
 
 int Models(const Args& a) {
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) std::cout << "[";
     for (int id = kFirstModel; id <= kLastModel; ++id) {
         const CFParam p = ModelParam(id);
@@ -59,6 +60,7 @@ int Models(const Args& a) {
 int Info(const Args& a) {
     if (int rc = Open(a)) return rc;
     const CurveFit& cf = curveFit;
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
         std::cout << "{\"nPoints\": " << cf.nPoints << ", \"minX\": " << Num(cf.minX)
                   << ", \"maxX\": " << Num(cf.maxX) << ", \"meanX\": " << Num(cf.meanX)
@@ -82,6 +84,7 @@ int Fit(const Args& a, HeadlessHost& headless) {
     const std::string message = record ? record->fitMessage : std::string();
     const CFParam p = ModelParam(id);
     const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
         std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name)
                   << "}, \"coefficients\": [";
@@ -124,8 +127,7 @@ int Calculate(const Args& a, HeadlessHost& headless) {
     if ((rc = FitModel(a, headless, id))) return rc;
     const CFParam p = ModelParam(id);
     if (!p.eval) {
-        std::cerr << "velmora-cli: " << p.name << " has no curve to compute on\n";
-        return kExitUsage;
+        return Fail(kExitUsage, p.name + " has no curve to compute on");
     }
     CalcResult r;
     if (a.command == "eval") {
