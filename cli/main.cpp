@@ -18,6 +18,7 @@
 #include "headless/headlesshost.h"
 #include "nonlin/nonlin.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 
 using namespace velmora;
 
@@ -138,6 +139,9 @@ int Run(int argc, char** argv, HeadlessHost& headless, Args& a) {
     auto h = a.options.find("--history");
     historyFile.enabled = h != a.options.end();
     if (historyFile.enabled) historyFile.path = h->second;
+    // The settings file is read whole: it must be a regular file of a sensible size.
+    if (const std::string why = ProfileFileProblem(IniPath()); !why.empty())
+        return Fail(kExitUsage, "the settings file " + IniPath() + " " + why + ": it was not read");
     if (int rc = CheckOutputs(a)) return rc;
 
     headless.beginCommand();
