@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/output.h"
 #include "errors/types.h"
 #include "headless/headlesshost.h"
 
 namespace velmora::cli {
 
-// Exit status: success, the computation failed, usage or input-file error (3 is the terminate path).
+// Exit status: success, the computation failed, usage or input-file error (3 is the terminate
+// path).
 constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
+// A fit stored and shown although it did not converge (the iteration limit).
+constexpr int kExitNotConverged = 4;
 
 struct Args {
     std::string command;
@@ -44,6 +48,22 @@ struct CommandRegistration {
 
 const std::vector<Command>& Commands();
 std::string UsageText();
+
+// What the run reports beside its output: the CLI's own failure text, and whether a command
+// already printed its JSON object (otherwise a failed run prints the error object).
+struct RunReport {
+    std::string failure;
+    bool jsonPrinted = false;
+};
+RunReport& TheRunReport();
+
+// The failure of a run for --json: the CLI's own text, followed by the last message the program
+// showed (whose fault class and detail it carries).
+JsonError RunFault(const HeadlessHost& headless);
+
+// Prints "velmora-cli: message" on standard error and keeps it as the run's failure; returns
+// status.
+int Fail(int status, const std::string& message);
 
 // Prints the problem and the usage text to standard error; returns kExitUsage.
 int UsageError(const std::string& what);

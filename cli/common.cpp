@@ -66,8 +66,37 @@ std::string UsageText() {
     return u;
 }
 
+namespace {
+RunReport& Report() {
+    static RunReport report;
+    return report;
+}
+}  // namespace
+
+RunReport& TheRunReport() {
+    return Report();
+}
+
+JsonError RunFault(const HeadlessHost& headless) {
+    JsonError e;
+    const std::string& own = TheRunReport().failure;
+    const std::string shown = headless.messages.empty() ? std::string() : headless.messages.back();
+    if (!shown.empty()) ParseFaultMessage(shown, e.code, e.detail);
+    e.message = own.empty() ? shown : (shown.empty() ? own : own + ": " + shown);
+    if (e.message.empty()) e.message = "the command failed";
+    if (e.code == kErrDiverged) e.status = "diverged";
+    return e;
+}
+
+int Fail(int status, const std::string& message) {
+    std::cerr << "velmora-cli: " << message << "\n";
+    Report().failure = message;
+    return status;
+}
+
 int UsageError(const std::string& what) {
-    std::cerr << "velmora-cli: " << what << "\n" << UsageText();
+    Fail(kExitUsage, what);
+    std::cerr << UsageText();
     return kExitUsage;
 }
 
@@ -100,8 +129,7 @@ int Open(const Args& a) {
     if (a.positional.size() > 1) return UsageError("unexpected argument " + a.positional[1]);
     const std::string& path = a.positional[0];
     if (!OpenDocument(path)) {
-        std::cerr << "velmora-cli: cannot read the data file " << path << "\n";
-        return kExitUsage;
+        return Fail(kExitUsage, "cannot read the data file " + path);
     }
     ExamineData();
     return kExitOk;
@@ -149,24 +177,25 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
 
     const CFParam before = ModelParam(id);
     if (commandState.ItemGrayed(id)) {
-        std::cerr << "velmora-cli: model " << id << " (" << before.name << ") does not apply to this data set"
-                  << (curveFit.nPoints < 2 ? ": it has fewer than 2 points" : "") << "\n";
-        return kExitUsage;
+        return Fail(kExitUsage,
+                    "model " + std::to_string(id) + " (" + before.name + ") does not apply to this data set" +
+                        (curveFit.nPoints < 2 ? ": it has fewer than 2 points" : ""));
     }
     if (id == 502) {
         // The degree dialog's rules, told in the CLI's words before the dialog repeats them.
         const int n = curveFit.nPoints;
         const int wanted = degree ? degree : polyDegree;
         if (!PolyDegreeDialogMayOpen(n)) {
-            std::cerr << "velmora-cli: a polynomial fit needs at least 5 points; " << a.positional[0]
-                      << " has " << n << "\n";
-            return kExitUsage;
+            return Fail(
+                kExitUsage,
+                "a polynomial fit needs at least 5 points; " + a.positional[0] + " has " + std::to_string(n));
         }
         if (!PolyDegreeAccepted(wanted, n, userData.MaxPolyDegree)) {
-            std::cerr << "velmora-cli: degree " << wanted << " refused: the degree must be from 3 to "
-                      << userData.MaxPolyDegree << " (MaxPolyDegree) and below the number of points minus 1 ("
-                      << n - 1 << ")\n";
-            return kExitUsage;
+            return Fail(kExitUsage,
+                        "degree " + std::to_string(wanted) + " refused: the degree must be from 3 to " +
+                            std::to_string(userData.MaxPolyDegree) +
+                            " (MaxPolyDegree) and below the number of points minus 1 (" +
+                            std::to_string(n - 1) + ")");
         }
         headless.degreeAnswer = wanted;
     }

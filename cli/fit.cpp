@@ -13,6 +13,7 @@
 #include "commands/document.h"
 #include "commands/handlers.h"
 #include "commands/modelcommands.h"
+#include "commands/quickcalc.h"
 #include "core/autoscale.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
@@ -40,6 +41,7 @@ namespace velmora::cli {
 namespace {
 
 int Models(const Args& a) {
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) std::cout << "[";
     for (int id = kFirstModel; id <= kLastModel; ++id) {
         const CFParam p = ModelParam(id);
@@ -58,6 +60,7 @@ int Models(const Args& a) {
 int Info(const Args& a) {
     if (int rc = Open(a)) return rc;
     const CurveFit& cf = curveFit;
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
         std::cout << "{\"nPoints\": " << cf.nPoints << ", \"minX\": " << Num(cf.minX)
                   << ", \"maxX\": " << Num(cf.maxX) << ", \"meanX\": " << Num(cf.meanX)
@@ -81,6 +84,7 @@ int Fit(const Args& a, HeadlessHost& headless) {
     const std::string message = record ? record->fitMessage : std::string();
     const CFParam p = ModelParam(id);
     const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
         std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name)
                   << "}, \"coefficients\": [";
@@ -123,44 +127,31 @@ int Calculate(const Args& a, HeadlessHost& headless) {
     if ((rc = FitModel(a, headless, id))) return rc;
     const CFParam p = ModelParam(id);
     if (!p.eval) {
-        std::cerr << "velmora-cli: " << p.name << " has no curve to compute on\n";
-        return kExitUsage;
+        return Fail(kExitUsage, p.name + " has no curve to compute on");
     }
-    try {
-        DATATYPE result = 0;
-        if (a.command == "eval") {
-            result = p.eval(x);
-        } else if (a.command == "diff") {
-            result = DiffRE(x, p.eval);
-        } else if (a.command == "integrate") {
-            IntegrateStruct req;
-            req.function = p.eval;
-            req.lower = from;
-            req.upper = to;
-            req.intervals = 4;
-            req.result = 0;
-            req.letEventsThrough = [] { host->pumpEvents(); };
-            if (Romberg(&req) == 1) std::cerr << "WARNING:  The integration did not converge (tol=.01%).\n";
-            result = req.result;
-        } else {
-            if (!hasX0) {
-                // The middle of the autoscaled x extent, where QuickCalc starts.
-                GraphAttr g;
-                SetPlotDefaults(g);
-                x0 = (g.xMin + g.xMax) / 2;
-            }
-            rootFinderEval = p.eval;
-            result = FindRoot(objfun, &y, x0);
-            rootFinderEval = nullptr;
+    CalcResult r;
+    if (a.command == "eval") {
+        r = QuickCalcValue(id, x);
+    } else if (a.command == "diff") {
+        r = AnalyzeDerivative(id, x);
+    } else if (a.command == "integrate") {
+        r = AnalyzeIntegral(id, from, to);
+    } else {
+        if (!hasX0) {
+            // The middle of the autoscaled x extent, where QuickCalc starts.
+            GraphAttr g;
+            SetPlotDefaults(g);
+            x0 = QuickCalcDefaultX0(g);
         }
-        std::cout << Num(result) << "\n";
-        return kExitOk;
-    } catch (ErrorInfo& e) {
-        rootFinderEval = nullptr;
-        e.modelId = static_cast<int16_t>(id);
-        std::cerr << ErrorMessageText(e) << "\n";
+        r = QuickCalcSolve(id, y, x0);
+    }
+    if (!r.ok) {
+        std::cerr << r.message << "\n";
         return kExitFailed;
     }
+    if (r.warning) std::cerr << r.message << "\n";
+    std::cout << Num(r.value) << "\n";
+    return kExitOk;
 }
 
 const CommandRegistration kModels({"models",

@@ -37,6 +37,7 @@ int Groups(const Args& a, HeadlessHost& headless) {
         if (id == kCmdPlot || !(ModelParam(id).family & requested)) continue;
         (graphQueue.FindModel(id) ? fitted : failed).push_back(id);
     }
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
         std::cout << "{\"fitted\": [";
         for (std::size_t i = 0; i < fitted.size(); ++i) {

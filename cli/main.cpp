@@ -1,18 +1,24 @@
 // velmora-cli: the headless program. It runs the desktop's own code path (open the document,
 // examine it, the model command, the fit driver) through the headless host.
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
+#include "cli/output.h"
 #include "commands/globals.h"
 #include "commands/handlers.h"
 #include "core/errorreport.h"
 #include "core/globals.h"
 #include "errors/error.h"
+#include "files/samefile.h"
 #include "headless/headlesshost.h"
 #include "nonlin/nonlin.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 
 using namespace velmora;
 
@@ -61,8 +67,41 @@ bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
     return true;
 }
 
-int Run(int argc, char** argv, HeadlessHost& headless) {
-    Args a;
+// The commands that read a data file: every one but models and usermodels.
+bool ReadsDataFile(const Args& a) {
+    return a.command != "models" && a.command != "usermodels" && !a.positional.empty();
+}
+
+// The files a command writes may neither replace a file it reads nor land in a folder that
+// does not exist: both refused before anything is read or written.
+int CheckOutputs(const Args& a) {
+    struct Named {
+        std::string what, path;
+    };
+    std::vector<Named> inputs, outputs;
+    if (ReadsDataFile(a)) inputs.push_back({"the data file", a.positional[0]});
+    inputs.push_back({"the settings file", IniPath()});
+    if (auto h = a.options.find("--history"); h != a.options.end())
+        outputs.push_back({"the history file (--history)", h->second});
+    if (auto o = a.options.find("-o"); o != a.options.end())
+        outputs.push_back({"the output file (-o)", o->second});
+    for (const Named& out : outputs) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(out.path, ec))
+            return Fail(kExitUsage, out.what + " " + out.path + " is a folder");
+        if (!FolderExists(out.path))
+            return Fail(kExitUsage,
+                        "cannot write " + out.what + " " + out.path + ": its folder does not exist");
+        for (const Named& in : inputs)
+            if (IsSameFile(out.path, in.path))
+                return Fail(kExitUsage,
+                            out.what + " " + out.path + " is the same file as " + in.what + " " + in.path +
+                                ": nothing was written");
+    }
+    return kExitOk;
+}
+
+int Run(int argc, char** argv, HeadlessHost& headless, Args& a) {
     std::string error;
     if (!ParseArgs(argc, argv, a, error)) return UsageError(error);
     if (a.help) {
@@ -100,6 +139,10 @@ int Run(int argc, char** argv, HeadlessHost& headless) {
     auto h = a.options.find("--history");
     historyFile.enabled = h != a.options.end();
     if (historyFile.enabled) historyFile.path = h->second;
+    // The settings file is read whole: it must be a regular file of a sensible size.
+    if (const std::string why = ProfileFileProblem(IniPath()); !why.empty())
+        return Fail(kExitUsage, "the settings file " + IniPath() + " " + why + ": it was not read");
+    if (int rc = CheckOutputs(a)) return rc;
 
     headless.beginCommand();
     return command->run(a, headless);
@@ -109,16 +152,28 @@ int Run(int argc, char** argv, HeadlessHost& headless) {
 }  // namespace velmora::cli
 
 int main(int argc, char** argv) {
+    using namespace velmora::cli;
     HeadlessHost headless;
     host = &headless;
     InstallFailureHandlers();
+    Args a;
+    int rc = kExitFailed;
+    JsonError fault;
     try {
-        return velmora::cli::Run(argc, argv, headless);
+        rc = Run(argc, argv, headless, a);
     } catch (const ErrorInfo& e) {
-        std::cerr << ErrorMessageText(e) << "\n";
-        return velmora::cli::kExitFailed;
+        fault.message = ErrorMessageText(e);
+        fault.code = e.code;
+        fault.detail = std::string(e.detail, strnlen(e.detail, sizeof e.detail));
+        std::cerr << fault.message << "\n";
     } catch (const std::exception& e) {
+        fault.message = e.what();
         std::cerr << "velmora-cli: " << e.what() << "\n";
-        return velmora::cli::kExitFailed;
     }
+    // With --json a run that printed no object of its own says why it failed in one.
+    if (a.json && rc != kExitOk && !TheRunReport().jsonPrinted) {
+        if (fault.message.empty()) fault = RunFault(headless);
+        std::cout << ErrorJson(fault) << "\n";
+    }
+    return rc;
 }

@@ -12,4 +12,19 @@ std::string Num(DATATYPE v);
 // s as a JSON string literal, quotes included.
 std::string JsonString(const std::string& s);
 
+// A failed run as --json reports it: the error class of the program's fault (-1 when it is not
+// one: a usage or input-file error), its message and its detail.
+struct JsonError {
+    int code = -1;
+    std::string message, detail;
+    std::string status;  // fit: "diverged" or "stopped" when the fit ended so
+};
+// {"error": {"code": c, "message": "...", "detail": "..."}} (code null when not a fault class),
+// with "status" beside "error" when set.
+std::string ErrorJson(const JsonError& e);
+
+// The error class and detail of a message the program showed for a fault (the formats of the
+// error classes), or false when text is no such message.
+bool ParseFaultMessage(const std::string& text, int& code, std::string& detail);
+
 }  // namespace velmora::cli

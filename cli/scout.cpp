@@ -41,9 +41,9 @@ int Choice(const Args& a, FitscoutChoice& choice) {
     }
     if (polynomial) {
         if (!FitscoutPolynomialEnabled(n)) {
-            std::cerr << "velmora-cli: the polynomial needs at least 5 points; " << a.positional[0] << " has "
-                      << n << "\n";
-            return kExitUsage;
+            return Fail(
+                kExitUsage,
+                "the polynomial needs at least 5 points; " + a.positional[0] + " has " + std::to_string(n));
         }
         if (d == a.options.end()) {
             degree = kFitscoutStartDegree;
@@ -51,10 +51,11 @@ int Choice(const Args& a, FitscoutChoice& choice) {
                 --degree;
         }
         if (!PolyDegreeAccepted(degree, n, userData.MaxPolyDegree)) {
-            std::cerr << "velmora-cli: maximum degree " << degree << " refused: it must be from 3 to "
-                      << MaxPolyDegreeAllowed(userData.MaxPolyDegree)
-                      << " (MaxPolyDegree) and below the number of points minus 1 (" << n - 1 << ")\n";
-            return kExitUsage;
+            return Fail(kExitUsage,
+                        "maximum degree " + std::to_string(degree) + " refused: it must be from 3 to " +
+                            std::to_string(MaxPolyDegreeAllowed(userData.MaxPolyDegree)) +
+                            " (MaxPolyDegree) and below the number of points minus 1 (" +
+                            std::to_string(n - 1) + ")");
         }
     }
     choice.families = static_cast<unsigned>(families);
@@ -75,6 +76,7 @@ int Scout(const Args& a, HeadlessHost& headless) {
     if (best <= 0) return kExitFailed;
 
     const std::string bestName = ModelParam(best).name;
+    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
         std::cout << "{\"best\": {\"id\": " << best << ", \"name\": " << JsonString(bestName)
                   << "}, \"ranking\": [";

@@ -37,8 +37,9 @@ bool SeparatorOption(const Args& a, char& separator, int& rc) {
 int Status(int written, const Args& a) {
     if (written == 1) return kExitOk;
     if (written == 0) return kExitUsage;
-    if (a.options.count("-o") == 0) std::cerr << "velmora-cli: cannot write to standard output\n";
-    return kExitFailed;
+    return Fail(kExitFailed,
+                a.options.count("-o") ? "cannot write " + a.options.at("-o")
+                                      : std::string("cannot write to standard output"));
 }
 
 int Table(const Args& a, HeadlessHost& headless) {
@@ -55,8 +56,7 @@ int Table(const Args& a, HeadlessHost& headless) {
     int id = 0;
     if ((rc = FitModel(a, headless, id))) return rc;
     if (!ModelParam(id).eval) {
-        std::cerr << "velmora-cli: " << ModelParam(id).name << " has no curve to tabulate\n";
-        return kExitUsage;
+        return Fail(kExitUsage, ModelParam(id).name + " has no curve to tabulate");
     }
     auto o = a.options.find("-o");
     return Status(o == a.options.end() ? WriteTable(stdout, id, t) : WriteTable(o->second, id, t), a);

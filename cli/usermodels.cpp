@@ -31,19 +31,16 @@ int UserModels(const Args& a, HeadlessHost&) {
                               " characters");
         if (name.empty() || CheckModelName(name) != 0 || CheckUserModelText(expr) != 0) return kExitUsage;
         if (!SaveUserModel(name, expr)) {
-            std::cerr << "velmora-cli: the model could not be stored in " << IniPath() << "\n";
-            return kExitFailed;
+            return Fail(kExitFailed, "the model could not be stored in " + IniPath());
         }
         return kExitOk;
     }
     if (verb == "delete" && p.size() == 2) {
         if (!FindUserModel(p[1])) {
-            std::cerr << "velmora-cli: no stored user model is called " << p[1] << "\n";
-            return kExitUsage;
+            return Fail(kExitUsage, "no stored user model is called " + p[1]);
         }
         if (!DeleteUserModel(p[1])) {
-            std::cerr << "velmora-cli: the model could not be removed from " << IniPath() << "\n";
-            return kExitFailed;
+            return Fail(kExitFailed, "the model could not be removed from " + IniPath());
         }
         return kExitOk;
     }

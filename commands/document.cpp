@@ -60,8 +60,8 @@ int ApplicationInit() {
     return 0;
 }
 
-int OpenDocument(const std::string& path, bool readOnlyBox) {
-    const int n = ScanFile(path);
+int OpenDocument(const std::string& path, bool readOnlyBox, const ReadOptions& options) {
+    const int n = ScanFile(path, options);
     if (n < 0) {
         host->repaintMain(true);
         return 0;
@@ -71,7 +71,7 @@ int OpenDocument(const std::string& path, bool readOnlyBox) {
     DataPoints points;
     points.x.reserve(static_cast<std::size_t>(n));
     points.y.reserve(static_cast<std::size_t>(n));
-    const int read = ReadPoints(path, points, kMaxPoints);
+    const int read = ReadPoints(path, points, kMaxPoints, options);
     if (read < 0) {
         host->repaintMain(true);
         return 0;
@@ -81,6 +81,7 @@ int OpenDocument(const std::string& path, bool readOnlyBox) {
     ApplicationInit();
     std::copy(points.x.begin(), points.x.end(), curveFit.x());
     std::copy(points.y.begin(), points.y.end(), curveFit.y());
+    curveFit.skippedLines = points.skippedLines;
     docPath = path;
     host->setCaption(DocumentCaption(curveFit.title));
     readOnly = readOnlyBox ? 1 : 0;

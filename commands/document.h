@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/datafile.h"
+
 namespace velmora {
 
 extern uint8_t readOnly;     // opened or saved with the read-only box ticked: Save is refused
@@ -29,7 +31,7 @@ int ApplicationInit();
 // Open with the file chosen: scan, read, re-initialise, store, examine. 1 when the document was
 // opened (docPath = path, readOnly = readOnlyBox), 0 when the file was refused: then the current
 // document, its title and docPath stay exactly as they were.
-int OpenDocument(const std::string& path, bool readOnlyBox = false);
+int OpenDocument(const std::string& path, bool readOnlyBox = false, const ReadOptions& options = {});
 
 // The save prompt of New, Open and the closing check: 0 to go on, 1 when the command is
 // abandoned (Cancel, or Yes and the document was not saved).

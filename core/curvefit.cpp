@@ -140,6 +140,7 @@ void ResetCurveFitGlobals() {
     cf.DeAllocateMem();
     cf.title = "UNTITLED.DAT";
     cf.nColumns = cf.nFileColumns = 2;
+    cf.skippedLines = 0;
     cf.nPoints = 0;
     cf.minX = cf.maxX = cf.minY = cf.maxY = 0;
     cf.meanX = cf.meanY = cf.sdevX = cf.sdevY = 0;

@@ -47,6 +47,7 @@ class CurveFit {
     std::string title = "UNTITLED.DAT";  // file title of the document
     uint8_t nColumns = 2;                // value columns allocated (x and y)
     uint8_t nFileColumns = 2;            // columns reported by the last file scan
+    int32_t skippedLines = 0;            // non-blank lines the last file scan found no data in
     int32_t nPoints = 0;                 // rows 0 .. nPoints-1 in use
     int16_t nAdded = 0;                  // net rows added by hand since the allocation
     int32_t memoryUsed = 0;              // informational byte tally

@@ -1,13 +1,22 @@
 // Reading and writing the data file. Both passes read the file in pieces of at most 254
-// characters (a longer line gives several pieces, each judged as a line of its own), with CR LF
-// read as LF; a piece is a data line when its first character after blanks is a digit, a '.'
-// before a digit, or a '-' before either; every character outside "1234567890eEdD+-. " is then
-// a separator, and the first two numbers are x and y.
+// characters (a longer line gives several pieces, each judged as a line of its own); CR LF, LF
+// and CR alone end a line, and a UTF-8 byte-order mark at the start is skipped. A piece is a data
+// line when its first character after blanks is a digit, a '.' before a digit, or a '-' or '+'
+// before either; every character outside "1234567890eEdD+-. " is then a separator, and the first
+// two numbers are x and y. A line that starts with '+' but holds fewer than two numbers is a
+// comment ("+1 sigma") and skipped.
 #include "files/datafile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #include "core/curvefit.h"
 #include "core/resources.h"
@@ -19,9 +28,8 @@ namespace velmora {
 
 namespace {
 
-// String ids of the file messages: caption, and the texts for a failed write, a failed open
-// and a data line without two numbers.
-constexpr int kFileCaption = 41, kCannotWrite = 42, kCannotOpen = 43, kBadLine = 44;
+// String ids of the file messages: caption, and the texts for a failed write and a failed open.
+constexpr int kFileCaption = 41, kCannotWrite = 42, kCannotOpen = 43;
 
 // The hourglass for the whole of a file routine, restored on every way out; a routine called
 // by another leaves it to the outer one.
@@ -43,45 +51,83 @@ class WaitCursor {
 void FileMessage(const std::string& text) {
     if (host) host->messageBox(LoadString(kFileCaption), text, MB_OK | MB_ICONEXCLAMATION);
 }
-void FileMessage(int textId) {
-    FileMessage(LoadString(textId));
+
+std::string TooManyPointsText(int limit) {
+    return "The file holds more than " + std::to_string(limit) +
+           " data points, more than the data set can hold.";
 }
 
-void TooManyPoints(int limit) {
-    FileMessage("The file holds more than " + std::to_string(limit) +
-                " data points, more than the data set can hold.");
+std::string TooLargeText() {
+    return "The file is larger than " + std::to_string(kMaxDataFileBytes) + " bytes, more than " +
+           std::to_string(kMaxPoints) + " data lines can hold.";
 }
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The line reader: fgets into a 255-byte buffer on a file opened in text mode.
-class PieceReader {
-  public:
-    explicit PieceReader(std::FILE* f) : f_(f) {}
+// The line as a refusal shows it: without its line end, control characters as '?', at most 40
+// characters.
+std::string Shown(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    std::string out;
+    for (char c : line.substr(0, 40)) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    if (line.size() > 40) out += "...";
+    return out;
+}
 
-    // The next piece: up to kLinePiece characters, ending after the first '\n' when it fits.
-    bool Next(std::string& piece) {
-        piece.clear();
-        while (piece.size() < static_cast<std::size_t>(kLinePiece)) {
-            int c = Get();
-            if (c == EOF) break;
-            if (c == '\r') {
-                const int d = Get();
-                if (d == '\n')
-                    c = '\n';
-                else if (d != EOF)
-                    pushback_ = d;
-            }
-            piece.push_back(static_cast<char>(c));
-            if (c == '\n') break;
-        }
-        return !piece.empty();
+std::string Count(int n) {
+    static const char* const kWords[] = {
+        "", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    return n >= 1 && n <= 9 ? kWords[n] : std::to_string(n);
+}
+
+std::string BeyondText(std::string_view number) {
+    return std::string(number) + " is beyond the largest number this build can hold (" + LargestNumberText() +
+           ").";
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a regular file for reading without waiting on it (a FIFO never blocks the open); a
+// folder, a device or a pipe is refused, and so is a file beyond the size limit. Null with the
+// reason in why.
+File OpenRegular(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = LoadString(kCannotOpen);
+        return nullptr;
     }
-    bool failed() const { return error_; }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "The file is a folder, not a data file."
+                                  : "The file is a device or a pipe, not a data file.";
+        ::close(fd);
+        return nullptr;
+    }
+    if (st.st_size > kMaxDataFileBytes) {
+        why = TooLargeText();
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    File f(::fdopen(fd, "rb"));
+    if (!f) {
+        ::close(fd);
+        why = LoadString(kCannotOpen);
+    }
+    return f;
+}
 
-  private:
+// The bytes of the file, a byte-order mark at its start skipped, at most kMaxDataFileBytes of
+// them (a file that grows while it is read is stopped there).
+class ByteReader {
+  public:
+    explicit ByteReader(std::FILE* f) : f_(f) {}
+
     int Get() {
         if (pushback_ >= 0) {
             const int c = pushback_;
@@ -92,60 +138,130 @@ class PieceReader {
             if (eof_) return EOF;
             len_ = std::fread(buf_, 1, sizeof buf_, f_);
             pos_ = 0;
+            if (first_) {
+                first_ = false;
+                if (len_ >= 3 && std::memcmp(buf_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+            }
             if (len_ == 0) {
                 eof_ = true;
                 error_ = std::ferror(f_) != 0;
                 return EOF;
             }
+            total_ += static_cast<long long>(len_);
+            if (total_ > kMaxDataFileBytes) {
+                tooLarge_ = true;
+                eof_ = true;
+                len_ = pos_ = 0;
+                return EOF;
+            }
+            if (pos_ == len_) return Get();
         }
         return static_cast<unsigned char>(buf_[pos_++]);
     }
+    void Unget(int c) { pushback_ = c; }
+    // A read error (a file that vanished under us) is no end of file.
+    bool failed() const { return error_; }
+    bool tooLarge() const { return tooLarge_; }
 
+  private:
     std::FILE* f_;
     char buf_[1 << 16];
     std::size_t pos_ = 0, len_ = 0;
+    long long total_ = 0;
     int pushback_ = -1;
-    bool eof_ = false, error_ = false;
+    bool eof_ = false, error_ = false, tooLarge_ = false, first_ = true;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// The line reader: pieces of up to kLinePiece characters, ending after the first line end when
+// it fits; CR LF and CR alone read as LF.
+class PieceReader {
+  public:
+    explicit PieceReader(ByteReader& in) : in_(in) {}
 
-// One pass over the file. store(x, y) is called for each point (null: count only); more than
-// limit data lines refuse the file. The count, or -1 after the message.
-template <class Store>
-int Pass(const std::string& path, int limit, Store store) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        FileMessage(kCannotOpen);
-        return -1;
-    }
-    PieceReader reader(f.get());
-    std::string piece;
-    int n = 0;
-    while (reader.Next(piece)) {
-        DATATYPE x = 0, y = 0;
-        const int kind = ConvertDataLine(piece, x, y);
-        if (kind == 0) continue;
-        if (kind < 0) {
-            FileMessage(kBadLine);
-            return -1;
+    bool Next(std::string& piece) {
+        piece.clear();
+        lineOfPiece_ = nextLine_;
+        while (piece.size() < static_cast<std::size_t>(kLinePiece)) {
+            int c = in_.Get();
+            if (c == EOF) break;
+            if (c == '\r') {
+                const int d = in_.Get();
+                if (d != '\n' && d != EOF) in_.Unget(d);
+                c = '\n';
+            }
+            piece.push_back(static_cast<char>(c));
+            if (c == '\n') {
+                ++nextLine_;
+                break;
+            }
         }
-        if (n >= limit) {
-            TooManyPoints(limit);
-            return -1;
+        return !piece.empty();
+    }
+    // The line number (from 1) of the piece last returned.
+    int line() const { return lineOfPiece_; }
+
+  private:
+    ByteReader& in_;
+    int lineOfPiece_ = 1, nextLine_ = 1;
+};
+
+// A CSV record: its fields, and the line it starts on. Line ends outside quotes end it; inside
+// quotes they belong to the field; "" in a quoted field is one quote.
+class CsvReader {
+  public:
+    CsvReader(ByteReader& in, char separator) : in_(in), sep_(separator) {}
+
+    // false at the end of the file; tooLong when a record exceeds kMaxCsvRecord characters.
+    bool Next(std::vector<std::string>& fields, bool& tooLong) {
+        fields.assign(1, std::string());
+        tooLong = false;
+        line_ = nextLine_;
+        std::size_t size = 0;
+        bool quoted = false, any = false;
+        for (;;) {
+            int c = in_.Get();
+            if (c == EOF) return any;
+            any = true;
+            if (++size > static_cast<std::size_t>(kMaxCsvRecord)) {
+                tooLong = true;
+                return true;
+            }
+            if (c == '\r') {
+                const int d = in_.Get();
+                if (d != '\n' && d != EOF) in_.Unget(d);
+                c = '\n';
+            }
+            if (c == '\n') ++nextLine_;
+            if (quoted) {
+                if (c == '"') {
+                    const int d = in_.Get();
+                    if (d == '"') {
+                        fields.back() += '"';
+                    } else {
+                        quoted = false;
+                        if (d != EOF) in_.Unget(d);
+                    }
+                } else {
+                    fields.back() += static_cast<char>(c);
+                }
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == sep_) {
+                fields.emplace_back();
+            } else if (c == '\n') {
+                return true;
+            } else {
+                fields.back() += static_cast<char>(c);
+            }
         }
-        store(x, y);
-        ++n;
     }
-    if (reader.failed()) {  // a read error (a directory, a device) is no end of file
-        FileMessage(kCannotOpen);
-        return -1;
-    }
-    return n;
-}
+    int line() const { return line_; }
+
+  private:
+    ByteReader& in_;
+    char sep_;
+    int line_ = 1, nextLine_ = 1;
+};
 
 // The number read at [r.start, r.end) of the cleaned line was "0" (or "-0", "+0") written
 // before an 'x': a hexadecimal number, which the cleaning would have split into two.
@@ -159,6 +275,154 @@ bool IsHexPrefix(const std::string& raw, const std::string& cleaned, const Numbe
 // "1e" and "1e+" are prefixes of a number but none: the scanner's conversion fails there.
 bool EndsInExponentMark(const std::string& cleaned, const NumberRead& r) {
     return r.end < cleaned.size() && (cleaned[r.end] == 'e' || cleaned[r.end] == 'E');
+}
+
+// The text of the number that starts at pos of the cleaned line, as far as a number's
+// characters go.
+std::string_view NumberTextAt(const std::string& cleaned, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < cleaned.size() && cleaned[end] != ' ') ++end;
+    return std::string_view(cleaned).substr(pos, end - pos);
+}
+
+// One CSV field as a number: the whole field, blanks around it allowed.
+enum class FieldRead { kOk, kNoNumber, kOutOfRange };
+FieldRead ReadField(std::string field, bool decimalComma, DATATYPE& v) {
+    if (decimalComma) std::replace(field.begin(), field.end(), ',', '.');
+    const NumberRead r = ReadNumber(field, 0);
+    if (r.status == NumberRead::kOutOfRange) return FieldRead::kOutOfRange;
+    if (!r.ok() || field.find_first_not_of(" \t", r.end) != std::string::npos) return FieldRead::kNoNumber;
+    v = r.value;
+    return FieldRead::kOk;
+}
+
+std::string Trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// One pass over a file in the program's format (with the options' columns and decimal mark).
+// store(x, y) is called for each point; more than limit data lines refuse the file. The count, or
+// -1 with the reason in why.
+template <class Store>
+int PlainPass(
+    ByteReader& in, const ReadOptions& options, int limit, int& skipped, std::string& why, Store store) {
+    PieceReader reader(in);
+    std::string piece;
+    int n = 0;
+    while (reader.Next(piece)) {
+        DATATYPE x = 0, y = 0;
+        std::string reason;
+        const int kind = ConvertDataLine(piece, options, x, y, &reason);
+        if (kind == 0) {
+            if (piece.find_first_not_of(" \t\n") != std::string::npos && piece[0] != '\0') ++skipped;
+            continue;
+        }
+        if (kind < 0) {
+            why = "Line " + std::to_string(reader.line()) + ": " + reason;
+            return -1;
+        }
+        if (n >= limit) {
+            why = TooManyPointsText(limit);
+            return -1;
+        }
+        store(x, y);
+        ++n;
+    }
+    return n;
+}
+
+// The column of a name in the header row, or -1.
+int ColumnNamed(const std::vector<std::string>& header, const std::string& name) {
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (Trimmed(header[i]) == name) return static_cast<int>(i);
+    return -1;
+}
+
+template <class Store>
+int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& why, Store store) {
+    CsvReader reader(in, options.decimalComma ? ';' : ',');
+    std::vector<std::string> fields;
+    int xi = options.xColumn - 1, yi = options.yColumn - 1;
+    const bool byName = !options.xName.empty() || !options.yName.empty();
+    bool first = true;
+    int n = 0;
+    bool tooLong = false;
+    while (reader.Next(fields, tooLong)) {
+        const std::string at = "Line " + std::to_string(reader.line()) + ": ";
+        if (tooLong) {
+            why = at + "a record longer than " + std::to_string(kMaxCsvRecord) +
+                  " characters (a quote that is never closed?).";
+            return -1;
+        }
+        if (fields.size() == 1 && Trimmed(fields[0]).empty()) continue;  // a blank line
+        DATATYPE x = 0, y = 0;
+        if (first) {
+            first = false;
+            // The first record names the columns when it is not a record of numbers.
+            if (byName) {
+                if (!options.xName.empty()) xi = ColumnNamed(fields, options.xName);
+                if (!options.yName.empty()) yi = ColumnNamed(fields, options.yName);
+                for (const auto& [index, name] :
+                     {std::pair{xi, options.xName}, std::pair{yi, options.yName}}) {
+                    if (index >= 0) continue;
+                    std::string names;
+                    for (const std::string& f : fields) names += (names.empty() ? "" : ", ") + Trimmed(f);
+                    why = "The header row has no column named \"" + name + "\" (it has " + names + ").";
+                    return -1;
+                }
+                continue;
+            }
+            const bool numbers = static_cast<int>(fields.size()) > std::max(xi, yi) &&
+                                 ReadField(fields[xi], options.decimalComma, x) == FieldRead::kOk &&
+                                 ReadField(fields[yi], options.decimalComma, y) == FieldRead::kOk;
+            if (!numbers) continue;
+        }
+        if (static_cast<int>(fields.size()) <= std::max(xi, yi)) {
+            why = at + "\"" + Shown(fields[0]) + "\"... holds " + std::to_string(fields.size()) +
+                  (fields.size() == 1 ? " field" : " fields") + ", fewer than column " +
+                  std::to_string(std::max(xi, yi) + 1) + " needs.";
+            return -1;
+        }
+        for (const auto& [index, value] : {std::pair{xi, &x}, std::pair{yi, &y}}) {
+            const FieldRead r = ReadField(fields[index], options.decimalComma, *value);
+            if (r == FieldRead::kOk) continue;
+            why = at + (r == FieldRead::kOutOfRange ? BeyondText(Trimmed(fields[index]))
+                                                    : "field " + std::to_string(index + 1) + " (\"" +
+                                                          Shown(fields[index]) + "\") is not a number.");
+            return -1;
+        }
+        if (n >= limit) {
+            why = TooManyPointsText(limit);
+            return -1;
+        }
+        store(x, y);
+        ++n;
+    }
+    return n;
+}
+
+// One pass over the file, either format. The count, or -1 after the message.
+template <class Store>
+int Pass(const std::string& path, const ReadOptions& options, int limit, int& skipped, Store store) {
+    skipped = 0;
+    std::string why;
+    File f = OpenRegular(path, why);
+    if (!f) {
+        FileMessage(why);
+        return -1;
+    }
+    ByteReader in(f.get());
+    const int n = options.csv ? CsvPass(in, options, limit, why, store)
+                              : PlainPass(in, options, limit, skipped, why, store);
+    if (n >= 0 && in.tooLarge()) why = TooLargeText();
+    if (n >= 0 && why.empty() && in.failed()) why = LoadString(kCannotOpen);
+    if (!why.empty()) {
+        FileMessage(why);
+        return -1;
+    }
+    return n;
 }
 
 // The points, one "x\ty\n" line each, written in chunks; false when a write failed.
@@ -182,42 +446,74 @@ bool WritePoints(std::FILE* f) {
 
 }  // namespace
 
-int ConvertDataLine(const std::string& piece, DATATYPE& x, DATATYPE& y) {
+std::string LargestNumberText() {
+    char buf[32];
+    const auto r = std::to_chars(
+        buf, buf + sizeof buf, std::numeric_limits<DATATYPE>::max(), std::chars_format::scientific, 1);
+    std::string s(buf, r.ptr);
+    if (const auto plus = s.find("e+"); plus != std::string::npos) s.erase(plus + 1, 1);
+    return s;
+}
+
+int ConvertDataLine(const std::string& piece, DATATYPE& x, DATATYPE& y, std::string* why) {
+    return ConvertDataLine(piece, ReadOptions{}, x, y, why);
+}
+
+int ConvertDataLine(
+    const std::string& piece, const ReadOptions& options, DATATYPE& x, DATATYPE& y, std::string* why) {
     // The line ends at its first zero byte, as a C string would.
-    const std::string raw(piece.c_str());
+    std::string raw(piece.c_str());
+    if (options.decimalComma) std::replace(raw.begin(), raw.end(), ',', '.');
     std::size_t i = raw.find_first_not_of(" \t");
     if (i == std::string::npos) return 0;
     auto digitAt = [&](std::size_t k) { return k < raw.size() && IsDigit(raw[k]); };
-    const bool dataLine =
-        digitAt(i) || (raw[i] == '.' && digitAt(i + 1)) ||
-        (raw[i] == '-' && (digitAt(i + 1) || (i + 1 < raw.size() && raw[i + 1] == '.' && digitAt(i + 2))));
-    if (!dataLine) return 0;
+    auto numberAt = [&](std::size_t k) {
+        return digitAt(k) || (k < raw.size() && raw[k] == '.' && digitAt(k + 1));
+    };
+    const bool plus = raw[i] == '+' && numberAt(i + 1);
+    if (!numberAt(i) && !(raw[i] == '-' && numberAt(i + 1)) && !plus) return 0;
 
     std::string cleaned = raw;
     for (char& c : cleaned)
         if (!std::strchr("1234567890eEdD+-. ", c)) c = ' ';
 
-    // Two numbers as "%g %g" converts them; 'd' and 'D' are no exponent marks, so "1.5d3" ends
-    // the first number at d and the second conversion fails there.
-    const NumberRead first = ReadNumber(cleaned, 0);
-    if (!first.ok() || EndsInExponentMark(cleaned, first) || IsHexPrefix(raw, cleaned, first)) return -1;
-    const NumberRead second = ReadNumber(cleaned, first.end);
-    if (!second.ok() || EndsInExponentMark(cleaned, second) || IsHexPrefix(raw, cleaned, second)) return -1;
-    x = first.value;
-    y = second.value;
+    // The numbers in order as "%g %g ..." converts them, up to the last column wanted; 'd' and
+    // 'D' are no exponent marks, so "1.5d3" ends the first number at d and the next conversion
+    // fails there.
+    const int wanted = std::max(options.xColumn, options.yColumn);
+    std::size_t pos = 0;
+    for (int k = 1; k <= wanted; ++k) {
+        const NumberRead r = ReadNumber(cleaned, pos);
+        if (r.status == NumberRead::kOutOfRange) {
+            if (why) *why = BeyondText(NumberTextAt(cleaned, r.start));
+            return -1;
+        }
+        if (!r.ok() || EndsInExponentMark(cleaned, r) || IsHexPrefix(raw, cleaned, r)) {
+            if (plus) return 0;  // "+1 sigma": a comment, skipped
+            if (why)
+                *why = "\"" + Shown(piece.c_str()) + "\" holds fewer than " + Count(wanted) + " numbers.";
+            return -1;
+        }
+        if (k == options.xColumn) x = r.value;
+        if (k == options.yColumn) y = r.value;
+        pos = r.end;
+    }
     return 1;
 }
 
-int ScanFile(const std::string& path) {
+int ScanFile(const std::string& path, const ReadOptions& options) {
     WaitCursor wait;
     curveFit.nFileColumns = 2;
-    return Pass(path, kMaxPoints, [](DATATYPE, DATATYPE) {});
+    int skipped = 0;
+    const int n = Pass(path, options, kMaxPoints, skipped, [](DATATYPE, DATATYPE) {});
+    if (n >= 0) curveFit.skippedLines = skipped;
+    return n;
 }
 
-int ReadPoints(const std::string& path, DataPoints& points, int limit) {
+int ReadPoints(const std::string& path, DataPoints& points, int limit, const ReadOptions& options) {
     WaitCursor wait;
     DataPoints read;
-    const int n = Pass(path, limit, [&](DATATYPE x, DATATYPE y) {
+    const int n = Pass(path, options, limit, read.skippedLines, [&](DATATYPE x, DATATYPE y) {
         read.x.push_back(x);
         read.y.push_back(y);
     });
@@ -238,7 +534,7 @@ int ReadFile(const std::string& path) {
 int WriteFile(const std::string& path) {
     WaitCursor wait;
     if (WriteReplacing(path, WritePoints)) return 0;
-    FileMessage(kCannotWrite);
+    FileMessage(LoadString(kCannotWrite));
     return 1;
 }
 

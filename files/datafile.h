@@ -1,4 +1,6 @@
-// The data file: one point per line, x then y, any other lines skipped; written "x\ty\n".
+// The data file: one point per line, x then y, any other lines skipped; written "x\ty\n". The
+// same reader also takes other columns of each line, and CSV files (quoted fields, a header row
+// naming the columns, a decimal comma), for the CLI's options and the desktop's Import.
 #pragma once
 
 #include <string>
@@ -10,11 +12,27 @@ namespace velmora {
 
 // Lines are read in pieces of at most this many characters, each judged as a line of its own.
 constexpr int kLinePiece = 254;
+// The most bytes a data file may hold: as many maximal lines (a piece and CR LF) as a data set
+// holds points. A larger file is refused before it is read.
+constexpr long long kMaxDataFileBytes = 32667LL * (kLinePiece + 2);
+// The longest CSV record (an unclosed quote would otherwise take in the rest of the file).
+constexpr int kMaxCsvRecord = 65536;
 
-// Counts the data lines and sets curveFit.nFileColumns to 2. -1 on failure (message shown):
-// the file cannot be read, a data line holds fewer than two numbers, or it has more data lines
-// than a data set can hold (kMaxPoints).
-int ScanFile(const std::string& path);
+// How the points are taken from a file. The defaults are the program's own format.
+struct ReadOptions {
+    // The 1-based numbers of x and y on a data line (or fields of a CSV record).
+    int xColumn = 1, yColumn = 2;
+    // CSV only: the columns by their names in the header row (instead of the numbers).
+    std::string xName, yName;
+    bool csv = false;           // RFC 4180: fields separated by ',' (';' with decimalComma), "..." quoting
+    bool decimalComma = false;  // ',' is the decimal mark
+};
+
+// Counts the data lines and sets curveFit.nFileColumns to 2 and curveFit.skippedLines to the
+// non-blank lines that were not data. -1 on failure (message shown): the file cannot be read or
+// is no regular file, is too large, a data line does not hold the numbers (its line number and
+// text are shown), or it has more data lines than a data set can hold (kMaxPoints).
+int ScanFile(const std::string& path, const ReadOptions& options = {});
 
 // Stores the points of the file into the columns of curveFit from row 0 and returns how many;
 // the columns must have been sized (ScanFile, nPoints, ApplicationInit). -1 on failure (message
@@ -26,8 +44,9 @@ int ReadFile(const std::string& path);
 // ReadFile (the too-many message names limit).
 struct DataPoints {
     std::vector<DATATYPE> x, y;
+    int skippedLines = 0;  // non-blank lines that were not data lines
 };
-int ReadPoints(const std::string& path, DataPoints& points, int limit);
+int ReadPoints(const std::string& path, DataPoints& points, int limit, const ReadOptions& options = {});
 
 // Writes all curveFit.nPoints points. The text goes to a temporary file beside path, which
 // replaces path only when every write and the close succeeded; 0 on success, 1 on failure
@@ -37,7 +56,15 @@ int WriteFile(const std::string& path);
 
 // The data-line test and the conversion of one line (piece) as the reader applies them:
 // 0 when the line is not a data line, 1 with x and y when it is one, -1 when it is one that
-// does not yield two numbers.
-int ConvertDataLine(const std::string& line, DATATYPE& x, DATATYPE& y);
+// does not yield two numbers (why, when given, then says what is wrong with it).
+int ConvertDataLine(const std::string& line, DATATYPE& x, DATATYPE& y, std::string* why = nullptr);
+int ConvertDataLine(const std::string& line,
+                    const ReadOptions& options,
+                    DATATYPE& x,
+                    DATATYPE& y,
+                    std::string* why = nullptr);
+
+// The largest value of DATATYPE as the refusals name it ("3.4e38").
+std::string LargestNumberText();
 
 }  // namespace velmora

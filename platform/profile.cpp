@@ -1,12 +1,15 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/replacefile.h"
 
@@ -76,17 +79,46 @@ std::string_view Unquote(std::string_view v) {
 
 struct IniFile {
     std::vector<std::string> lines;
+    bool refused = false;  // no regular file, or too large: read as empty and never written over
 };
+
+// The file's text, or false when it is no regular file or larger than kMaxProfileBytes (a missing
+// file is an empty one). A FIFO or a device never blocks the open or the read.
+bool ReadProfileText(const std::string& path, std::string& text, std::string* why) {
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return true;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok && why) *why = S_ISDIR(st.st_mode) ? "is a folder" : "is a device or a pipe, not a settings file";
+    if (ok && st.st_size > kMaxProfileBytes) {
+        ok = false;
+        if (why) *why = "is larger than " + std::to_string(kMaxProfileBytes) + " bytes";
+    }
+    // Read to the limit and one byte beyond, so a file that grows meanwhile is caught too.
+    char buf[1 << 14];
+    while (ok) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buf, static_cast<std::size_t>(got));
+        if (text.size() > static_cast<std::size_t>(kMaxProfileBytes)) {
+            ok = false;
+            if (why) *why = "is larger than " + std::to_string(kMaxProfileBytes) + " bytes";
+        }
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
+}
 
 IniFile Load(const std::string& path) {
     IniFile f;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return f;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return f;
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
+    std::string text;
+    if (!ReadProfileText(path, text, nullptr)) {
+        f.refused = true;
+        return f;
+    }
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -133,6 +165,11 @@ std::optional<std::string> Lookup(const std::string& section,
 }
 
 }  // namespace
+
+std::string ProfileFileProblem(const std::string& path) {
+    std::string text, why;
+    return ReadProfileText(path, text, &why) ? std::string() : why;
+}
 
 bool ReplaceFileContents(const std::string& path, const std::string& content) {
     // A settings file that does not exist yet may lack its directory too.
@@ -268,6 +305,7 @@ bool WritePrivateProfileString(const ProfileText& section,
     const std::string_view sec = Trim(*section);
     if (!ValidSection(sec) || (key && !ValidKey(Trim(*key))) || (value && HasLineBreak(*value))) return false;
     IniFile f = Load(path);
+    if (f.refused) return false;
     return Apply(f, sec, key, value) ? Save(f, path) : true;
 }
 
@@ -279,6 +317,7 @@ bool WritePrivateProfileStrings(const std::string& section,
     for (const auto& [key, value] : entries)
         if (!ValidKey(Trim(key)) || (value && HasLineBreak(*value))) return false;
     IniFile f = Load(path);
+    if (f.refused) return false;
     bool changed = false;
     for (const auto& [key, value] : entries) changed |= Apply(f, sec, key, value);
     return changed ? Save(f, path) : true;

@@ -14,6 +14,14 @@
 
 namespace velmora {
 
+// The most bytes a profile file may hold. A larger file, or one that is no regular file (a
+// folder, a device, a pipe), reads as empty and is never written over.
+constexpr long long kMaxProfileBytes = 1 << 20;
+
+// Why the file at path cannot serve as a profile file ("is a folder", "is larger than 1048576
+// bytes", ...), or empty when it can; a missing file can.
+std::string ProfileFileProblem(const std::string& path);
+
 // A profile argument that may be null (std::nullopt), as the old calls allowed.
 using ProfileText = std::optional<std::string>;
 

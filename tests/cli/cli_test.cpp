@@ -95,7 +95,11 @@ TEST(CliFit, FailedComputationExitsWith1AndSaysWhy) {
     test::WriteTextFile("same.dat", "1 1\n1 2\n1 3\n");  // all x equal
     auto r = test::RunCli({"fit", "same.dat", "--model", "500", "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.empty()) << r.out;
+    // The program's message, its fault class, also as the one object on standard output.
+    EXPECT_EQ(
+        r.out,
+        "{\"error\": {\"code\": 1, \"message\": \"A division by zero occurred while computing the Linear "
+        "model.\", \"detail\": \"\"}}\n");
     EXPECT_FALSE(r.err.empty());
 }
 

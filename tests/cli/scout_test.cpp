@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "errors/types.h"
 #include "support/fixture.h"
+#include "support/json.h"
 
 namespace velmora {
 namespace {
@@ -87,7 +88,11 @@ TEST(CliScout, NoModelExitsWith1AndTheProgramsMessage) {
     test::WriteTextFile("zero.dat", "0 -1\n1 2\n2 3\n3 5\n4 6\n");
     auto r = test::RunCli({"scout", "zero.dat", "--families", "power", "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.empty()) << r.out;
+    test::Json j;
+    std::string error;
+    ASSERT_TRUE(test::ParseJson(r.out, j, error)) << error;
+    EXPECT_EQ(j["error"]["message"].string, LoadString(8));
+    EXPECT_EQ(j["error"]["code"].kind, test::Json::kNull);
     EXPECT_TRUE(Has(r.err, LoadString(8))) << r.err;
 }
 

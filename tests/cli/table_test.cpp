@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -134,26 +135,34 @@ TEST_F(CliTable, StuckFloatLoopEndsFloatOnly) {
     EXPECT_TRUE(r.out.empty());
 }
 
-TEST_F(CliTable, UnwritableOutputExitsWithOne) {
+TEST_F(CliTable, UnwritableOutputIsRefusedBeforeTheFitOrExitsWithOne) {
     std::filesystem::create_directory("taken");
+    std::filesystem::create_directory("locked");
+    std::filesystem::permissions("locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const std::vector<std::string> range = {"--start", "0", "--end", "1", "--step", "0.5"};
     struct Case {
         std::vector<std::string> args;
+        int status;
         const char* says;
     };
     const Case cases[] = {
         {With(With(kTable, range), {"-o", "missing/dir/t.tab"}),
-         "The table could not be written to missing/dir/t.tab"},
-        {With(With(kTable, range), {"-o", "taken"}), "The table could not be written to taken"},
-        {With(kExport, {"-o", "missing/dir/e.txt"}),
-         "The export file could not be written to missing/dir/e.txt"},
+         2,
+         "the output file (-o) missing/dir/t.tab: its folder does not exist"},
+        {With(With(kTable, range), {"-o", "taken"}), 2, "the output file (-o) taken is a folder"},
+        {With(kExport, {"-o", "missing/dir/e.txt"}), 2, "its folder does not exist"},
+        // A folder that exists but takes no file: the writer's own refusal.
+        {With(kExport, {"-o", "locked/e.txt"}), 1, "The export file could not be written to locked/e.txt"},
     };
     for (const auto& c : cases) {
+        if (c.status == 1 && ::geteuid() == 0) continue;  // root writes anywhere
         auto r = test::RunCli(c.args);
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_TRUE(Has(r.err, c.says)) << r.err;
     }
     EXPECT_TRUE(std::filesystem::is_directory("taken"));
+    std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -58,41 +58,86 @@ struct FileCase {
     const char* name;
     std::string text;
     std::vector<Point> points;  // when it opens
-    int message = 0;            // text string of the failure, 0 when it opens
+    std::string refusal;        // the message of the failure, empty when it opens
+    int skipped = 0;            // non-blank lines without data
 };
 
 const std::string kLongComment(250, 'a');
 
+std::string Beyond(int line, const std::string& number) {
+    return "Line " + std::to_string(line) + ": " + number +
+           " is beyond the largest number this build can hold (" + LargestNumberText() + ").";
+}
+
 const FileCase kFileCases[] = {
-    {"HeadingsCommasSemicolons", "X Y\n----\n1 2\n3, 4.5\n5;6 comment\n", {{1, 2}, {3, 4.5}, {5, 6}}},
-    {"LeadingPointIsData", "x=1 y=2\n.5 7\n", {{0.5, 7}}},
-    {"NegativeXIsDataDashesAreNot", "-----\n-2.5 3\n  -.5\t-1\n", {{-2.5, 3}, {-0.5, -1}}},
+    {"HeadingsCommasSemicolons", "X Y\n----\n1 2\n3, 4.5\n5;6 comment\n", {{1, 2}, {3, 4.5}, {5, 6}}, "", 2},
+    {"LeadingPointIsData", "x=1 y=2\n.5 7\n", {{0.5, 7}}, "", 1},
+    {"NegativeXIsDataDashesAreNot", "-----\n-2.5 3\n  -.5\t-1\n", {{-2.5, 3}, {-0.5, -1}}, "", 1},
     {"Exponents", "1e-3 2E+2\n", {{0.001, 200}}},
     {"CrLfAndLfReadAlike", "1 2\r\n3 4\n\r\n5 6\r\n", {{1, 2}, {3, 4}, {5, 6}}},
+    {"CrAloneEndsALine", "1 2\r3 4\r\r5 6", {{1, 2}, {3, 4}, {5, 6}}},
+    {"ByteOrderMarkIsSkipped",
+     "\xEF\xBB\xBF"
+     "1 2\n3 4\n",
+     {{1, 2}, {3, 4}}},
+    {"ByteOrderMarkOnlyAtTheStart",
+     "1 2\n\xEF\xBB\xBF"
+     "3 4\n",
+     {{1, 2}},
+     "",
+     1},
+    {"PlusStartsADataLineAsMinusDoes", "+1 2\n+.5 +3\n", {{1, 2}, {0.5, 3}}},
+    {"PlusLineWithoutTwoNumbersIsAComment", "+1 sigma\n1 2\n+ 5\n", {{1, 2}}, "", 2},
     {"NoTrailingNewline", "1 2\n3 4", {{1, 2}, {3, 4}}},
     {"EmptyFile", "", {}},
-    {"NoDataLines", "title\n\n   \nx y\n", {}},
+    {"NoDataLines", "title\n\n   \nx y\n", {}, "", 2},
     {"ValuesAfterTheSecondIgnored", "1 2 3 nan junk\n", {{1, 2}}},
     {"SignsSeparateNumbers", "1-2\n3+4\n1.5.5\n", {{1, -2}, {3, 4}, {1.5, 0.5}}},
     {"LettersAndInvalidBytesAreSeparators",
      "7\xff\xfe"
      "8\x80\n9 q 10\n",
      {{7, 8}, {9, 10}}},
-    {"TextAfterAZeroByteIsIgnored", std::string("1 2\n3\0 4\n5 6\n", 12), {}, 44},
+    {"TextAfterAZeroByteIsIgnored",
+     std::string("1 2\n3\0 4\n5 6\n", 12),
+     {},
+     "Line 2: \"3\" holds fewer than two numbers."},
     {"ZeroByteEndsTheLine", std::string("1 2\0 junk\n5 6\n", 14), {{1, 2}, {5, 6}}},
     // A line is read in pieces of 254 characters, each judged as a line of its own.
     {"LongLinePiecesAreLinesOfTheirOwn", "1 2 " + kLongComment + "7 8\n", {{1, 2}, {7, 8}}},
-    {"LongCommentPieceIsSkipped", "1 2 " + std::string(600, 'z') + "\n3 4\n", {{1, 2}, {3, 4}}},
-    {"LongLineWithASingleNumberPiece", "1 2 " + kLongComment + "7\n", {}, 44},
-    {"SingleNumberFailsTheWholeFile", "1 2\n3 4\n5\n6 7\n", {}, 44},
-    {"DIsNoExponentMark", "1.5d3 7\n", {}, 44},
-    {"IncompleteExponent", "1 2e\n", {}, 44},
+    {"LongCommentPieceIsSkipped", "1 2 " + std::string(600, 'z') + "\n3 4\n", {{1, 2}, {3, 4}}, "", 2},
+    {"LongLineWithASingleNumberPiece",
+     "1 2 " + kLongComment + "7\n",
+     {},
+     "Line 1: \"7\" holds fewer than two numbers."},
+    {"SingleNumberFailsTheWholeFile",
+     "1 2\n3 4\n5\n6 7\n",
+     {},
+     "Line 3: \"5\" holds fewer than two numbers."},
+    {"MissingValueNamesItsLine",
+     "# run 4\n1 2\r\n\r\n\r\n\r\n1 2\r\n1.5 NA\r\n",
+     {},
+     "Line 7: \"1.5 NA\" holds fewer than two numbers."},
+    {"DashAsMissingValue", "1 -\n", {}, "Line 1: \"1 -\" holds fewer than two numbers."},
+    {"CrAloneCountsLines", "1 2\r\r5\r", {}, "Line 3: \"5\" holds fewer than two numbers."},
+    {"LongLineIsShownShortened",
+     "1 " + std::string(60, 'q') + "\n",
+     {},
+     "Line 1: \"1 " + std::string(38, 'q') + "...\" holds fewer than two numbers."},
+    {"DIsNoExponentMark", "1.5d3 7\n", {}, "Line 1: \"1.5d3 7\" holds fewer than two numbers."},
+    {"IncompleteExponent", "1 2e\n", {}, "Line 1: \"1 2e\" holds fewer than two numbers."},
     // The reader's refusals fail the line as well.
-    {"OutOfRange", "1 1e" + std::to_string(Limits::max_exponent10 + 1) + "\n", {}, 44},
-    {"Hexadecimal", "0x10 5\n", {}, 44},
-    {"HexadecimalY", "1 -0X1F\n", {}, 44},
-    {"NotANumber", "1 nan\n", {}, 44},
-    {"Infinity", "1 inf\n", {}, 44},
+    {"OutOfRange",
+     "1 2\n1 1e" + std::to_string(Limits::max_exponent10 + 1) + "\n",
+     {},
+     Beyond(2, "1e" + std::to_string(Limits::max_exponent10 + 1))},
+    {"OutOfRangeAfterPlus",
+     "+1e" + std::to_string(Limits::max_exponent10 + 1) + " 2\n",
+     {},
+     Beyond(1, "+1e" + std::to_string(Limits::max_exponent10 + 1))},
+    {"Hexadecimal", "0x10 5\n", {}, "Line 1: \"0x10 5\" holds fewer than two numbers."},
+    {"HexadecimalY", "1 -0X1F\n", {}, "Line 1: \"1 -0X1F\" holds fewer than two numbers."},
+    {"NotANumber", "1 nan\n", {}, "Line 1: \"1 nan\" holds fewer than two numbers."},
+    {"Infinity", "1 inf\n", {}, "Line 1: \"1 inf\" holds fewer than two numbers."},
     {"UnderflowReadsAsZero", "1 1e-" + std::to_string(-Limits::min_exponent10 + 20) + "\n", {{1, 0}}},
     {"TimesSignIsNoHex", "10x20 5\n", {{10, 20}}},
 };
@@ -104,9 +149,10 @@ TEST_P(DataFileCase, ScansAndOpensAsTheFormatSays) {
     test::WriteTextFile("case.dat", c.text);
     const int n = ScanFile("case.dat");
     EXPECT_EQ(curveFit.nFileColumns, 2);
-    if (c.message) {
+    if (!c.refusal.empty()) {
         EXPECT_EQ(n, -1);
-        EXPECT_TRUE(test::Host().saw(Message(c.message)));
+        EXPECT_TRUE(test::Host().saw("messageBox: " + LoadString(41) + ": " + c.refusal))
+            << (test::Host().messages.empty() ? std::string() : test::Host().messages.back());
         EXPECT_EQ(OpenDocument("case.dat"), 0);
         EXPECT_EQ(curveFit.title, kUntitled);
     } else {
@@ -114,6 +160,7 @@ TEST_P(DataFileCase, ScansAndOpensAsTheFormatSays) {
         ASSERT_EQ(OpenDocument("case.dat"), 1);
         EXPECT_TRUE(test::Host().messages.empty());
         ASSERT_EQ(curveFit.nPoints, n);
+        EXPECT_EQ(curveFit.skippedLines, c.skipped);
         EXPECT_EQ(curveFit.capacity, n + kMaxHandAdded);
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(curveFit.x()[i], static_cast<DATATYPE>(c.points[i].x)) << "row " << i;
@@ -131,10 +178,51 @@ TEST(DataFile, MissingFileOrDirectoryCannotBeOpened) {
     EXPECT_EQ(ScanFile("absent.dat"), -1);
     EXPECT_EQ(ReadFile("absent.dat"), -1);
     EXPECT_EQ(test::Host().count(Message(43)), 2);
-    fs::create_directory("folder.dat");
-    EXPECT_EQ(ScanFile("folder.dat"), -1);
-    EXPECT_EQ(test::Host().count(Message(43)), 3);
     ExpectWaitCursorRestored();
+}
+
+// Only regular files are read: a folder, an endless device and a pipe nobody writes to are
+// refused at once (the test's timeout catches a reader that waits or reads on).
+TEST(DataFile, OnlyRegularFilesAreRead) {
+    fs::create_directory("folder.dat");
+    ASSERT_EQ(::mkfifo("pipe.dat", 0600), 0);
+    const struct {
+        const char* path;
+        const char* says;
+    } cases[] = {
+        {"folder.dat", "The file is a folder, not a data file."},
+        {"/dev/zero", "The file is a device or a pipe, not a data file."},
+        {"/dev/full", "The file is a device or a pipe, not a data file."},
+        {"pipe.dat", "The file is a device or a pipe, not a data file."},
+    };
+    for (const auto& c : cases) {
+        test::Host().messages.clear();
+        EXPECT_EQ(ScanFile(c.path), -1) << c.path;
+        DataPoints points;
+        EXPECT_EQ(ReadPoints(c.path, points, kMaxPoints), -1) << c.path;
+        ASSERT_EQ(test::Host().messages.size(), 2u) << c.path;
+        EXPECT_EQ(test::Host().messages[0], c.says);
+    }
+    ExpectWaitCursorRestored();
+}
+
+// A file larger than the largest data set's lines could fill is refused before it is read: a
+// sparse file of that size takes no time.
+TEST(DataFile, AFileTooLargeForTheDataSetIsRefusedBeforeItIsRead) {
+    {
+        const int fd = ::open("huge.dat", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, kMaxDataFileBytes + 1), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(ScanFile("huge.dat"), -1);
+    ASSERT_EQ(test::Host().messages.size(), 1u);
+    EXPECT_EQ(test::Host().messages[0],
+              "The file is larger than " + std::to_string(kMaxDataFileBytes) +
+                  " bytes, more than 32667 data lines can hold.");
+    // Exactly at the limit it is read (zero bytes are no data lines).
+    ASSERT_EQ(::truncate("huge.dat", kMaxDataFileBytes), 0);
+    EXPECT_EQ(ScanFile("huge.dat"), 0);
 }
 
 TEST(DataFile, MoreThanTheLargestDataSetIsRefusedAndTheDocumentStays) {
@@ -199,7 +287,8 @@ TEST(DataFile, ReadFailingAfterAGoodScanLeavesTheWholeDocument) {
     host = previous;
     EXPECT_EQ(changing.passesEnded, 2);
     EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(changing.saw(Message(44)));
+    EXPECT_TRUE(
+        changing.saw("messageBox: " + LoadString(41) + ": Line 2: \"3\" holds fewer than two numbers."));
     EXPECT_EQ(curveFit.nPoints, 3);
     EXPECT_EQ(curveFit.y()[2], 7);
     EXPECT_EQ(curveFit.title, "OLD.DAT");

@@ -176,7 +176,7 @@ TEST(ProfileWrite, SeveralKeysInOneReplacementMatchOneByOne) {
 
 TEST(ProfileFile, OddBytesLongLinesAndNoTrailingNewlineNeverCrash) {
     std::string junk = "[S]\nk=\xff\xfe\x01value\n";
-    junk += std::string(1 << 20, 'x') + "\n";
+    junk += std::string(1 << 19, 'x') + "\n";
     junk += std::string("nul\0byte=1\n", 11);
     junk += "[\xc3\x28]\nlast=7";
     WriteTextFile(kIni, junk);
@@ -184,7 +184,7 @@ TEST(ProfileFile, OddBytesLongLinesAndNoTrailingNewlineNeverCrash) {
     EXPECT_EQ(GetPrivateProfileInt("\xc3\x28", "last", 0, kIni), 7);
     ASSERT_TRUE(WritePrivateProfileString("S", "new", "1", kIni));
     const std::string after = ReadTextFile(kIni);
-    EXPECT_NE(after.find(std::string(1 << 20, 'x')), std::string::npos);
+    EXPECT_NE(after.find(std::string(1 << 19, 'x')), std::string::npos);
     EXPECT_NE(after.find(std::string("nul\0byte=1", 10)), std::string::npos);
     EXPECT_EQ(GetPrivateProfileInt("\xC3\x28", "LAST", 0, kIni), 7);
     EXPECT_EQ(Get("S", "new"), "1");
@@ -208,6 +208,32 @@ int Leftovers(const fs::path& dir, const std::string& keep) {
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().filename() != keep) ++n;
     return n;
+}
+
+// A file that is too large, or no regular file, reads as empty and is never written over.
+TEST(ProfileFile, OnlyRegularFilesUpToTheLimitAreReadOrWritten) {
+    std::string big = "[A]\nk=1\n";
+    big += std::string(static_cast<std::size_t>(kMaxProfileBytes) - big.size() - 1, ';') + "\n";
+    WriteTextFile("limit.ini", big);
+    EXPECT_EQ(ProfileFileProblem("limit.ini"), "");
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "DEF", "limit.ini"), "1");
+    WriteTextFile("over.ini", big + "x");
+    EXPECT_EQ(ProfileFileProblem("over.ini"), "is larger than 1048576 bytes");
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "DEF", "over.ini"), "DEF");
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", "over.ini"));
+    EXPECT_FALSE(WritePrivateProfileStrings("A", {{"k", "2"}}, "over.ini"));
+    EXPECT_EQ(ReadTextFile("over.ini"), big + "x");
+
+    fs::create_directory("folder.ini");
+    ASSERT_EQ(::mkfifo("pipe.ini", 0600), 0);
+    EXPECT_EQ(ProfileFileProblem("folder.ini"), "is a folder");
+    for (const char* path : {"pipe.ini", "/dev/zero", "/dev/full"}) {
+        EXPECT_EQ(ProfileFileProblem(path), "is a device or a pipe, not a settings file") << path;
+        EXPECT_EQ(GetPrivateProfileInt("A", "k", 7, path), 7) << path;
+        EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", path)) << path;
+    }
+    EXPECT_TRUE(fs::is_fifo("pipe.ini"));
+    EXPECT_EQ(ProfileFileProblem("missing.ini"), "");
 }
 
 TEST(ProfileFile, AFailedWriteLeavesTheOldFileWhole) {
