@@ -1,0 +1,20 @@
+#include "commands/startup.h"
+
+#include "core/commandstate.h"
+#include "core/examine.h"
+#include "core/gqueue.h"
+#include "commands/handlers.h"
+#include "usermodel/usermod.h"
+
+namespace velmora {
+
+int InstanceInit() {
+    InstallFailureHandlers();
+    commandState.Reset();
+    graphQueue.MenuInit(0);
+    currentUserModel.NewInfo("a+b*x");
+    ExamineData();
+    return 0;
+}
+
+}  // namespace velmora

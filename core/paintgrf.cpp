@@ -1,0 +1,455 @@
+#include "core/paintgrf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "core/resources.h"
+#include "errors/checkedmath.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kLogX = 21;
+constexpr int kLogY = 25;
+// More major ticks than this across one axis cannot be told apart: the graph is refused.
+constexpr int kMaxTicks = 10000;
+// Plot coordinates are clipped to this before conversion to int (far outside any target).
+constexpr double kCoordLimit = 1e7;
+
+// trunc toward zero, clipped; NaN lands far outside the plot.
+int Trunc(double v) {
+    if (std::isnan(v)) return static_cast<int>(kCoordLimit);
+    v = std::clamp(v, -kCoordLimit, kCoordLimit);
+    return static_cast<int>(v);
+}
+
+std::string Sci(double v) {  // "%3.1e", independent of the locale
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 1);
+    return std::string(buf, r.ptr);
+}
+
+std::string Fixed8(double v) {  // "%.8f"
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 8);
+    return std::string(buf, r.ptr);
+}
+
+[[noreturn]] void Refuse(int code, const char* detail) {
+    ThrowError(code, detail);
+}
+
+// Counts one tick of a loop and refuses a step that does not move the value.
+void Advance(DATATYPE& v, DATATYPE step, int& n) {
+    const DATATYPE next = v + step;
+    if (!(next > v) || ++n > kMaxTicks) Refuse(kErrDomain, "paint");
+    v = next;
+}
+
+struct Axis {
+    DATATYPE lo = 0, hi = 0;  // the range: data units, or exponents of ten
+    bool log = false;
+};
+
+Axis MakeAxis(DATATYPE mn, DATATYPE mx, bool log) {
+    Axis a;
+    a.log = log;
+    if (log) {
+        a.lo = static_cast<DATATYPE>(std::floor(checked::log10(mn)));
+        a.hi = static_cast<DATATYPE>(std::ceil(checked::log10(mx)));
+    } else {
+        a.lo = mn;
+        a.hi = mx;
+    }
+    return a;
+}
+
+COLORREF Pick(bool bw, COLORREF color, COLORREF mono) {
+    return bw ? mono : color;
+}
+
+}  // namespace
+
+PlotRect ScreenPlotRect(const TextMetric& m) {
+    return {13 * m.tmAveCharWidth, 5 * m.tmHeight, 1000 - 3 * m.tmHeight, 1000 - 3 * m.tmHeight};
+}
+
+PlotRect FailureTextRect(const PlotRect& client, const TextMetric& m) {
+    const int height = client.bottom - client.top;
+    return {client.left + 13 * m.tmAveCharWidth,
+            client.top + static_cast<int>(height / 2.5),
+            client.right - 3 * m.tmHeight,
+            client.bottom};
+}
+
+int DrawPlot(PlotCanvas& c,
+             const GraphAttr& g,
+             PlotRect outer,
+             PlotRect plot,
+             float scaleX,
+             float scaleY,
+             const CFParam& p,
+             unsigned flags) {
+    const bool logX = g.logX == kLogX, logY = g.logY == kLogY;
+    if (logX && (g.xMax <= 0 || g.xMin <= 0)) Refuse(kErrDomain, "PAINTGRF");
+    if (logY && (g.yMax <= 0 || g.yMin <= 0)) Refuse(kErrDomain, "PAINTGRF");
+
+    const bool bw = flags & kPlotBlackWhite;
+    const COLORREF textColor = Pick(bw, g.foreground, 0);
+    const COLORREF plotFill = Pick(bw, g.background, 0xFFFFFF);
+    const COLORREF surround = Pick(bw, g.windowFill, 0xFFFFFF);
+    const COLORREF pointColor = Pick(bw, g.dataPointColor, 0);
+    const COLORREF curveColor = Pick(bw, g.lineColor, 0);
+    const COLORREF gridColor = Pick(bw, g.gridColor, 0);
+
+    const bool metafile = c.IsMetafile();
+    const TextMetric tm = c.Metrics(PlotFont::kStandard);
+    const int sampleStep = metafile ? 1 : std::max<int>(1, g.granularity);
+
+    const Axis ax = MakeAxis(g.xMin, g.xMax, logX);
+    const Axis ay = MakeAxis(g.yMin, g.yMax, logY);
+
+    // Surround.
+    c.SetPen(surround, 0, PS_SOLID);
+    c.SetBrush(surround);
+    if (flags == kPlotHeader)
+        c.Rectangle(outer.left, outer.top, outer.right, outer.bottom);
+    else
+        c.Rectangle(0, 0, 1000, 1000);
+
+    if (flags & kPlotScreen) {
+        const TextMetric pm = c.PixelMetrics();
+        const int x = 13 * pm.tmAveCharWidth;
+        const int y2 = static_cast<int>(2.2 * pm.tmHeight);
+        c.PixelText(x, pm.tmHeight, "Please press the right mouse button for the", textColor);
+        c.PixelText(x, y2, "graphing features menu.  Press F1 for help.", textColor);
+        c.PixelIcon((13 * pm.tmAveCharWidth - c.IconWidth()) / 2, pm.tmHeight);
+        if (p.kind != kKindInterpolation && p.stats) {
+            const int sx = static_cast<int>(56.5 * pm.tmAveCharWidth);
+            c.PixelText(sx, pm.tmHeight, "S = " + Fixed8(p.stats[0]), textColor);
+            c.PixelText(sx, y2, "r = " + Fixed8(p.stats[1]), textColor);
+        }
+    }
+
+    if (flags & kPlotHeader) {
+        const int t = c.Metrics(PlotFont::kTitle).tmHeight;
+        PlotRect box = outer;
+        if (!bw) {
+            const int ix = static_cast<int>(0.2 * c.DotsPerInchX()),
+                      iy = static_cast<int>(0.2 * c.DotsPerInchY());
+            box = {outer.left + ix, outer.top + iy, outer.right - ix, outer.bottom - iy};
+        }
+        c.SetPen(textColor, 1, PS_SOLID);
+        c.SetHollowBrush();
+        c.Rectangle(box.left, box.top, box.right, box.top + 3 * t);
+        c.Text(box.left + t / 2, box.top + t / 2, p.name, TA_LEFT | TA_TOP, textColor, PlotFont::kTitle);
+        c.Text(box.left + t / 2, box.top + 3 * t / 2, "Graph", TA_LEFT | TA_TOP, textColor, PlotFont::kTitle);
+        c.Text(box.right - t / 2,
+               box.top + t / 2,
+               "Velmora 1.1",
+               TA_RIGHT | TA_TOP,
+               textColor,
+               PlotFont::kTitle);
+        const TextMetric body = c.Metrics(PlotFont::kBody);
+        plot = {outer.left + 13 * body.tmAveCharWidth,
+                box.top + static_cast<int>(4.5 * t),
+                outer.right - 5 * body.tmAveCharWidth,
+                outer.bottom - 3 * body.tmHeight};
+    }
+
+    const int W = plot.right - plot.left;
+    const int H = plot.top - plot.bottom;  // negative: y grows downward
+    const DATATYPE xr = ax.hi - ax.lo, yr = ay.hi - ay.lo;
+    if (!(xr != 0) || !(yr != 0) || W == 0 || H == 0) Refuse(kErrDivideByZero, "paint");
+    const DATATYPE sx = static_cast<DATATYPE>(W) / xr;
+    const DATATYPE sy = static_cast<DATATYPE>(H) / yr;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0 || sy == 0) Refuse(kErrDivideByZero, "paint");
+
+    // Plot coordinates (origin at the plot's bottom-left) to the canvas's.
+    const int ox = plot.left, oy = plot.bottom;
+    auto X = [&](DATATYPE v) { return Trunc((static_cast<double>(v) - ax.lo) * sx); };
+    auto Y = [&](DATATYPE v) { return Trunc((static_cast<double>(v) - ay.lo) * sy); };
+    auto move = [&](int x, int y) { c.MoveTo(ox + x, oy + y); };
+    auto line = [&](int x0, int y0, int x1, int y1) {
+        c.MoveTo(ox + x0, oy + y0);
+        c.LineTo(ox + x1, oy + y1);
+    };
+
+    const int penWidth = static_cast<int>(scaleX);
+    c.SetPen(textColor, penWidth, PS_SOLID);
+    c.SetBrush(plotFill);
+    c.Rectangle(plot.left, plot.top, plot.right, plot.bottom);
+
+    const DATATYPE eps = 4 * Limits::min();
+    const int majorY = static_cast<int>(scaleY * g.majorTickLength),
+              minorY = static_cast<int>(scaleY * g.minorTickLength);
+    const int majorX = static_cast<int>(-scaleX * g.majorTickLength),
+              minorX = static_cast<int>(-scaleX * g.minorTickLength);
+
+    // Ticks. tick(pos, length) draws one tick of an axis at a plot position.
+    auto ticks = [&](bool isX, DATATYPE mn, DATATYPE mx, DATATYPE step, int minors, const Axis& a) {
+        auto tick = [&](int pos, int len) {
+            if (isX)
+                line(pos, 0, pos, len);
+            else
+                line(0, pos, len, pos);
+        };
+        auto map = [&](DATATYPE v) { return isX ? X(v) : Y(v); };
+        const int major = isX ? majorY : majorX, minor = isX ? minorY : minorX;
+        int n = 0;
+        if (!a.log) {
+            for (DATATYPE v = mn; v < mx + eps; Advance(v, step, n)) {
+                tick(map(v), major);
+                for (int k = 1; k <= minors; ++k) {
+                    const DATATYPE u = v + k * step / (minors + 1);
+                    if (!(u < mx)) break;
+                    tick(map(u), minor);
+                }
+            }
+        } else {
+            for (DATATYPE v = a.lo; v < a.hi + eps; Advance(v, 1, n)) {
+                tick(map(v), major);
+                const double decade = std::pow(10.0, std::trunc(v));
+                const double top = std::pow(10.0, std::trunc(a.hi)), next = std::pow(10.0, std::trunc(v) + 1);
+                for (int k = 2; k <= 9; ++k) {
+                    const double u = decade * k;
+                    if (!(u < top && u < next)) break;
+                    tick(map(static_cast<DATATYPE>(std::log10(u))), minor);
+                }
+            }
+        }
+    };
+    ticks(true, g.xMin, g.xMax, g.xTickStep, g.xMinorTicks, ax);
+    ticks(false, g.yMin, g.yMax, g.yTickStep, g.yMinorTicks, ay);
+
+    // Labels.
+    c.SetPen(gridColor, 1, PS_DOT);
+    {
+        int n = 0;
+        if (!ax.log) {
+            for (DATATYPE v = g.xMin; v <= g.xMax + eps; Advance(v, g.xTickStep, n))
+                c.Text(
+                    ox + X(v), oy + tm.tmHeight, Sci(v), TA_CENTER | TA_TOP, textColor, PlotFont::kStandard);
+        } else {
+            for (DATATYPE v = ax.lo; v <= ax.hi + eps; Advance(v, 1, n))
+                c.Text(ox + X(v),
+                       oy + tm.tmHeight,
+                       Sci(std::pow(10.0, std::trunc(v))),
+                       TA_CENTER | TA_TOP,
+                       textColor,
+                       PlotFont::kStandard);
+        }
+        n = 0;
+        const int lx = static_cast<int>(-1.5 * scaleX * g.majorTickLength);
+        auto ly = [&](DATATYPE v) { return Trunc(tm.tmHeight / 2 + (static_cast<double>(v) - ay.lo) * sy); };
+        if (!ay.log) {
+            for (DATATYPE v = g.yMin; v <= g.yMax + eps; Advance(v, g.yTickStep, n))
+                c.Text(ox + lx, oy + ly(v), Sci(v), TA_RIGHT | TA_BOTTOM, textColor, PlotFont::kStandard);
+        } else {
+            for (DATATYPE v = ay.lo; v <= ay.hi + eps; Advance(v, 1, n))
+                c.Text(ox + lx,
+                       oy + ly(v),
+                       Sci(std::pow(10.0, std::trunc(v))),
+                       TA_RIGHT | TA_BOTTOM,
+                       textColor,
+                       PlotFont::kStandard);
+        }
+    }
+
+    if (!metafile) c.SetClip({ox, oy + H, ox + W, oy});
+
+    // Grid.
+    if (g.showXGrid) {
+        int n = 0;
+        if (!ax.log) {
+            for (DATATYPE v = g.xMin + g.xTickStep; v < g.xMax - g.xTickStep / 2; Advance(v, g.xTickStep, n))
+                line(X(v), 0, X(v), H);
+        } else {
+            for (DATATYPE v = ax.lo + 1; v < ax.hi; Advance(v, 1, n)) line(X(v), 0, X(v), H);
+        }
+    }
+    if (g.showYGrid) {
+        int n = 0;
+        if (!ay.log) {
+            for (DATATYPE v = g.yMin + g.yTickStep; v < g.yMax - g.yTickStep / 2; Advance(v, g.yTickStep, n))
+                line(0, Y(v), W, Y(v));
+        } else {
+            for (DATATYPE v = ay.lo + 1; v < ay.hi; Advance(v, 1, n)) line(0, Y(v), W, Y(v));
+        }
+    }
+
+    // Data points.
+    if (g.showDataPoints) {
+        c.SetPen(pointColor, penWidth, PS_SOLID);
+        const int hx = static_cast<int>(scaleX * g.pointSize + 0.5f),
+                  hy = static_cast<int>(scaleY * g.pointSize + 0.5f);
+        const DATATYPE* xs = curveFit.x();
+        const DATATYPE* ys = curveFit.y();
+        for (int i = 0; i < curveFit.nPoints; ++i) {
+            const DATATYPE xv = ax.log ? static_cast<DATATYPE>(checked::log10(xs[i])) : xs[i];
+            const DATATYPE yv = ay.log ? static_cast<DATATYPE>(checked::log10(ys[i])) : ys[i];
+            const int px = X(xv), py = Y(yv);
+            if (!(px >= 1 && px < W && py >= H && py <= 0)) continue;
+            int x0 = px - hx, y0 = py - hy, x1 = px + hx, y1 = py + hy;
+            if (std::abs(x1 - x0) < 2) x1 += 2;
+            if (std::abs(y1 - y0) < 2) y1 += 2;
+            switch (g.ptType) {
+                case 2:
+                    line(x0, y0, x1, y1);
+                    line(x1, y0, x0, y1);
+                    break;
+                case 3:
+                    line(px, y0, px, y1);
+                    line(x1, py, x0, py);
+                    break;
+                case 4:
+                    if (g.ptFill)
+                        c.SetBrush(pointColor);
+                    else
+                        c.SetHollowBrush();
+                    c.Rectangle(ox + x0, oy + y0, ox + x1, oy + y1);
+                    break;
+                case 5:
+                    if (g.ptFill)
+                        c.SetBrush(pointColor);
+                    else
+                        c.SetHollowBrush();
+                    c.Polygon({{ox + px, oy + y0}, {ox + x0, oy + y1}, {ox + x1, oy + y1}});
+                    break;
+                default:
+                    c.SetBrush(g.ptFill ? pointColor : plotFill);
+                    c.Ellipse(ox + x0, oy + y0, ox + x1, oy + y1);
+                    break;
+            }
+        }
+    }
+
+    // Zero axes.
+    c.SetPen(textColor, penWidth, PS_SOLID);
+    if (g.xMin * g.xMax < 0) line(X(0), 0, X(0), H);
+    if (g.yMin * g.yMax < 0) line(0, Y(0), W, Y(0));
+
+    // Curve.
+    if (p.evalWith) {
+        c.SetPen(curveColor, static_cast<int>(scaleX * g.lineWidth), g.lineStyle);
+        auto row = [&](int col) {
+            double xv = static_cast<double>(ax.lo) + col / static_cast<double>(sx);
+            if (ax.log) xv = std::pow(10.0, xv);
+            ClearFPFlags();
+            DATATYPE f = p.evalWith(p.coef, static_cast<DATATYPE>(xv));
+            CheckFPFlags();
+            if (ay.log) f = static_cast<DATATYPE>(checked::log10(f));
+            return Y(f);
+        };
+        auto inside = [&](int r) { return r >= H && r <= 0; };
+        int start = W;
+        int r = 0;
+        for (int col = 0; col < W; ++col) {
+            r = row(col);
+            if (inside(r)) {
+                start = col;
+                break;
+            }
+        }
+        if (start == W) r = row(W);
+        move(start, r);
+        for (long k = start; k <= static_cast<long>(W) + sampleStep; k += sampleStep) {
+            const int col = static_cast<int>(std::min<long>(k, W));
+            const int rr = row(col);
+            if (!metafile || inside(rr)) c.LineTo(ox + col, oy + rr);
+            move(col, rr);
+        }
+    }
+    if (!metafile) c.ClearClip();
+    return 0;
+}
+
+bool PaintGraph(PlotCanvas& c, const GraphAttr& g, int clientWidth, int clientHeight) {
+    const TextMetric tm = c.Metrics(PlotFont::kStandard);
+    const float scaleX = clientWidth > 0 ? 1000.0f / clientWidth : 1.0f;
+    const float scaleY = clientHeight > 0 ? 1000.0f / clientHeight : 1.0f;
+    try {
+        const CFParam p = ModelParam(g.modelId);
+        DrawPlot(c, g, {0, 0, 1000, 1000}, ScreenPlotRect(tm), scaleX, scaleY, p, kPlotScreen);
+        return true;
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        c.ClearClip();
+        c.FailureText(FailureTextRect({0, 0, clientWidth, clientHeight}, c.PixelMetrics()),
+                      LoadString(58),
+                      g.foreground);
+        return false;
+    }
+}
+
+int ChangePlotExtents(
+    GraphAttr& g, PlotPoint start, PlotPoint end, int clientWidth, int clientHeight, const TextMetric& m) {
+    if (std::abs(start.x - end.x) < 20 || std::abs(start.y - end.y) < 20) return 1;
+    if (clientWidth <= 0 || clientHeight <= 0) return 1;
+    const bool zoomOut = end.x < start.x;
+    PlotPoint a{std::min(start.x, end.x), std::min(start.y, end.y)};
+    PlotPoint b{std::max(start.x, end.x), std::max(start.y, end.y)};
+    const PlotRect plot = ScreenPlotRect(m);
+    const int W = plot.right - plot.left, T = plot.top - plot.bottom;
+    auto toLogical = [&](PlotPoint d) {
+        const int lx = static_cast<int>((static_cast<long>(d.x) * 1000 + clientWidth / 2) / clientWidth);
+        const int ly = static_cast<int>((static_cast<long>(d.y) * 1000 + clientHeight / 2) / clientHeight);
+        return PlotPoint{lx - plot.left, ly - plot.bottom};
+    };
+    a = toLogical(a);
+    b = toLogical(b);
+    auto in = [&](PlotPoint q) { return q.x >= 0 && q.x <= W && q.y >= T && q.y <= 0; };
+    if (!in(a) || !in(b)) return 1;
+    if (zoomOut) {
+        auto mulDiv = [](long n, long mul, long div) -> long { return div == 0 ? -1 : (n * mul) / div; };
+        const PlotPoint ctr{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const long l = ctr.x - mulDiv(ctr.x, ctr.x, ctr.x - a.x);
+        const long r = ctr.x + mulDiv(W - ctr.x, W - ctr.x, b.x - ctr.x);
+        const long t = ctr.y - mulDiv(ctr.y - T, ctr.y - T, ctr.y - a.y);
+        const long bt = ctr.y + mulDiv(-ctr.y, -ctr.y, b.y - ctr.y);
+        a = {static_cast<int>(l), static_cast<int>(t)};
+        b = {static_cast<int>(r), static_cast<int>(bt)};
+    }
+    if (g.logX == kLogX || g.logY == kLogY) return 1;
+    const DATATYPE xr = g.xMax - g.xMin, yr = g.yMax - g.yMin;
+    if (!(xr != 0) || !(yr != 0)) return 1;
+    const DATATYPE sx = W / xr, sy = T / yr;
+    const DATATYPE xMin = g.xMin + a.x / sx, xMax = g.xMin + b.x / sx;
+    const DATATYPE yMin = g.yMin + b.y / sy, yMax = g.yMin + a.y / sy;
+    if (!std::isfinite(xMin) || !std::isfinite(xMax) || !std::isfinite(yMin) || !std::isfinite(yMax))
+        return 1;
+    g.xTickStep *= (xMax - xMin) / xr;
+    g.yTickStep *= (yMax - yMin) / yr;
+    g.xMin = xMin;
+    g.xMax = xMax;
+    g.yMin = yMin;
+    g.yMax = yMax;
+    return 0;
+}
+
+bool PanPlot(GraphAttr& g, int dx, int dy, bool shift) {
+    bool moved = false;
+    if (dx != 0 && g.logX != kLogX) {
+        const DATATYPE d = shift ? g.xTickStep / (g.xMinorTicks + 1) : g.xTickStep;
+        g.xMin += dx * d;
+        g.xMax += dx * d;
+        moved = true;
+    }
+    if (dy != 0 && g.logY != kLogY) {
+        const DATATYPE d = shift ? g.yTickStep / (g.yMinorTicks + 1) : g.yTickStep;
+        g.yMin += dy * d;
+        g.yMax += dy * d;
+        moved = true;
+    }
+    return moved;
+}
+
+}  // namespace velmora

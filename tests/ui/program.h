@@ -1,0 +1,63 @@
+// The desktop program's windows as main() builds them, for the GUI tests.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "commands/startup.h"
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "commands/document.h"
+#include "platform/paths.h"
+#include "ui/datagrid.h"
+#include "ui/mainwindow.h"
+#include "ui/qthost.h"
+
+namespace velmora::uitest {
+
+struct Program {
+    QtHost qtHost;
+    std::unique_ptr<MainWindow> window;
+
+    Program() {
+        host = &qtHost;
+        BuildIniPath();
+        window = std::make_unique<MainWindow>();
+        qtHost.setMainWindow(window.get());
+        InstanceInit();
+        ApplicationInit();
+        window->resize(900, 560);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~Program() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get()) w->close();
+        QApplication::processEvents();
+        qtHost.setMainWindow(nullptr);
+        host = nullptr;
+    }
+    void load(const std::vector<double>& x, const std::vector<double>& y) {
+        curveFit.nPoints = static_cast<int32_t>(x.size());
+        ApplicationInit();
+        for (size_t i = 0; i < x.size(); ++i) {
+            curveFit.x()[i] = static_cast<DATATYPE>(x[i]);
+            curveFit.y()[i] = static_cast<DATATYPE>(y[i]);
+        }
+        ExamineData();
+        window->repaintData();
+        window->syncCommandState();
+        QApplication::processEvents();
+    }
+    DataGrid* grid() const { return window->grid(); }
+    // Clicks the centre of a grid cell as a user would.
+    void clickCell(int row, int col) {
+        const int cw = 15 * grid()->charWidth(), rh = grid()->rowHeight();
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, QPoint(cw * col + cw / 2, rh * row + rh / 2));
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace velmora::uitest

@@ -1,0 +1,29 @@
+#include "sandbox.h"
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace velmora::uitest {
+
+void EnterSandbox() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-ui-XXXXXX").string();
+    const char* root = mkdtemp(tmpl.data());
+    if (!root) std::abort();
+    const std::filesystem::path r(root);
+    for (const char* d : {"home", "config", "runtime"}) std::filesystem::create_directories(r / d);
+    std::filesystem::permissions(r / "runtime", std::filesystem::perms::owner_all);
+    setenv("HOME", (r / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (r / "runtime").c_str(), 1);
+    setenv("VELMORA_INI", (r / "config" / "VELMORA.INI").c_str(), 1);
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (chdir(root) != 0) std::abort();
+}
+
+QString ScreenshotPath(const QString& name) {
+    return QStringLiteral(VELMORA_SCREENSHOTS "/") + name;
+}
+
+}  // namespace velmora::uitest

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Smoke test of the real program under Xvfb (xcb, no window manager): start on SAMPLE.DAT,
+# answer the settings prompt, fit Linear from the keyboard, plot the data, quit through File > Exit.
+# Usage: smoke.sh VELMORA SAMPLE_FILE SCREENSHOT_DIR
+set -euo pipefail
+velmora=$1
+sample=$2
+shots=$3
+work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELMORA_INI=$work/config/VELMORA.INI
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$sample" "$work/SAMPLE.DAT"
+cd "$work"
+
+# A free display: Xvfb writes its number to the descriptor it was given.
+fifo=$work/display
+mkfifo "$fifo"
+Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp 5>"$fifo" &
+xvfb=$!
+read -r -t 20 num <"$fifo"
+export DISPLAY=:$num
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+QT_QPA_PLATFORM=xcb "$velmora" SAMPLE.DAT &
+app=$!
+
+find_window() {  # title, seconds
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do
+    local w
+    w=$(xdotool search --onlyvisible --name "^$(printf '%s' "$1" | sed 's/[][\.*^$]/\\&/g')\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "smoke: no window titled '$1'" >&2
+  return 1
+}
+
+# No settings file yet: the prompt, answered with Return.
+alert=$(find_window "INI File Alert" 20)
+xdotool windowfocus --sync "$alert"
+sleep 0.3
+xdotool key Return
+
+main=$(find_window "Velmora 1.1 - [SAMPLE.DAT]" 20)
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool key --clearmodifiers alt+a
+sleep 0.3
+xdotool key l
+find_window "Linear Fit" 20 >/dev/null
+
+xdotool windowfocus --sync "$main"
+sleep 0.2
+xdotool key --clearmodifiers ctrl+p
+find_window "Data Plot" 20 >/dev/null
+sleep 0.5
+import -window root "$shots/smoke-desktop.png" || true
+
+xdotool windowfocus --sync "$main"
+sleep 0.2
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key x
+rc=0
+for _ in $(seq 1 100); do
+  if ! kill -0 "$app" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+wait "$app" || rc=$?
+app=
+echo "smoke: velmora exited with $rc"
+exit "$rc"

@@ -1,0 +1,193 @@
+#include "ui/graphwindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QRubberBand>
+#include <QToolButton>
+
+#include "commands/commandtable.h"
+#include "commands/dispatch.h"
+#include "core/autoscale.h"
+#include "core/commandstate.h"
+#include "core/gqueue.h"
+#include "core/paintgrf.h"
+#include "ui/guard.h"
+#include "ui/keys.h"
+#include "ui/qtcanvas.h"
+
+namespace velmora {
+
+GraphWindow::GraphWindow(WindowId id, const QString& title) : QWidget(nullptr), id_(id) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(529, 300);
+    setCursor(Qt::CrossCursor);
+    info_ = new QToolButton(this);
+    info_->setText(QStringLiteral("i"));
+    info_->setToolTip(QStringLiteral("Information"));
+    info_->setObjectName(QStringLiteral("informationButton"));
+    QFont f = info_->font();
+    f.setBold(true);
+    f.setItalic(true);
+    f.setPointSize(14);
+    info_->setFont(f);
+    info_->setFixedSize(40, 32);
+    info_->setCursor(Qt::ArrowCursor);
+    connect(
+        info_, &QToolButton::clicked, this, [this] { Guarded([&] { onGraphCommand(kGraphInformation); }); });
+}
+
+GraphAttr* GraphWindow::record() const {
+    if (GraphAttr* a = graphQueue.Find(id_)) return a;
+    return fallback_;
+}
+
+void GraphWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    Guarded([&] {
+        GraphAttr* a = record();
+        if (!a) {
+            p.fillRect(rect(), palette().window());
+            return;
+        }
+        QtPlotCanvas c(p, width(), height());
+        PaintGraph(c, *a, width(), height());
+    });
+}
+
+void GraphWindow::resizeEvent(QResizeEvent*) {
+    const int tm = QFontMetrics(GetMyFont()).height();
+    info_->move(static_cast<int>(width() - 1.5 * tm - info_->width()), tm);
+}
+
+void GraphWindow::focusInEvent(QFocusEvent*) {
+    GraphAttr* a = record();
+    info_->setEnabled(a && a->modelId != 521 && a->modelId > 0);
+}
+
+void GraphWindow::onGraphCommand(int command) {
+    GraphAttr* a = record();
+    switch (command) {
+        case kGraphClose:
+            close();
+            break;
+        case kGraphFindMain:
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("mainWindow")) {
+                    w->showNormal();
+                    w->raise();
+                    w->activateWindow();
+                }
+            break;
+        case kGraphCopy:
+            QApplication::clipboard()->setImage(grab().toImage());
+            break;
+        default:
+            // The dialogs of the graphing menu come with their own windows; until then a beep.
+            (void)a;
+            QApplication::beep();
+            break;
+    }
+}
+
+void GraphWindow::showGraphMenu(const QPoint& globalPos) {
+    QMenu menu(QString::fromStdString(GraphMenu().text), this);
+    GraphAttr* a = record();
+    const bool noInfo = !a || a->modelId == 521 || a->modelId < 0;
+    for (const MenuEntry& e : GraphMenu().entries) {
+        QAction* act = menu.addAction(QString::fromStdString(e.text));
+        const int cmd = e.command;
+        if (noInfo && (cmd == kGraphInformation || cmd == kGraphQuickCalc || cmd == kGraphTable))
+            act->setEnabled(false);
+        connect(act, &QAction::triggered, this, [this, cmd] { Guarded([&] { onGraphCommand(cmd); }); });
+    }
+    menu.exec(globalPos);
+}
+
+void GraphWindow::keyPressEvent(QKeyEvent* ev) {
+    Guarded([&] {
+        KeyBinding k;
+        if (!ToKeyBinding(ev, k)) return QWidget::keyPressEvent(ev);
+        const KeyRoute r = RouteGraphKey(k, busyState != 0);
+        if (r.mainCommand) {
+            DispatchCommand(r.mainCommand);
+            return;
+        }
+        if (!r.graphKey) return;
+        GraphAttr* a = record();
+        switch (r.graphAction) {
+            case GraphKeyAction::kPan: {
+                if (!a) return;
+                const int dx = k.key == Key::kLeft ? -1 : k.key == Key::kRight ? 1 : 0;
+                const int dy = k.key == Key::kUp ? 1 : k.key == Key::kDown ? -1 : 0;
+                if (PanPlot(*a, dx, dy, k.shift)) repaint();
+                break;
+            }
+            case GraphKeyAction::kAutoScale:
+                if (a) {
+                    AutoScale(*a);
+                    repaint();
+                }
+                break;
+            case GraphKeyAction::kMenu:
+                showGraphMenu(mapToGlobal(QPoint(0, 0)));
+                break;
+            case GraphKeyAction::kCommand:
+                onGraphCommand(r.graphCommand);
+                break;
+        }
+    });
+}
+
+void GraphWindow::mousePressEvent(QMouseEvent* ev) {
+    if (ev->button() == Qt::RightButton && !dragging_) {
+        showGraphMenu(ev->globalPosition().toPoint());
+        return;
+    }
+    if (ev->button() != Qt::LeftButton) return;
+    start_ = ev->position().toPoint();
+    dragging_ = true;
+    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+    band_->setGeometry(QRect(start_, QSize()));
+    band_->show();
+}
+
+void GraphWindow::mouseMoveEvent(QMouseEvent* ev) {
+    if (!dragging_) return;
+    band_->setGeometry(QRect(start_, ev->position().toPoint()).normalized());
+}
+
+void GraphWindow::mouseReleaseEvent(QMouseEvent* ev) {
+    if (!dragging_ || ev->button() != Qt::LeftButton) return;
+    dragging_ = false;
+    band_->hide();
+    Guarded([&] {
+        GraphAttr* a = record();
+        if (!a) return;
+        const QPoint end = ev->position().toPoint();
+        const QFontMetrics fm(GetMyFont(), this);
+        const TextMetric m{fm.height() * 1000 / std::max(1, height()),
+                           std::max(1, AveCharWidth(fm) * 1000 / std::max(1, width()))};
+        if (ChangePlotExtents(*a, {start_.x(), start_.y()}, {end.x(), end.y()}, width(), height(), m) == 0)
+            update();
+    });
+}
+
+void GraphWindow::closeEvent(QCloseEvent* ev) {
+    Guarded([&] {
+        if (graphQueue.Find(id_)) {
+            graphQueue.Remove(id_);  // hides this window and deletes it later
+        } else {
+            hide();
+            deleteLater();
+        }
+    });
+    ev->accept();
+}
+
+}  // namespace velmora

@@ -1,0 +1,394 @@
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "commands/commandtable.h"
+#include "commands/dispatch.h"
+#include "commands/document.h"
+#include "commands/modelcommands.h"
+#include "core/bestfit.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "files/settings.h"
+#include "ui/aboutdialog.h"
+#include "ui/datagrid.h"
+#include "ui/guard.h"
+#include "ui/icons.h"
+#include "ui/keys.h"
+#include "ui/qtcanvas.h"
+#include "ui/qthost.h"
+#include "ui/rankedlist.h"
+
+namespace velmora {
+
+namespace {
+
+QString MenuText(const std::string& text) {
+    const auto tab = text.find('\t');
+    return QString::fromStdString(tab == std::string::npos ? text : text.substr(0, tab));
+}
+
+QKeySequence MenuKey(const std::string& text) {
+    const auto tab = text.find('\t');
+    return tab == std::string::npos ? QKeySequence()
+                                    : QKeySequence(QString::fromStdString(text.substr(tab + 1)));
+}
+
+bool Checkable(int command) {
+    return (command >= kFirstModel && command <= kLastModel) || command == kCmdAutoGuess;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QString::fromLatin1(kProgramTitle));
+    setWindowIcon(AppIcon());
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(20, 12, 12, 8);
+    layout->setSpacing(16);
+    grid_ = new DataGrid(central);
+    list_ = new RankedList(central);
+    layout->addWidget(grid_, 0, Qt::AlignTop);
+    layout->addWidget(list_, 1);
+    setCentralWidget(central);
+    grid_->setRowsShown(12);
+    connect(grid_, &DataGrid::dataMenuRequested, this, [this](const QPoint& at) { topMenu(2)->exec(at); });
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+    SetShellCommandHandler([this](int c) { return shellCommand(c); });
+    // The stop keys act from the main window and its children while a fit runs.
+    for (auto [seq, cmd] :
+         {std::pair{QKeySequence(Qt::Key_Escape), 298}, {QKeySequence(Qt::SHIFT | Qt::Key_Escape), 299}}) {
+        auto* s = new QShortcut(seq, this);
+        const int command = cmd;
+        connect(s, &QShortcut::activated, this, [this, command] {
+            if (busyState != 0) onCommand(command);
+        });
+    }
+    const int tm = QFontMetrics(GetMyFont()).height();
+    resize(std::max(760, 43 * tm), std::max(480, 28 * tm));
+}
+
+void MainWindow::buildMenus() {
+    int position = 0;
+    for (const MenuEntry& top : MainMenu()) {
+        QMenu* m = menuBar()->addMenu(QString::fromStdString(top.text));
+        topMenus_.push_back(m);
+        const bool applyFit = position == 4;
+        std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill =
+            [&](QMenu* menu, const std::vector<MenuEntry>& entries) {
+                for (const MenuEntry& e : entries) {
+                    if (e.kind == MenuEntry::kSeparator) {
+                        menu->addSeparator();
+                    } else if (e.kind == MenuEntry::kPopup) {
+                        QMenu* sub = menu->addMenu(QString::fromStdString(e.text));
+                        sub->menuAction()->setData(e.command);
+                        if (applyFit) familyMenus_.push_back(sub);
+                        fill(sub, e.entries);
+                    } else {
+                        QAction* a = menu->addAction(MenuText(e.text));
+                        a->setData(e.command);
+                        a->setShortcut(MenuKey(e.text));
+                        a->setCheckable(Checkable(e.command));
+                        const int cmd = e.command;
+                        connect(a, &QAction::triggered, this, [this, cmd] { onCommand(cmd); });
+                        menuActions_[cmd] = a;
+                    }
+                }
+                connect(menu, &QMenu::hovered, this, [this](QAction* a) {
+                    if (busyState == 0) setStatusText(a->data().toInt());
+                });
+                connect(menu, &QMenu::aboutToHide, this, [this] {
+                    if (busyState == 0) setStatusText(0);
+                });
+            };
+        fill(m, top.entries);
+        m->menuAction()->setData(0);
+        ++position;
+    }
+    // The accelerators without a menu text: Ctrl+E (Fitscout), Ctrl+O (stop), Ctrl+S (cancel).
+    for (const KeyBinding& k : Accelerators()) {
+        if (k.key != Key::kChar || (k.ch != 'E' && k.ch != 'O' && k.ch != 'S')) continue;
+        auto* a = new QAction(this);
+        a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (k.ch - 'A'))));
+        const int cmd = k.command;
+        connect(a, &QAction::triggered, this, [this, cmd] { onCommand(cmd); });
+        addAction(a);
+    }
+    for (auto [key, cmd] : {std::pair{Qt::Key_F2, 463}}) {
+        auto* a = new QAction(this);
+        a->setShortcut(QKeySequence(key));
+        const int command = cmd;
+        connect(a, &QAction::triggered, this, [this, command] { onCommand(command); });
+        addAction(a);
+    }
+}
+
+void MainWindow::buildToolbar() {
+    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_->setObjectName(QStringLiteral("toolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setIconSize(QSize(24, 24));
+    for (const ToolbarEntry& t : ToolbarButtons()) {
+        if (t.style == 1) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* a = toolbar_->addAction(ToolbarIcon(t.image), MenuText(MainMenu().empty() ? "" : ""));
+        a->setData(t.command);
+        a->setCheckable(t.style == 2);
+        const int cmd = t.command;
+        std::string tip = StatusText(cmd);
+        if (cmd == 298) tip = "Stop the fit and keep its parameters (Esc)";
+        if (cmd == 299) tip = "Cancel the fit (Shift+Esc)";
+        a->setToolTip(QString::fromStdString(tip));
+        a->setText(QString::fromStdString(tip));
+        connect(a, &QAction::triggered, this, [this, cmd] { onCommand(cmd); });
+        toolActions_[cmd] = a;
+    }
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* sb = statusBar();
+    auto panel = [&](const char* name, int chars, bool stretch) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(chars * fontMetrics().averageCharWidth());
+        if (stretch)
+            sb->addWidget(l, 1);
+        else
+            sb->addPermanentWidget(l);
+        return l;
+    };
+    message_ = panel("statusMessage", 40, true);
+    for (int i = 0; i < 4; ++i) {
+        progress_[i] = panel(("fitProgress" + std::to_string(i)).c_str(), i == 0 ? 24 : 10, false);
+        progress_[i]->hide();
+    }
+    calc_ = panel("calcIndicator", 5, false);
+    calc_->setText(QStringLiteral("CALC"));
+    QPalette red = calc_->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    calc_->setPalette(red);
+    calc_->hide();
+    caps_ = panel("capsIndicator", 5, false);
+    num_ = panel("numIndicator", 5, false);
+    file_ = panel("fileTitle", 16, false);
+    setStatusText(0);
+    repaintStatus();
+}
+
+QAction* MainWindow::menuAction(int command) const {
+    auto it = menuActions_.find(command);
+    return it == menuActions_.end() ? nullptr : it->second;
+}
+
+QAction* MainWindow::toolAction(int command) const {
+    auto it = toolActions_.find(command);
+    return it == toolActions_.end() ? nullptr : it->second;
+}
+
+QMenu* MainWindow::topMenu(int position) const {
+    return position >= 0 && position < static_cast<int>(topMenus_.size()) ? topMenus_[position] : nullptr;
+}
+
+QString MainWindow::statusText() const {
+    return message_->text();
+}
+
+void MainWindow::setStatusText(int helpNumber) {
+    message_->setText(QString::fromStdString(StatusText(helpNumber)));
+    message_->repaint();
+}
+
+void MainWindow::onCommand(int command) {
+    Guarded([&] {
+        if (CommandDepth() == 0)
+            if (auto* h = dynamic_cast<QtHost*>(host)) h->beginCommand();
+        DispatchCommand(command);
+    });
+    syncCommandState();
+}
+
+void MainWindow::syncCommandState() {
+    // Checkable actions flip their own mark when triggered: the state is written back from the
+    // core after every command.
+    for (auto& [cmd, a] : menuActions_) {
+        const MenuItemBits b = commandState.Item(cmd);
+        a->setEnabled(!b.grayed);
+        if (a->isCheckable()) a->setChecked(b.checked);
+    }
+    for (size_t i = 0; i < familyMenus_.size(); ++i)
+        familyMenus_[i]->menuAction()->setEnabled(!commandState.PopupGrayed(static_cast<int>(i)));
+    const bool busy = commandState.MenusBusy();
+    for (QMenu* m : topMenus_) m->menuAction()->setEnabled(!busy);
+    for (auto& [cmd, a] : toolActions_) {
+        const ToolbarButtonBits b = commandState.Button(cmd);
+        a->setEnabled(b.enabled);
+        if (a->isCheckable()) a->setChecked(b.checked);
+        a->setVisible(!b.hidden);
+    }
+    calc_->setVisible(busyState != 0 && !userData.BackgroundProcess);
+    if (busyState == 0)
+        for (QLabel* l : progress_) l->hide();
+    toolbar_->repaint();
+    menuBar()->repaint();
+}
+
+void MainWindow::rankingChanged() {
+    list_->update();
+}
+
+void MainWindow::repaintStatus() {
+    file_->setText(QString::fromStdString(curveFit.title));
+    QPalette pal = file_->palette();
+    pal.setColor(QPalette::WindowText, readOnly ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    file_->setPalette(pal);
+    file_->repaint();
+    message_->repaint();
+}
+
+void MainWindow::repaintData() {
+    grid_->update();
+    list_->update();
+}
+
+void MainWindow::showFitProgress(const FitProgress& progress) {
+    progress_[0]->setText(QString::fromStdString(progress.text));
+    progress_[1]->setText(QStringLiteral("Iteration %1").arg(progress.iteration));
+    progress_[2]->setText(QStringLiteral("S = %1").arg(static_cast<double>(progress.stdError), 0, 'g', 6));
+    progress_[3]->setText(QString::number(progress.modelId));
+    for (QLabel* l : progress_) {
+        l->show();
+        l->repaint();  // synchronously: nothing else may paint during a fit
+    }
+}
+
+void MainWindow::setCaption(const QString& caption) {
+    setWindowTitle(caption);
+    repaintStatus();
+}
+
+void MainWindow::showAbout() {
+    AboutDialog d(this);
+    d.exec();
+}
+
+bool MainWindow::shellCommand(int command) {
+    switch (command) {
+        case 469:
+            showAbout();
+            return true;
+        case 490:
+            close();
+            return true;
+        case kCmdHelp:
+        case 463:
+        case 475:
+            host->showHelp(0);
+            return true;
+        case 464:
+            host->openInEditor("history.dmp");
+            return true;
+        case 465:
+            host->openInEditor(docPath);
+            return true;
+        case 483:  // cut last row
+            lastEditCommand_ = 483;
+            if (curveFit.RemoveDataPoint() != 0) return true;
+            grid_->hideEditor();
+            docModified = dataChanged = 1;
+            ExamineData();
+            return true;
+        case 485:  // undo: the row cut comes back, else the editor's own undo
+            if (lastEditCommand_ == 483) {
+                docModified = dataChanged = 1;
+                curveFit.AddNewDataPoint();
+                grid_->hideEditor();
+                ExamineData();
+                lastEditCommand_ = 0;
+            } else {
+                grid_->editor()->undo();
+            }
+            return true;
+        case 484:
+            grid_->editor()->selectAll();
+            return true;
+        case 486:
+            lastEditCommand_ = 486;
+            grid_->editor()->clear();
+            return true;
+        case 487:
+            lastEditCommand_ = 487;
+            grid_->editor()->paste();
+            return true;
+        case 488:
+            lastEditCommand_ = 488;
+            grid_->editor()->copy();
+            return true;
+        case 489:
+            lastEditCommand_ = 489;
+            grid_->editor()->cut();
+            return true;
+        default:
+            // Print, Preferences, Export, Scale, Prune, Information, Calculate Groups: their
+            // dialogs come with the dialog windows.
+            QApplication::beep();
+            return true;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* ev) {
+    if (closing_) {
+        ev->accept();
+        return;
+    }
+    ev->ignore();
+    Guarded([&] {
+        RequestClose([this] {
+            if (HandleExit(docPath) == 0) {
+                closing_ = true;
+                Terminate_Velmora();
+                close();
+                QApplication::quit();
+            }
+        });
+    });
+}
+
+void MainWindow::resizeEvent(QResizeEvent* ev) {
+    QMainWindow::resizeEvent(ev);
+    const int rh = grid_->rowHeight();
+    const int avail = centralWidget()->height() - 20;
+    const int rows = std::max(1, static_cast<int>((avail - rh / 2) / rh));
+    if (rows != grid_->state().rowsShown) {
+        grid_->setRowsShown(rows);
+        Guarded([&] { ExamineData(); });
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* ev) {
+    KeyBinding k;
+    if (ToKeyBinding(ev, k) && k.key == Key::kF1) {
+        onCommand(kCmdHelp);
+        return;
+    }
+    QMainWindow::keyPressEvent(ev);
+}
+
+}  // namespace velmora

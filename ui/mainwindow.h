@@ -1,0 +1,71 @@
+// MainWindow: the main window (the old "Velmora" class): menus and toolbar from the command
+// table, the data grid and the ranked list, the status bar.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+
+#include "platform/host.h"
+
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace velmora {
+
+class DataGrid;
+class RankedList;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    MainWindow();
+    DataGrid* grid() const { return grid_; }
+    RankedList* rankedList() const { return list_; }
+    QToolBar* toolBar() const { return toolbar_; }
+    // The menu item and the toolbar button of a command (null when none).
+    QAction* menuAction(int command) const;
+    QAction* toolAction(int command) const;
+    QMenu* topMenu(int position) const;
+    QString statusText() const;
+
+    // Every command from this window: the dispatcher, then the action sets re-mirrored.
+    void onCommand(int command);
+    void syncCommandState();
+    void rankingChanged();
+    void repaintStatus();
+    void repaintData();
+    void showFitProgress(const FitProgress& progress);
+    void setCaption(const QString& caption);
+    void setStatusText(int helpNumber);
+
+  protected:
+    void closeEvent(QCloseEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+    void keyPressEvent(QKeyEvent* ev) override;
+
+  private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    bool shellCommand(int command);
+    void showAbout();
+
+    DataGrid* grid_;
+    RankedList* list_;
+    QToolBar* toolbar_ = nullptr;
+    std::map<int, QAction*> menuActions_;
+    std::map<int, QAction*> toolActions_;
+    std::vector<QMenu*> topMenus_;
+    std::vector<QMenu*> familyMenus_;
+    QLabel* message_ = nullptr;
+    QLabel* caps_ = nullptr;
+    QLabel* num_ = nullptr;
+    QLabel* file_ = nullptr;
+    QLabel* progress_[4] = {};
+    QLabel* calc_ = nullptr;
+    bool closing_ = false;
+    int lastEditCommand_ = 0;
+};
+
+}  // namespace velmora

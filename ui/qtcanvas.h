@@ -1,0 +1,50 @@
+// The plot's canvas over a QPainter: a 1000 x 1000 logical window over the target (or the
+// target's own units), pens of screen-pixel widths, text anchored in logical units and drawn at
+// the font's device size, never stretched.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+
+#include "core/paintgrf.h"
+
+namespace velmora {
+
+// The program's standard font (9 points, bold), in device pixels; GetMyFont.
+QFont GetMyFont();
+QColor ToQColor(COLORREF c);
+// tmAveCharWidth of a font: its alphabet's width over 52.
+int AveCharWidth(const QFontMetrics& fm);
+
+class QtPlotCanvas : public PlotCanvas {
+  public:
+    // Maps 1000 x 1000 logical units over width x height device pixels.
+    QtPlotCanvas(QPainter& p, int width, int height, bool metafile = false);
+
+    bool IsMetafile() const override { return metafile_; }
+    TextMetric Metrics(PlotFont font) const override;
+    TextMetric PixelMetrics() const override;
+    void SetPen(COLORREF color, int width, int style) override;
+    void SetBrush(COLORREF color) override;
+    void SetHollowBrush() override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void Polygon(const std::vector<PlotPoint>& points) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Text(int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont font) override;
+    void PixelText(int x, int y, const std::string& text, COLORREF color) override;
+    void PixelIcon(int x, int y) override;
+    void SetClip(const PlotRect& r) override;
+    void ClearClip() override;
+    void FailureText(const PlotRect& r, const std::string& text, COLORREF color) override;
+
+  private:
+    QFont FontFor(PlotFont f) const;
+    QPainter& p_;
+    int width_, height_;
+    bool metafile_;
+    QPoint at_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,309 @@
+#include "ui/qthost.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+#include <cfenv>
+#include <cstdlib>
+
+#include "core/curvefit.h"
+#include "core/datatools.h"
+#include "core/fits.h"
+#include "core/fitscout.h"
+#include "core/gqueue.h"
+#include "ui/datagrid.h"
+#include "ui/graphwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/qtcanvas.h"
+
+namespace velmora {
+
+[[noreturn]] void UnhandledException() {
+    std::terminate();
+}
+
+namespace {
+
+QWidget* Owner(MainWindow* main) {
+    if (QWidget* m = QApplication::activeModalWidget()) return m;
+    if (QWidget* a = QApplication::activeWindow()) return a;
+    return main;
+}
+
+// Floating-point status saved before and restored after an event hand-off: a handler run
+// inside a fit can never fail that fit.
+struct FPStatusScope {
+    std::fexcept_t flags;
+    FPStatusScope() { std::fegetexceptflag(&flags, FE_ALL_EXCEPT); }
+    ~FPStatusScope() { std::fesetexceptflag(&flags, FE_ALL_EXCEPT); }
+};
+
+}  // namespace
+
+GraphWindow* QtHost::graphWindow(WindowId id) const {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+int QtHost::messageBox(const std::string& caption, const std::string& text, unsigned style) {
+    QMessageBox box(Owner(main_));
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (style & MB_ICONMASK) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+    switch (style & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_ABORTRETRYIGNORE:
+            buttons = {{QMessageBox::Abort, IDABORT},
+                       {QMessageBox::Retry, IDRETRY},
+                       {QMessageBox::Ignore, IDIGNORE}};
+            break;
+        case MB_YESNOCANCEL:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_YESNO:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            break;
+        case MB_RETRYCANCEL:
+            buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, IDOK}};
+    }
+    QMessageBox::StandardButtons set;
+    for (auto& b : buttons) set |= b.first;
+    box.setStandardButtons(set);
+    const size_t def = (style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
+    box.setDefaultButton(buttons[def].first);
+    if (set & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
+    FPStatusScope fp;
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (auto& b : buttons)
+        if (b.first == clicked) return b.second;
+    return (set & QMessageBox::Cancel) ? IDCANCEL : buttons.back().second;
+}
+
+void QtHost::beep() {
+    QApplication::beep();
+}
+
+bool QtHost::defaultOnce(const char* dialog) {
+    return policy_.firstShowing(dialog);
+}
+
+bool QtHost::initialGuessDialog(GuessDialogBlock&) {
+    return defaultOnce("initialGuess");
+}
+
+void QtHost::errorDialog(const std::string& text) {
+    messageBox("Error", text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool QtHost::polyDegreeDialog() {
+    return defaultOnce("polyDegree") && AnswerPolyDegreeDialog(polyDegree);
+}
+bool QtHost::tensionDialog() {
+    return defaultOnce("tension");
+}
+bool QtHost::userModelDialog() {
+    return defaultOnce("userModel");
+}
+
+bool QtHost::fitscoutDialog(FitscoutChoice& choice) {
+    if (!defaultOnce("fitscout")) return false;
+    unsigned all = 0;
+    for (int f : kGroupFamilies) all |= static_cast<unsigned>(f);
+    return AcceptFitscoutChoice(all, 3, choice) || AcceptFitscoutChoice(all & ~128u, std::nullopt, choice);
+}
+
+WindowId QtHost::openGraphWindow(GraphAttr& attr, const std::string& title) {
+    const WindowId id = next_++;  // never reused
+    auto* w = new GraphWindow(id, QString::fromStdString(title));
+    w->setFallbackRecord(&attr);
+    const int tm = QFontMetrics(GetMyFont()).height();
+    w->resize(std::max(529, 45 * tm), std::max(300, 31 * tm));
+    windows_[id] = w;
+    w->show();
+    return id;
+}
+
+void QtHost::raiseWindow(WindowId id) {
+    if (GraphWindow* w = graphWindow(id)) {
+        w->setFallbackRecord(nullptr);
+        w->showNormal();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void QtHost::closeWindow(WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    if (GraphWindow* w = it->second.data()) {
+        w->setFallbackRecord(nullptr);
+        w->hide();
+        w->deleteLater();  // never at once: the queue closes windows from their own events
+    }
+    windows_.erase(it);
+}
+
+void QtHost::redrawWindow(WindowId id) {
+    if (GraphWindow* w = graphWindow(id)) w->update();
+}
+
+WindowId QtHost::findGraphWindow(const std::string& title) {
+    const QString t = QString::fromStdString(title);
+    for (auto& [id, w] : windows_)
+        if (w && w->windowTitle() == t) return id;
+    return 0;
+}
+
+void QtHost::arrangeWindows(int command) {
+    std::vector<GraphWindow*> list;
+    for (WindowId id : graphQueue.Windows())
+        if (GraphWindow* w = graphWindow(id)) list.push_back(w);
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    switch (command) {
+        case 474:  // minimise all
+            for (GraphWindow* w : list) w->showMinimized();
+            if (main_) main_->showNormal();
+            break;
+        case 472:
+            for (GraphWindow* w : list) w->showNormal();
+            break;
+        case 471: {
+            const auto rects = TileLayout(static_cast<int>(list.size()), screen.width(), screen.height(), 32);
+            for (size_t i = 0; i < list.size() && i < rects.size(); ++i) {
+                list[i]->showNormal();
+                list[i]->setGeometry(
+                    screen.x() + rects[i].x, screen.y() + rects[i].y, rects[i].width, rects[i].height);
+            }
+            break;
+        }
+        case 477: {
+            const int tm = QFontMetrics(GetMyFont()).height();
+            const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2;
+            const auto rects = CascadeLayout(static_cast<int>(list.size()), 45 * tm, 31 * tm, step, step);
+            for (size_t i = 0; i < list.size() && i < rects.size(); ++i) {
+                list[i]->showNormal();
+                list[i]->setGeometry(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+                list[i]->raise();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void QtHost::commandStateChanged() {
+    if (main_) main_->syncCommandState();
+}
+
+void QtHost::dataExamined(int largestTopRow, bool showScrollBar) {
+    if (main_) main_->grid()->examined(largestTopRow, showScrollBar);
+}
+
+int QtHost::dataRowsShown() {
+    return main_ ? main_->grid()->state().rowsShown : 12;
+}
+
+void QtHost::rankingChanged() {
+    if (main_) main_->rankingChanged();
+}
+
+void QtHost::repaintStatusBar() {
+    if (main_) main_->repaintStatus();
+}
+
+void QtHost::showFitProgress(const FitProgress& progress) {
+    if (main_) main_->showFitProgress(progress);
+    if (progressHook) progressHook(progress);
+}
+
+bool QtHost::grabText() {
+    return main_ ? main_->grid()->grabText() : true;
+}
+
+void QtHost::pumpEvents() {
+    FPStatusScope fp;
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtHost::pumpOneEvent() {
+    FPStatusScope fp;
+    QApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+void QtHost::setWaitCursor(bool wait) {
+    if (wait) {
+        if (waitDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (waitDepth_ > 0 && --waitDepth_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool QtHost::fileDialog(FileDialogBlock& block) {
+    FPStatusScope fp;
+    const QString title = QString::fromStdString(block.dialogTitle);
+    const QString filter = QStringLiteral("Data files (*.dat *.DAT);;All files (*)");
+    const QString start = QString::fromStdString(block.path);
+    const QString path =
+        block.save ? QFileDialog::getSaveFileName(
+                         Owner(main_), title, start, filter, nullptr, QFileDialog::DontUseNativeDialog)
+                   : QFileDialog::getOpenFileName(
+                         Owner(main_), title, start, filter, nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return false;
+    block.path = path.toStdString();
+    block.readOnly = false;
+    return true;
+}
+
+void QtHost::setCaption(const std::string& caption) {
+    if (main_) main_->setCaption(QString::fromStdString(caption));
+}
+
+void QtHost::repaintMain(bool) {
+    if (main_) main_->repaintData();
+}
+
+bool QtHost::openInEditor(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    for (const char* var : {"VISUAL", "EDITOR"}) {
+        const char* e = std::getenv(var);
+        if (e && *e)
+            return QProcess::startDetached(QString::fromLocal8Bit(e), {file});  // one argument, no shell
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void QtHost::showHelp(int) {
+    // The help browser comes with the manual; until then the manual's folder.
+    beep();
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+// QtHost: the Host of the desktop program.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "commands/dialogpolicy.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+class MainWindow;
+class GraphWindow;
+
+class QtHost : public Host {
+  public:
+    void setMainWindow(MainWindow* w) { main_ = w; }
+    MainWindow* mainWindow() const { return main_; }
+    // A new command starts: the dialogs not built yet answer their default once again.
+    void beginCommand() { policy_.beginCommand(); }
+    GraphWindow* graphWindow(WindowId id) const;
+    // A test's hook into the fit progress: called from showFitProgress.
+    std::function<void(const FitProgress&)> progressHook;
+
+    int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
+    void beep() override;
+    bool initialGuessDialog(GuessDialogBlock& block) override;
+    void errorDialog(const std::string& text) override;
+    bool polyDegreeDialog() override;
+    bool tensionDialog() override;
+    bool userModelDialog() override;
+    bool fitscoutDialog(FitscoutChoice& choice) override;
+    WindowId openGraphWindow(GraphAttr& attr, const std::string& title) override;
+    void raiseWindow(WindowId id) override;
+    void closeWindow(WindowId id) override;
+    void redrawWindow(WindowId id) override;
+    WindowId findGraphWindow(const std::string& title) override;
+    void arrangeWindows(int command) override;
+    void commandStateChanged() override;
+    void dataExamined(int largestTopRow, bool showScrollBar) override;
+    int dataRowsShown() override;
+    void rankingChanged() override;
+    void repaintStatusBar() override;
+    void showFitProgress(const FitProgress& progress) override;
+    bool grabText() override;
+    void pumpEvents() override;
+    void pumpOneEvent() override;
+    void setWaitCursor(bool wait) override;
+    bool fileDialog(FileDialogBlock& block) override;
+    void setCaption(const std::string& caption) override;
+    void repaintMain(bool erase) override;
+    bool openInEditor(const std::string& path) override;
+    void showHelp(int context) override;
+
+  private:
+    // A dialog that is not built yet: its default once per command, Cancel on a repeat.
+    bool defaultOnce(const char* dialog);
+    MainWindow* main_ = nullptr;
+    std::map<WindowId, QPointer<GraphWindow>> windows_;
+    WindowId next_ = 1;
+    DialogAnswerPolicy policy_;
+    int waitDepth_ = 0;
+};
+
+}  // namespace velmora
