@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "commands/document.h"
 #include "commands/startup.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
-#include "commands/document.h"
 #include "files/settings.h"
 #include "platform/paths.h"
 #include "ui/icons.h"

@@ -1,9 +1,9 @@
 #include "commands/startup.h"
 
+#include "commands/handlers.h"
 #include "core/commandstate.h"
 #include "core/examine.h"
 #include "core/gqueue.h"
-#include "commands/handlers.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {

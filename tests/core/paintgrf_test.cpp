@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/fitdriver.h"
 #include "core/autoscale.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
-#include "commands/fitdriver.h"
 #include "errors/error.h"
 #include "support/fixture.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "commands/document.h"
 #include "commands/startup.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
-#include "commands/document.h"
 #include "platform/paths.h"
 #include "ui/datagrid.h"
 #include "ui/mainwindow.h"
