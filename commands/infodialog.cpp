@@ -1,0 +1,73 @@
+#include "commands/infodialog.h"
+
+#include <algorithm>
+
+#include "commands/document.h"
+#include "core/catalogue.h"
+#include "core/graphattr.h"
+#include "platform/numbertext.h"
+#include "usermodel/parser.h"
+#include "usermodel/usermod.h"
+
+namespace velmora {
+
+const char* const kNoFitComments =
+    "Comments are not available after a Fitscout evaluation or a graphing window recall.";
+const char* const kInterpolationErrorNote =
+    "  Since interpolations pass through each data point the error is 0 and the corr. coeff. is 1.";
+const char* const kNoCoefficientExpansionNote =
+    "  A simple coefficient expansion is not possible, so the coefficient summary is blank.";
+
+namespace {
+
+constexpr int kMaxCoefficientRows = 20;
+constexpr int kLagrange = 503;
+
+}  // namespace
+
+InfoDialogContent InfoDialogFor(const GraphAttr& g) {
+    const CFParam p = ModelParam(g.modelId);
+    InfoDialogContent c;
+    c.modelName = p.name;
+    c.program = kAppCaption;
+    c.message = g.fitMessage.empty() ? kNoFitComments : g.fitMessage;
+    if (p.kind == kKindInterpolation) {
+        c.standardError = FormatC("%12.7f", 0.0);
+        c.correlation = FormatC("%12.7f", 1.0);
+        c.message += kInterpolationErrorNote;
+    } else {
+        c.standardError = p.stats ? FormatC("%12.7f", p.stats[0]) : std::string();
+        c.correlation = p.stats ? FormatC("%12.7f", p.stats[1]) : std::string();
+    }
+    const int rows = std::clamp<int>(p.nParams, 0, kMaxCoefficientRows);
+    const bool expansion = p.kind != kKindInterpolation || g.modelId == kLagrange;
+    if (!expansion) c.message += kNoCoefficientExpansionNote;
+    for (int k = 0; k < rows; ++k)
+        c.coefficients.push_back(expansion && p.coef ? FormatC("%.8g", p.coef[k]) : std::string());
+    c.userModel = g.modelId == 533;
+    if (c.userModel) c.expression = currentUserModel.expression;
+    return c;
+}
+
+std::string UserFunctionText(const std::string& expression, int charsPerLine) {
+    std::string out = "y=";
+    const int w = std::max(charsPerLine, 1);
+    const int length = static_cast<int>(expression.size());
+    if (length < w) return out + expression;
+    int s = 0;
+    while (s + w < length) {
+        int end = s + w;  // no operator within reach: w + 1 characters
+        for (int k = s + w; k > s; --k)
+            if (isdelim2(expression[static_cast<std::size_t>(k)])) {
+                end = k;
+                break;
+            }
+        out.append(expression, static_cast<std::size_t>(s), static_cast<std::size_t>(end - s + 1));
+        out += ' ';
+        s = end + 1;
+    }
+    if (s < length) out.append(expression, static_cast<std::size_t>(s), std::string::npos);
+    return out;
+}
+
+}  // namespace velmora
