@@ -62,8 +62,7 @@ bool CoreCommand(int command) {
             return true;
         }
         case 480:
-            SortData();
-            host->repaintMain(true);
+            SortCommand();
             return true;
         case 481:
             ExamineData();

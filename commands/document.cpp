@@ -50,6 +50,7 @@ int ApplicationInit() {
     graphQueue.Close();
     graphQueue.MenuInit(0);
     userData.Init();
+    host->resetDataGrid();
     ExamineData();
     docModified = dataChanged = readOnly = 0;
     // AutoGuess (493) is checked in the menu and on the toolbar when the guesses are computed.

@@ -69,7 +69,9 @@ int ClearCurvefits() {
 }
 
 int SortData() {
-    host->grabText();
+    // A cell that does not commit keeps its editor open on its row: sorting would move the
+    // point under it.
+    if (!host->grabText()) return 1;
     const int rc = DataSort();
     if (rc == 0)
         for (int id : {503, 510, 511, 513, 520}) fitDone[id - kFirstModel] = 0;

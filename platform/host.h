@@ -116,6 +116,8 @@ class Host {
     // The main window's caption, and a repaint of its client area (grid and ranked list).
     virtual void setCaption(const std::string& caption) { (void)caption; }
     virtual void repaintMain(bool erase) { (void)erase; }
+    // A new document: the data grid's cell editor hidden and emptied, its top row 0.
+    virtual void resetDataGrid() {}
 
     // Files and help.
     virtual bool openInEditor(const std::string& path) = 0;

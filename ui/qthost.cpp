@@ -291,6 +291,10 @@ void QtHost::repaintMain(bool) {
     if (main_) main_->repaintData();
 }
 
+void QtHost::resetDataGrid() {
+    if (main_) main_->grid()->reset();
+}
+
 bool QtHost::openInEditor(const std::string& path) {
     const QString file = QString::fromStdString(path);
     for (const char* var : {"VISUAL", "EDITOR"}) {

@@ -52,6 +52,7 @@ class QtHost : public Host {
     bool fileDialog(FileDialogBlock& block) override;
     void setCaption(const std::string& caption) override;
     void repaintMain(bool erase) override;
+    void resetDataGrid() override;
     bool openInEditor(const std::string& path) override;
     void showHelp(int context) override;
 

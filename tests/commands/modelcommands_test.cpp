@@ -161,5 +161,13 @@ TEST(SortData, OrdersThePointsAndInvalidatesOnlyTheInterpolations) {
     EXPECT_EQ(fitDone[521 - kFirstModel], 1);
 }
 
+TEST(SortData, RefusedWhileTheEditedCellHoldsNoNumber) {
+    test::LoadPoints({3, 1, 2}, {30, 10, 20});
+    test::Host().grabTextAnswer = false;
+    EXPECT_EQ(SortData(), 1);
+    EXPECT_EQ(curveFit.x()[0], 3);
+    EXPECT_EQ(curveFit.x()[1], 1);
+}
+
 }  // namespace
 }  // namespace velmora
