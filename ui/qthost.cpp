@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <cfenv>
 #include <cstdlib>
 
@@ -144,8 +145,10 @@ WindowId QtHost::openGraphWindow(GraphAttr& attr, const std::string& title) {
     const WindowId id = next_++;  // never reused
     auto* w = new GraphWindow(id, QString::fromStdString(title));
     w->setFallbackRecord(&attr);
-    const int tm = QFontMetrics(GetMyFont()).height();
-    w->resize(std::max(529, 45 * tm), std::max(300, 31 * tm));
+    const QFontMetrics fm(GetMyFont());
+    const int tm = fm.height();
+    // 45 x 31 text lines, wide enough that the statistics clear the information button.
+    w->resize(std::max({529, 45 * tm, 80 * AveCharWidth(fm)}), std::max(300, 31 * tm));
     windows_[id] = w;
     w->show();
     return id;
