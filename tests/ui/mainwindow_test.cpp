@@ -80,6 +80,7 @@ class MainWindowTest : public QObject {
     void linearFitOpensItsWindow();
     void busyFitDisablesTheMenus();
     void closeDuringAFitCancelsThenCloses();
+    void shiftEscCancelsFitscout();
 };
 
 void MainWindowTest::menuBarEqualsTheTable() {
@@ -223,6 +224,26 @@ void MainWindowTest::busyFitDisablesTheMenus() {
     QCOMPARE(busyState, uint8_t(0));
     for (int i = 0; i < 8; ++i) QVERIFY(p.window->topMenu(i)->menuAction()->isEnabled());
     QVERIFY(!p.window->toolAction(298)->isVisible());
+    // Stopped, the fit keeps the parameters it reached: its window opens.
+    QCOMPARE(graphQueue.nWindows(), 1);
+}
+
+void MainWindowTest::shiftEscCancelsFitscout() {
+    Program p;
+    p.load(Range(12, [](int i) { return 0.5 * (i + 1); }),
+           Range(12, [](int i) { return 2.0 * std::exp(0.3 * 0.5 * (i + 1)) + 0.05 * ((i % 3) - 1); }));
+    bool cancelled = false;
+    qtHostProgress(p, [&](const FitProgress& f) {
+        if (cancelled || busyState != 2 || f.iteration < 1) return;
+        cancelled = true;
+        QTest::keyClick(p.window.get(), Qt::Key_Escape, Qt::ShiftModifier);
+    });
+    p.window->menuAction(478)->trigger();
+    QApplication::processEvents();
+    QVERIFY(cancelled);
+    QCOMPARE(busyState, uint8_t(0));
+    QCOMPARE(graphQueue.nWindows(), 0);
+    for (int i = 0; i < 8; ++i) QVERIFY(p.window->topMenu(i)->menuAction()->isEnabled());
 }
 
 void MainWindowTest::closeDuringAFitCancelsThenCloses() {
