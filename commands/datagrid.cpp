@@ -152,6 +152,25 @@ int CommitCell(GridState& g, const std::string& text, std::size_t& badPos) {
     return 0;
 }
 
+bool CutLastRow(GridState& g) {
+    if (curveFit.RemoveDataPoint() != 0) return false;
+    g.maxTopRow = std::max(0, g.maxTopRow - 1);
+    if (g.topRow >= g.maxTopRow) g.topRow = std::max(0, g.topRow - 1);
+    g.editing = false;
+    docModified = 1;
+    dataChanged = 1;
+    return true;
+}
+
+bool UndoCutRow(GridState& g) {
+    docModified = 1;
+    dataChanged = 1;
+    if (curveFit.AddNewDataPoint() != 0) return false;
+    ++g.maxTopRow;
+    g.editing = false;
+    return true;
+}
+
 std::string CellText(double v) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);

@@ -60,6 +60,14 @@ bool TabTarget(GridState& g, bool forward, int& row, int& col);
 // closes the editor (0). On a bad number returns 1 with badPos, the first bad character.
 int CommitCell(GridState& g, const std::string& text, std::size_t& badPos);
 
+// 483 "Cut Last Row": removes the last point; the largest top row drops by 1 (not below 0) and
+// the top row with it when it is not below that; the editor closes; docModified and dataChanged
+// are set. False (nothing changed) when the data set refuses.
+bool CutLastRow(GridState& g);
+// 485 after a cut: the point is appended again with the values it had; the largest top row
+// grows by 1.
+bool UndoCutRow(GridState& g);
+
 // A cell's text, "%-15g" (C locale), and the editor's text: the shortest that reads back to
 // the same value, so an untouched cell committed keeps its value.
 std::string CellText(double v);

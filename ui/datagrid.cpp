@@ -171,6 +171,14 @@ void DataGrid::examined(int largestTopRow, bool showScrollBar) {
     update();
 }
 
+void DataGrid::afterRowCountChange() {
+    closeEditor();
+    scroll_->setRange(0, state_.maxTopRow);
+    scroll_->setValue(state_.topRow);
+    scroll_->setVisible(state_.rowsShown <= curveFit.nPoints);
+    update();
+}
+
 void DataGrid::reset() {
     state_.Reset();
     editor_->hide();

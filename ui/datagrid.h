@@ -52,6 +52,8 @@ class DataGrid : public QWidget {
         closeEditor();
         update();
     }
+    // After a row cut or its undo: the scroll range and bar from the grid state.
+    void afterRowCountChange();
 
   Q_SIGNALS:
     void edited();

@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "commands/commandtable.h"
+#include "commands/datagrid.h"
 #include "commands/dispatch.h"
 #include "commands/document.h"
 #include "commands/modelcommands.h"
@@ -310,17 +311,11 @@ bool MainWindow::shellCommand(int command) {
             return true;
         case 483:  // cut last row
             lastEditCommand_ = 483;
-            if (curveFit.RemoveDataPoint() != 0) return true;
-            grid_->hideEditor();
-            docModified = dataChanged = 1;
-            ExamineData();
+            if (CutLastRow(grid_->state())) grid_->afterRowCountChange();
             return true;
         case 485:  // undo: the row cut comes back, else the editor's own undo
             if (lastEditCommand_ == 483) {
-                docModified = dataChanged = 1;
-                curveFit.AddNewDataPoint();
-                grid_->hideEditor();
-                ExamineData();
+                if (UndoCutRow(grid_->state())) grid_->afterRowCountChange();
                 lastEditCommand_ = 0;
             } else {
                 grid_->editor()->undo();
