@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     window.syncCommandState();
     // The main window comes up behind the splash after 2 s.
     QTimer::singleShot(2000, &window, [&] {
+        window.placeFromSettings();
         window.show();
         splash.raise();
     });

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -357,6 +358,8 @@ void MainWindow::closeEvent(QCloseEvent* ev) {
     Guarded([&] {
         RequestClose([this] {
             if (HandleExit(docPath) == 0) {
+                const QRect r = geometry();
+                SaveWindowPlacement({r.x(), r.y(), r.width(), r.height()});
                 closing_ = true;
                 Terminate_Velmora();
                 close();
@@ -364,6 +367,14 @@ void MainWindow::closeEvent(QCloseEvent* ev) {
             }
         });
     });
+}
+
+void MainWindow::placeFromSettings() {
+    const QRect desk = QApplication::primaryScreen()->availableGeometry();
+    const int tm = QFontMetrics(GetMyFont()).height();
+    const WindowPlacement w =
+        ReadWindowPlacement(desk.width(), desk.height(), std::max(760, 43 * tm), std::max(480, 28 * tm));
+    setGeometry(w.left, w.top, w.width, w.height);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* ev) {

@@ -38,6 +38,8 @@ class MainWindow : public QMainWindow {
     void showFitProgress(const FitProgress& progress);
     void setCaption(const QString& caption);
     void setStatusText(int helpNumber);
+    // The first placement: section "Window" of the settings, else centred at the default size.
+    void placeFromSettings();
 
   protected:
     void closeEvent(QCloseEvent* ev) override;

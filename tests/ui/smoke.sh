@@ -79,4 +79,9 @@ done
 wait "$app" || rc=$?
 app=
 echo "smoke: velmora exited with $rc"
+# The window's place is kept for the next start.
+if [ "$rc" -eq 0 ] && ! grep -qi '^Left=' "$VELMORA_INI"; then
+  echo "smoke: the window's position was not saved in $VELMORA_INI" >&2
+  exit 1
+fi
 exit "$rc"
