@@ -1,9 +1,11 @@
 // The main window driven as a user would: menus, toolbar, the fit commands, the busy state.
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -81,7 +83,35 @@ class MainWindowTest : public QObject {
     void busyFitDisablesTheMenus();
     void closeDuringAFitCancelsThenCloses();
     void shiftEscCancelsFitscout();
+    void graphWindowKeys();
 };
+
+void MainWindowTest::graphWindowKeys() {
+    Program p;
+    p.load({1, 2, 3, 4, 5}, {2.2, 3.9, 6.1, 8.0, 9.8});
+    p.window->menuAction(500)->trigger();
+    auto* w = qobject_cast<GraphWindow*>(TopLevel(QStringLiteral("Linear Fit")));
+    QVERIFY(w);
+    GraphAttr* a = w->record();
+    QVERIFY(a);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const DATATYPE x0 = a->xMin, step = a->xTickStep;
+    QTest::keyClick(w, Qt::Key_Left);  // one major tick to the left
+    QCOMPARE(a->xMin, static_cast<DATATYPE>(x0 - step));
+    QTest::keyClick(w, Qt::Key_A, Qt::ShiftModifier);  // autoscale again
+    QCOMPARE(a->xMin, x0);
+    // Ctrl+C in a graph window copies the graph, not the cell.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasImage());
+    // Ctrl+X closes it and unchecks its model.
+    QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(graphQueue.nWindows(), 0);
+    p.window->syncCommandState();
+    QVERIFY(!p.window->menuAction(500)->isChecked());
+}
 
 void MainWindowTest::menuBarEqualsTheTable() {
     Program p;
