@@ -19,6 +19,9 @@ constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 // A fit stored and shown although it did not converge (the iteration limit).
 constexpr int kExitNotConverged = 4;
 
+// The highest column --columns takes.
+constexpr int kMaxColumn = 1000;
+
 struct Args {
     std::string command;
     std::vector<std::string> positional;
@@ -47,7 +50,8 @@ struct CommandRegistration {
 };
 
 const std::vector<Command>& Commands();
-std::string UsageText();
+// The usage text: of every command, or of command alone.
+std::string UsageText(const std::string& command = {});
 
 // What the run reports beside its output: the CLI's own failure text, and whether a command
 // already printed its JSON object (otherwise a failed run prints the error object).

@@ -56,13 +56,34 @@ const std::vector<Command>& Commands() {
     return r;
 }
 
-std::string UsageText() {
+std::string UsageText(const std::string& command) {
     std::string u = "usage: velmora-cli COMMAND [options]\n";
-    for (const Command& c : Commands()) u += c.usage;
+    for (const Command& c : Commands())
+        if (command.empty() || command == c.name) u += c.usage;
     u += "common options:\n"
-         "  --settings FILE                      settings file to read (never created)\n"
+         "  --settings FILE                      settings file to read (created only by usermodels\n"
+         "                                       save|delete)\n"
          "  --history FILE                       write the iteration history of a fit to FILE\n"
-         "  --help, --version\n";
+         "  --json                               exactly one JSON object on standard output, also\n"
+         "                                       on failure: {\"error\": {\"code\", \"message\", "
+         "\"detail\"}}\n"
+         "  --help, --version                    (COMMAND --help: that command's options)\n"
+         "options of every command that reads FILE:\n"
+         "  --columns X,Y                        x and y are the numbers X and Y of each data line\n"
+         "                                       (1-based, default 1,2); with --csv also names of\n"
+         "                                       the header row\n"
+         "  --csv                                FILE is CSV: ',' between fields, \"...\" quoting, a\n"
+         "                                       first row that is not numbers names the columns\n"
+         "  --decimal-comma                      ',' is the decimal mark (CSV fields then ';')\n"
+         "options of every command that fits:\n"
+         "  --tolerance T                        NonlinearTolerance for this run (0 or larger)\n"
+         "  --max-iterations N                   MaxIterations for this run (1 to 99999)\n"
+         "  --user NAME                          model 533: the stored user model NAME (not --expr)\n"
+         "an output (-o, --history) that is the data or settings file read, or in a missing\n"
+         "folder, is refused before anything is written\n"
+         "exit status: 0 success; 1 the computation failed; 2 a usage or input-file error;\n"
+         "  3 the program ended on an internal fault; 4 a fit stored and shown at the iteration\n"
+         "  limit (not converged)\n";
     return u;
 }
 
@@ -124,13 +145,71 @@ bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, i
 }
 
 // Opens the document as the Open command does once the file is chosen, then examines it.
+namespace {
+
+// --columns X,Y (1-based numbers; with --csv also names of the header row), --csv and
+// --decimal-comma.
+int ReadOptionsOf(const Args& a, ReadOptions& options) {
+    options.csv = a.flags.count("--csv") > 0;
+    options.decimalComma = a.flags.count("--decimal-comma") > 0;
+    auto c = a.options.find("--columns");
+    if (c == a.options.end()) return kExitOk;
+    const std::string& text = c->second;
+    const std::size_t comma = text.find(',');
+    const std::string rule = "--columns takes two column numbers from 1 to " + std::to_string(kMaxColumn) +
+                             (options.csv ? " or two names of the header row" : " (names need --csv)") +
+                             ", such as 3,1; not " + text;
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return UsageError(rule);
+    const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    int* numbers[2] = {&options.xColumn, &options.yColumn};
+    std::string* names[2] = {&options.xName, &options.yName};
+    for (int i = 0; i < 2; ++i) {
+        int n = 0;
+        if (ParseInt(parts[i], n)) {
+            if (n < 1 || n > kMaxColumn) return UsageError(rule);
+            *numbers[i] = n;
+        } else if (options.csv && !parts[i].empty()) {
+            *names[i] = parts[i];
+        } else {
+            return UsageError(rule);
+        }
+    }
+    return kExitOk;
+}
+
+// --tolerance and --max-iterations: the two solver settings for this run, through the checks of
+// the Preferences dialog; set after the open, which reads the settings file again.
+int SolverOverrides(const Args& a) {
+    if (auto t = a.options.find("--tolerance"); t != a.options.end()) {
+        DATATYPE v = 0;
+        const int refusal = CheckToleranceField(t->second, v);
+        if (refusal < 0)
+            return UsageError("--tolerance takes a number of at most 25 characters, not " + t->second);
+        if (refusal > 0) return UsageError("--tolerance " + t->second + " refused: " + LoadString(refusal));
+        userData.NonlinearTolerance = v;
+    }
+    if (auto m = a.options.find("--max-iterations"); m != a.options.end()) {
+        int16_t v = 0;
+        const int refusal = CheckMaxIterationsField(m->second, v);
+        if (refusal < 0)
+            return UsageError("--max-iterations takes a whole number of at most 5 digits, not " + m->second);
+        if (refusal > 0)
+            return UsageError("--max-iterations " + m->second + " refused: " + LoadString(refusal));
+        userData.MaxIterations = v;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
 int Open(const Args& a) {
     if (a.positional.empty()) return UsageError(a.command + " needs a data file");
     if (a.positional.size() > 1) return UsageError("unexpected argument " + a.positional[1]);
+    ReadOptions options;
+    if (int rc = ReadOptionsOf(a, options)) return rc;
     const std::string& path = a.positional[0];
-    if (!OpenDocument(path)) {
-        return Fail(kExitUsage, "cannot read the data file " + path);
-    }
+    if (!OpenDocument(path, false, options)) return Fail(kExitUsage, "cannot read the data file " + path);
+    if (int rc = SolverOverrides(a)) return rc;
     ExamineData();
     return kExitOk;
 }
@@ -142,9 +221,11 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
     if (!ParseInt(m->second, id) || id < kFirstModel || id > kLastModel)
         return UsageError("--model takes a model id from 500 to 538, not " + m->second);
     int degree = 0;
-    if (auto d = a.options.find("--degree"); d != a.options.end()) {
+    const bool degreeGiven = a.options.count("--degree") > 0;
+    if (degreeGiven) {
+        const std::string& d = a.options.at("--degree");
         if (id != 502) return UsageError("--degree applies to the polynomial, model 502");
-        if (!ParseInt(d->second, degree)) return UsageError("--degree takes an integer, not " + d->second);
+        if (!ParseInt(d, degree)) return UsageError("--degree takes an integer, not " + d);
     }
     DATATYPE tension = 0;
     if (auto t = a.options.find("--tension"); t != a.options.end()) {
@@ -155,7 +236,18 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
                               t->second);
     }
     std::string expr;
-    if (auto e = a.options.find("--expr"); e != a.options.end()) {
+    const auto e = a.options.find("--expr"), u = a.options.find("--user");
+    if (e != a.options.end() && u != a.options.end())
+        return UsageError("--expr and --user exclude each other");
+    if (u != a.options.end()) {
+        if (id != kUserModelId) return UsageError("--user applies to the user model, model 533");
+        const auto stored = FindUserModel(u->second);
+        if (!stored)
+            return Fail(kExitUsage, "no stored user model is called " + u->second + " in " + IniPath());
+        expr = *stored;
+        if (expr.size() > static_cast<std::size_t>(kMaxExpressionLength) || CheckUserModelText(expr) != 0)
+            return Fail(kExitUsage, "the stored user model " + u->second + " does not verify: " + expr);
+    } else if (e != a.options.end()) {
         if (id != kUserModelId) return UsageError("--expr applies to the user model, model 533");
         expr = e->second;
         // The user-model dialog's checks: at most 254 characters, and the expression verified.
@@ -163,7 +255,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
             return UsageError("--expr takes at most " + std::to_string(kMaxExpressionLength) + " characters");
         if (CheckUserModelText(expr) != 0) return kExitUsage;
     } else if (id == kUserModelId) {
-        return UsageError("the user model needs --expr EXPR");
+        return UsageError("the user model needs --expr EXPR or --user NAME");
     }
     if (int rc = Open(a)) return rc;
     if (tension != 0) headless.tensionAnswer = tension;
@@ -184,7 +276,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
     if (id == 502) {
         // The degree dialog's rules, told in the CLI's words before the dialog repeats them.
         const int n = curveFit.nPoints;
-        const int wanted = degree ? degree : polyDegree;
+        const int wanted = degreeGiven ? degree : polyDegree;
         if (!PolyDegreeDialogMayOpen(n)) {
             return Fail(
                 kExitUsage,

@@ -1,6 +1,7 @@
 // The model commands of velmora-cli: models, info, fit, and the calculations on a fitted curve.
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -60,20 +61,82 @@ int Models(const Args& a) {
 int Info(const Args& a) {
     if (int rc = Open(a)) return rc;
     const CurveFit& cf = curveFit;
-    if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
+        TheRunReport().jsonPrinted = true;
         std::cout << "{\"nPoints\": " << cf.nPoints << ", \"minX\": " << Num(cf.minX)
                   << ", \"maxX\": " << Num(cf.maxX) << ", \"meanX\": " << Num(cf.meanX)
                   << ", \"sdevX\": " << Num(cf.sdevX) << ", \"minY\": " << Num(cf.minY)
                   << ", \"maxY\": " << Num(cf.maxY) << ", \"meanY\": " << Num(cf.meanY)
-                  << ", \"sdevY\": " << Num(cf.sdevY) << ", \"memoryUsed\": " << cf.memoryUsed << "}\n";
+                  << ", \"sdevY\": " << Num(cf.sdevY) << ", \"memoryUsed\": " << cf.memoryUsed
+                  << ", \"skippedLines\": " << cf.skippedLines << "}\n";
     } else {
         std::cout << "points\t" << cf.nPoints << "\nx\tmin " << Num(cf.minX) << "\tmax " << Num(cf.maxX)
                   << "\tmean " << Num(cf.meanX) << "\tsdev " << Num(cf.sdevX) << "\ny\tmin " << Num(cf.minY)
                   << "\tmax " << Num(cf.maxY) << "\tmean " << Num(cf.meanY) << "\tsdev " << Num(cf.sdevY)
-                  << "\nmemory\t" << cf.memoryUsed << " bytes\n";
+                  << "\nmemory\t" << cf.memoryUsed << " bytes\nskipped\t" << cf.skippedLines << " lines\n";
     }
     return kExitOk;
+}
+
+// How the fit of model id ended, from its kind and the message the fit driver stored: solved
+// (a direct regression), interpolated, converged, iteration-limit or stopped.
+std::string FitStatus(const CFParam& p, const std::string& message) {
+    if (p.kind == kKindDirect) return "solved";
+    if (p.kind == kKindInterpolation) return "interpolated";
+    if (message.rfind("The iteration count of ", 0) == 0) return "iteration-limit";
+    if (message.find("Aborted by user.") != std::string::npos) return "stopped";
+    return "converged";
+}
+
+// The pieces of a spline: over each interval of the data, the coefficients of its form in the
+// order the export writes them (510: a x^3 + b x^2 + c x + d; 520: a x^2 + b x + c; 513:
+// a x + b).
+std::string SplinePieces(int slot, int arrays) {
+    const CurveFit& cf = curveFit;
+    const int stored = static_cast<int>(cf.coefBytes[slot] / sizeof(DATATYPE));
+    const int n = std::min(cf.nPoints - 1, stored);
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        out += std::string(i ? ", " : "") + "{\"from\": " + Num(cf.x()[i]) +
+               ", \"to\": " + Num(cf.x()[i + 1]) + ", \"coefficients\": [";
+        for (int k = 0; k < arrays; ++k) {
+            const DATATYPE* c = cf.coef[slot + k].get();
+            out += std::string(k ? ", " : "") + (c ? Num(c[i]) : std::string("null"));
+        }
+        out += "]}";
+    }
+    return out + "]";
+}
+
+// The interpolation's own form: the Lagrange polynomial's coefficients (lowest power first), the
+// pieces of a spline, the tension spline's tension and moments; nothing for the data plot.
+std::string InterpolationJson(const CFParam& p) {
+    const CurveFit& cf = curveFit;
+    switch (p.id) {
+        case 503: {
+            std::string out = ", \"coefficients\": [";
+            const int n = std::min<int>(
+                {p.nParams, kPolyCoefRoom, static_cast<int>(cf.coefBytes[kSlot503] / sizeof(DATATYPE))});
+            for (int i = 0; i < n && p.coef; ++i) out += (i ? ", " : "") + Num(p.coef[i]);
+            return out + "]";
+        }
+        case 510:
+            return ", \"pieces\": " + SplinePieces(kSlot510, 4);
+        case 513:
+            return ", \"pieces\": " + SplinePieces(kSlot513, 2);
+        case 520:
+            return ", \"pieces\": " + SplinePieces(kSlot520, 3);
+        case 511: {
+            std::string out = ", \"tension\": " + Num(cf.tension) + ", \"moments\": [";
+            const DATATYPE* z = cf.coef[kSlot511].get();
+            const int n =
+                std::min<int>(cf.nPoints, static_cast<int>(cf.coefBytes[kSlot511] / sizeof(DATATYPE)));
+            for (int i = 0; i < n && z; ++i) out += (i ? ", " : "") + Num(z[i]);
+            return out + "]";
+        }
+        default:
+            return "";
+    }
 }
 
 int Fit(const Args& a, HeadlessHost& headless) {
@@ -84,17 +147,22 @@ int Fit(const Args& a, HeadlessHost& headless) {
     const std::string message = record ? record->fitMessage : std::string();
     const CFParam p = ModelParam(id);
     const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
-    if (a.json) TheRunReport().jsonPrinted = true;
+    const std::string status = FitStatus(p, message);
     if (a.json) {
-        std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name)
-                  << "}, \"coefficients\": [";
-        for (int i = 0; i < nCoef; ++i) std::cout << (i ? ", " : "") << Num(p.coef[i]);
-        std::cout << "]";
+        TheRunReport().jsonPrinted = true;
+        std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}";
+        if (p.kind == kKindInterpolation) {
+            std::cout << InterpolationJson(p);
+        } else {
+            std::cout << ", \"coefficients\": [";
+            for (int i = 0; i < nCoef; ++i) std::cout << (i ? ", " : "") << Num(p.coef[i]);
+            std::cout << "]";
+        }
         if (p.stats)
             std::cout << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
                       << ", \"sdev\": " << Num(p.stats[2]);
-        std::cout << ", \"message\": " << JsonString(message) << ", \"iterations\": " << fitIterations
-                  << "}\n";
+        std::cout << ", \"status\": " << JsonString(status) << ", \"message\": " << JsonString(message)
+                  << ", \"iterations\": " << fitIterations << "}\n";
     } else {
         std::cout << p.name << "\n";
         for (int i = 0; i < nCoef; ++i) std::cout << ParamName(i) << "\t" << Num(p.coef[i]) << "\n";
@@ -103,7 +171,8 @@ int Fit(const Args& a, HeadlessHost& headless) {
                       << Num(p.stats[2]) << "\n";
         if (!message.empty()) std::cout << message << "\n";
     }
-    return kExitOk;
+    // A fit at the iteration limit is stored and shown, but it is no converged result.
+    return status == "iteration-limit" ? kExitNotConverged : kExitOk;
 }
 
 // eval, diff, integrate and solve: fit the model, then compute on the fitted curve as the
@@ -147,10 +216,36 @@ int Calculate(const Args& a, HeadlessHost& headless) {
     }
     if (!r.ok) {
         std::cerr << r.message << "\n";
+        if (a.json) {
+            JsonError e;
+            e.code = r.code >= 0 ? r.code : -1;
+            e.message = r.message;
+            e.detail = r.detail;
+            TheRunReport().jsonPrinted = true;
+            std::cout << ErrorJson(e) << "\n";
+        }
         return kExitFailed;
     }
     if (r.warning) std::cerr << r.message << "\n";
-    std::cout << Num(r.value) << "\n";
+    if (!a.json) {
+        std::cout << Num(r.value) << "\n";
+        return kExitOk;
+    }
+    TheRunReport().jsonPrinted = true;
+    std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}";
+    if (a.command == "eval") {
+        std::cout << ", \"x\": " << Num(x) << ", \"value\": " << Num(r.value);
+    } else if (a.command == "diff") {
+        std::cout << ", \"x\": " << Num(x) << ", \"derivative\": " << Num(r.value);
+    } else if (a.command == "integrate") {
+        std::cout << ", \"from\": " << Num(from) << ", \"to\": " << Num(to)
+                  << ", \"integral\": " << Num(r.value)
+                  << ", \"converged\": " << (r.warning ? "false" : "true");
+        if (r.warning) std::cout << ", \"warning\": " << JsonString(r.message);
+    } else {
+        std::cout << ", \"y\": " << Num(y) << ", \"x0\": " << Num(x0) << ", \"x\": " << Num(r.value);
+    }
+    std::cout << "}\n";
     return kExitOk;
 }
 
@@ -167,18 +262,23 @@ const CommandRegistration kFit(
      "                                       --degree sets the polynomial's degree (model 502)\n"
      "                                       --tension T sets the tension spline's tension (model 511)\n"
      "                                       --expr EXPR is the user model's expression (model 533)\n"
-     "                                       --guess A,B,... starts a nonlinear fit from these values\n",
+     "                                       --guess A,B,... starts a nonlinear fit from these values\n"
+     "                                       --user NAME fits the stored user model NAME (533)\n"
+     "                                       --json adds \"status\": solved, converged,\n"
+     "                                       iteration-limit (exit 4), stopped or interpolated;\n"
+     "                                       splines give \"pieces\": [{\"from\", \"to\",\n"
+     "                                       \"coefficients\"}, ...]\n",
      {"--model", "--degree", "--tension", "--guess", "--expr"},
      Fit});
 const CommandRegistration kEval({"eval",
                                  30,
-                                 "  eval FILE --model ID --x X           value of the fitted model at X\n",
+                                 "  eval FILE --model ID --x X [--json]  value of the fitted model at X\n",
                                  {"--model", "--degree", "--tension", "--guess", "--expr", "--x"},
                                  Calculate});
 const CommandRegistration kDiff(
     {"diff",
      31,
-     "  diff FILE --model ID --x X           derivative of the fitted model at X\n",
+     "  diff FILE --model ID --x X [--json]  derivative of the fitted model at X\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--x"},
      Calculate});
 const CommandRegistration kIntegrate(
@@ -192,7 +292,9 @@ const CommandRegistration kSolve(
     {"solve",
      33,
      "  solve FILE --model ID --y Y [--x0 X] x where the fitted model reaches Y, from X\n"
-     "                                       (default: the middle of the graph's x extent)\n",
+     "                                       (default: the middle of the graph's x extent); when\n"
+     "                                       Newton's method fails, the crossing over the data's\n"
+     "                                       x range nearest X\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--y", "--x0"},
      Calculate});
 const CommandRegistration kInfo({"info",

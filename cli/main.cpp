@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "errors/error.h"
 #include "files/samefile.h"
+#include "files/settings.h"
 #include "headless/headlesshost.h"
 #include "nonlin/nonlin.h"
 #include "platform/paths.h"
@@ -24,6 +25,34 @@ using namespace velmora;
 
 namespace velmora::cli {
 namespace {
+
+// The commands that read a data file: every one but models and usermodels.
+bool ReadsDataFile(const Args& a) {
+    return a.command != "models" && a.command != "usermodels" && !a.positional.empty();
+}
+
+// Options every command that reads a data file takes, and those of every command that fits.
+const char* const kDataOptions[] = {"--columns"};
+const char* const kDataFlags[] = {"--csv", "--decimal-comma"};
+const char* const kFitOptions[] = {"--tolerance", "--max-iterations"};
+
+bool In(const std::string& name, const auto& list) {
+    for (const char* w : list)
+        if (name == w) return true;
+    return false;
+}
+
+bool TakesOption(const Command& c, const std::string& name, bool flag) {
+    const std::string command = c.name;
+    const bool readsData = command != "models" && command != "usermodels";
+    const bool fits = readsData && command != "info";
+    bool expr = false;
+    for (const char* w : c.options) expr = expr || std::string(w) == "--expr";
+    if (flag) return In(name, c.flags) || (readsData && In(name, kDataFlags));
+    return name == "--settings" || name == "--history" || In(name, c.options) ||
+           (readsData && In(name, kDataOptions)) || (fits && In(name, kFitOptions)) ||
+           (expr && name == "--user");
+}
 
 bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
     bool optionsEnded = false;
@@ -40,10 +69,10 @@ bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
         } else if (s == "--version") {
             a.version = true;
         } else if (s.size() > 1 && s[0] == '-') {
-            bool known = s == "--settings" || s == "--history", flag = false;
+            bool known = false, flag = false;
             for (const Command& c : Commands()) {
-                for (const char* w : c.options) known = known || s == w;
-                for (const char* w : c.flags) flag = flag || s == w;
+                known = known || TakesOption(c, s, false);
+                flag = flag || TakesOption(c, s, true);
             }
             if (flag && !known) {
                 a.flags.insert(s);
@@ -65,11 +94,6 @@ bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
         }
     }
     return true;
-}
-
-// The commands that read a data file: every one but models and usermodels.
-bool ReadsDataFile(const Args& a) {
-    return a.command != "models" && a.command != "usermodels" && !a.positional.empty();
 }
 
 // The files a command writes may neither replace a file it reads nor land in a folder that
@@ -103,9 +127,13 @@ int CheckOutputs(const Args& a) {
 
 int Run(int argc, char** argv, HeadlessHost& headless, Args& a) {
     std::string error;
-    if (!ParseArgs(argc, argv, a, error)) return UsageError(error);
+    if (!ParseArgs(argc, argv, a, error)) {
+        // A script that asked for JSON gets it also when the arguments stop the parse early.
+        for (int i = 1; i < argc; ++i) a.json = a.json || std::string(argv[i]) == "--json";
+        return UsageError(error);
+    }
     if (a.help) {
-        std::cout << UsageText();
+        std::cout << UsageText(a.command);
         return kExitOk;
     }
     if (a.version) {
@@ -119,16 +147,10 @@ int Run(int argc, char** argv, HeadlessHost& headless, Args& a) {
         if (a.command == c.name) command = &c;
     if (!command) return UsageError("unknown command " + a.command);
     // An option of another command is refused rather than silently ignored.
-    for (const auto& [name, value] : a.options) {
-        bool mine = name == "--settings" || name == "--history";
-        for (const char* w : command->options) mine = mine || name == w;
-        if (!mine) return UsageError(name + " does not apply to " + a.command);
-    }
-    for (const std::string& name : a.flags) {
-        bool mine = false;
-        for (const char* w : command->flags) mine = mine || name == w;
-        if (!mine) return UsageError(name + " does not apply to " + a.command);
-    }
+    for (const auto& [name, value] : a.options)
+        if (!TakesOption(*command, name, false)) return UsageError(name + " does not apply to " + a.command);
+    for (const std::string& name : a.flags)
+        if (!TakesOption(*command, name, true)) return UsageError(name + " does not apply to " + a.command);
 
     ResetGlobals();
     // Settings are read with their defaults when the file is missing; these commands never
@@ -143,6 +165,9 @@ int Run(int argc, char** argv, HeadlessHost& headless, Args& a) {
     if (const std::string why = ProfileFileProblem(IniPath()); !why.empty())
         return Fail(kExitUsage, "the settings file " + IniPath() + " " + why + ": it was not read");
     if (int rc = CheckOutputs(a)) return rc;
+    for (const std::string& key : UnreadableSettings())
+        std::cerr << "velmora-cli: warning: " << IniPath() << " holds " << key
+                  << ", which is no number: its default is used\n";
 
     headless.beginCommand();
     return command->run(a, headless);

@@ -44,9 +44,30 @@ int Clamp(int v, int lo, int hi) {
     return std::min(std::max(v, lo), hi);
 }
 
+// A key whose text holds no number at its start ("abc", "", "-"): unreadable, so its default
+// serves rather than the 0 a bare conversion would give.
+bool Unreadable(const char* section, const char* key) {
+    static const std::string kMissing = "\x01";
+    const std::string text = GetPrivateProfileString(section, key, kMissing, IniPath());
+    if (text == kMissing) return false;
+    const NumberRead r = ReadNumber(text);
+    return !r.ok() && r.status != NumberRead::kOutOfRange;
+}
+
 int ReadInt(const char* section, const char* key, int def) {
+    if (Unreadable(section, key)) return def;
     return GetPrivateProfileInt(section, key, def, IniPath());
 }
+
+// The keys of the fitting defaults, in the order Init reads them.
+constexpr const char* kUserDataKeys[] = {"MaxPolyDegree",
+                                         "DefPolyDegree",
+                                         "MaxIterations",
+                                         "DivergeIterations",
+                                         "QuickDerivatives",
+                                         "NonlinearTolerance",
+                                         "InitGuess",
+                                         "BackgroundProcess"};
 
 // Colours were read as a 10-character text and converted with atol; a negative one means black.
 COLORREF ReadColour(const char* key, COLORREF def) {
@@ -116,7 +137,10 @@ int UserData::Init() {
 
     // Read as text and converted as strtod did (the leading number; none at all reads 0), but
     // independent of the locale; a negative value is held at 0 and one beyond DATATYPE at its largest.
-    const std::string text = GetPrivateProfileString(s, "NonlinearTolerance", kDefaultTolerance, IniPath());
+    const std::string text =
+        Unreadable(s, "NonlinearTolerance")
+            ? std::string(kDefaultTolerance)
+            : GetPrivateProfileString(s, "NonlinearTolerance", kDefaultTolerance, IniPath());
     const NumberRead t = ReadNumber(text);
     if (t.status == NumberRead::kOutOfRange)
         NonlinearTolerance = text[t.start] == '-' ? 0 : Limits::max();
@@ -126,6 +150,15 @@ int UserData::Init() {
     InitGuess = ReadInt(s, "InitGuess", d.InitGuess) != 0 ? 1 : 0;
     BackgroundProcess = ReadInt(s, "BackgroundProcess", d.BackgroundProcess) != 0 ? 1 : 0;
     return 0;
+}
+
+std::vector<std::string> UnreadableSettings() {
+    std::vector<std::string> keys;
+    for (const char* key : kUserDataKeys)
+        if (Unreadable(SettingsSection(), key))
+            keys.push_back(std::string(key) + "=" +
+                           GetPrivateProfileString(SettingsSection(), key, "", IniPath()));
+    return keys;
 }
 
 int UserData::Write() {
@@ -250,6 +283,24 @@ PreferencesInput PreferencesFromSettings() {
     in.autoGuess = userData.InitGuess == 0;
     in.background = userData.BackgroundProcess != 0;
     return in;
+}
+
+int CheckToleranceField(const std::string& text, DATATYPE& v) {
+    DATATYPE t = 0;
+    std::size_t bad = 0;
+    if (text.size() > 25 || GetDATATYPEInput(text, 26, t, bad) != 0) return -1;
+    if (t < 0) return 5;
+    v = t;
+    return 0;
+}
+
+int CheckMaxIterationsField(const std::string& text, int16_t& v) {
+    int n = 0;
+    std::size_t bad = 0;
+    if (text.size() > 5 || GetIntegerInput(text, 6, n, bad) != 0) return -1;
+    if (n < 1) return 4;
+    v = static_cast<int16_t>(std::min(n, kMaxCount));
+    return 0;
 }
 
 PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "errors/types.h"
 
@@ -100,6 +101,17 @@ struct PreferencesOutcome {
 // checked, else 1 (menu item and toolbar button 493 checked when it is 0), BackgroundProcess from
 // box 18, writes the section and sets polyDegree to DefPolyDegree.
 PreferencesOutcome ApplyPreferences(const PreferencesInput& in);
+
+// The Preferences dialog's checks of one solver field, for a value given another way (velmora-cli's
+// --tolerance and --max-iterations): the field's length (25 and 5 characters), its number rules,
+// its range. 0 with v set; the refusal's text string (5: a negative tolerance, 4: fewer than one
+// iteration); -1 when the text is no number or too long.
+int CheckToleranceField(const std::string& text, DATATYPE& v);
+int CheckMaxIterationsField(const std::string& text, int16_t& v);
+
+// The keys of the fitting defaults whose text holds no number ("abc"), each as "key=text": they
+// read as their defaults.
+std::vector<std::string> UnreadableSettings();
 
 // The reaction to a refused OK: a text that is not a number beeps (the caller selects the bad part);
 // a value out of range shows the message box (caption string 3, the outcome's text).

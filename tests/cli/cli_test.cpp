@@ -23,7 +23,8 @@ TEST(CliFit, LinearJsonOnThreePoints) {
     EXPECT_EQ(
         r.out,
         "{\"model\": {\"id\": 500, \"name\": \"Linear Fit\"}, \"coefficients\": [1, 2], \"S\": 0, \"r\": 1, "
-        "\"sdev\": 2, \"message\": \"Linear regression completed successfully.\", \"iterations\": 1}\n");
+        "\"sdev\": 2, \"status\": \"solved\", \"message\": \"Linear regression completed successfully.\", "
+        "\"iterations\": 1}\n");
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 

@@ -231,7 +231,8 @@ TEST(UserDataSettings, OutOfRangeValuesAreClamped) {
     };
     const ToleranceCase tolerances[] = {
         {"-1", 0},
-        {"abc", 0},  // no number at all reads 0, as strtod did
+        {"abc", DATATYPE(0.000001)},  // no number at all: the default (a bare strtod gave 0)
+        {"", DATATYPE(0.000001)},
         {"1e999", Limits::max()},
         {"2.5e-3junk", static_cast<DATATYPE>(2.5e-3)},
     };
@@ -291,12 +292,12 @@ TEST(PlotDefaults, GarbageInTheFileReadsAsSaneValues) {
     WriteTextFile(IniPath(), junk);
     GraphAttr g;
     SetPlotDefaults(g);
-    EXPECT_EQ(g.granularity, 1);
+    EXPECT_EQ(g.granularity, GraphAttr{}.granularity);  // no number: the default
     EXPECT_EQ(g.pointSize, 255);
     EXPECT_EQ(g.lineWidth, GraphAttr{}.lineWidth);
     EXPECT_EQ(g.logX, 20);
     userData.Init();
-    EXPECT_EQ(userData.MaxIterations, 0);
+    EXPECT_EQ(userData.MaxIterations, UserData{}.MaxIterations);  // no number: the default
     EXPECT_EQ(userData.NonlinearTolerance, Limits::max());
 }
 
