@@ -95,10 +95,6 @@ std::string ValueText(const CFParam& p, DATATYPE x) {
     }
 }
 
-bool StillBefore(DATATYPE x, const TableAttr& t) {
-    return t.start < t.end ? x <= t.end : x >= t.end;
-}
-
 // The refusals of a table before anything is written; true when it may be written.
 bool TableAllowed(const TableAttr& t) {
     const TableRows r = CountTableRows(t);
@@ -124,12 +120,9 @@ bool PutTable(std::FILE* f, int modelId, const TableAttr& t) {
     const CFParam p = ModelParam(modelId);
     Writer w(f);
     const long rows = CountTableRows(t).rows;
-    DATATYPE x = t.start;
-    for (long i = 0; i < rows && StillBefore(x, t); ++i) {
+    for (long i = 0; i < rows; ++i) {
+        const DATATYPE x = TableX(t, i, rows);
         w << FormatFixed(x) << t.separator << ValueText(p, x) << '\n';
-        const DATATYPE next = x + t.step;  // in DATATYPE: the rounding is the table's own
-        if (next == x) break;
-        x = next;
     }
     return w.Finish();
 }
@@ -315,22 +308,43 @@ TableCheck CheckTableFields(const TableFields& f, TableAttr& t) {
     return c;
 }
 
+// How far from a row the end may lie and still be that row: a few units of rounding of the
+// quotient (end - start) / step.
+Extended RowTolerance(Extended n) {
+    return 4 * Extended(std::numeric_limits<DATATYPE>::epsilon()) * std::max(Extended(1), std::fabs(n));
+}
+
 TableRows CountTableRows(const TableAttr& t) {
     TableRows r;
-    DATATYPE x = t.start;
-    while (StillBefore(x, t)) {
-        if (++r.rows > kMaxTableRows) return r;
-        // In float, x += step stops moving once step is below half the spacing of x (0 to 100
-        // by 1e-6 sticks at x = 32): the table would never end.
-        const DATATYPE next = x + t.step;
-        if (next == x) {
+    const Extended n = (Extended(t.end) - Extended(t.start)) / Extended(t.step);
+    if (!(n >= 0) || n >= kMaxTableRows) {  // a step away from the end never reaches it
+        r.rows = kMaxTableRows + 1;
+        return r;
+    }
+    long k = static_cast<long>(std::floor(n));
+    if (n - static_cast<Extended>(k) >= 1 - RowTolerance(n)) ++k;  // the end within rounding of row k + 1
+    r.rows = k + 1;
+    if (r.rows > kMaxTableRows) return r;
+    // Rows that round to one DATATYPE value: the step is too small for x there, and the table
+    // would repeat x (in float, 16777216 + 1 is 16777216).
+    for (long i = 1; i < r.rows; ++i) {
+        const DATATYPE before = TableX(t, i - 1, r.rows);
+        if (TableX(t, i, r.rows) == before) {
             r.stuck = true;
-            r.stuckAt = x;
+            r.stuckAt = before;
             return r;
         }
-        x = next;
     }
     return r;
+}
+
+DATATYPE TableX(const TableAttr& t, long i, long rows) {
+    const DATATYPE x = static_cast<DATATYPE>(Extended(t.start) + static_cast<Extended>(i) * Extended(t.step));
+    // The last row is the end itself when it lies within rounding of it.
+    if (i == rows - 1 && std::fabs(Extended(x) - Extended(t.end)) <=
+                             RowTolerance(static_cast<Extended>(i)) * std::fabs(Extended(t.step)))
+        return t.end;
+    return x;
 }
 
 int WriteTable(std::FILE* out, int modelId, const TableAttr& t) {

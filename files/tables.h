@@ -81,15 +81,18 @@ TableCheck CheckTableFields(const TableFields& f, TableAttr& t);
 // value) or kStepAway ((end - start) and step not of one sign, end = start included).
 int CheckTableStep(DATATYPE start, DATATYPE end, DATATYPE step);
 
-// Rows the table of t has: x = start, start + step, ... (added in DATATYPE) while x has not
-// passed end. stuck is set when x + step == x before the end is passed, since then the table
-// would never end; counting stops after kMaxTableRows + 1 rows.
+// Rows the table of t has: row i is at x = start + i step (formed wide, rounded once), for every
+// i whose x has not passed end; the end itself is a row when it lies within rounding of one. A
+// step pointing away from the end, or more than kMaxTableRows rows, gives kMaxTableRows + 1.
+// stuck is set when two rows round to the same x (the step is too small for x there).
 struct TableRows {
     long rows = 0;
     bool stuck = false;
     DATATYPE stuckAt = 0;  // the x that the step no longer moves
 };
 TableRows CountTableRows(const TableAttr& t);
+// The x of row i of a table of rows rows (the last one snapped to end within rounding).
+DATATYPE TableX(const TableAttr& t, long i, long rows);
 
 // Writes the table of the model of modelId to path: per row x, the separator, the model's value
 // at x or ERR when it cannot be computed there, LF. A table that would never end or that has

@@ -125,11 +125,48 @@ TEST(WriteTable, StuckFloatLoopIsRefusedBeforeWritingFloatOnly) {
     const TableRows r = CountTableRows(stuck);
     EXPECT_TRUE(r.stuck);
     EXPECT_EQ(r.stuckAt, 16777216);
-    EXPECT_EQ(r.rows, 1);
+    EXPECT_EQ(r.rows, 85);  // the rows it would have had
     EXPECT_EQ(WriteTable("stuck.tab", 500, stuck), 0);
     EXPECT_TRUE(test::Host().saw(Message(kTableCaption, "The step is too small for x = 1.67772e+07")));
     EXPECT_FALSE(fs::exists("slow.tab"));
     EXPECT_FALSE(fs::exists("stuck.tab"));
+}
+
+// Row i is at start + i step, so no rounding accumulates, and the end is a row when it lies
+// within rounding of one.
+TEST(WriteTable, RowsByIndexReachTheEnd) {
+    struct Case {
+        TableAttr t;
+        long rows;
+        long row;  // one row in the middle
+        double x;  // and its x
+    };
+    const Case cases[] = {
+        {{0, 1, DATATYPE(0.1), '\t'}, 11, 3, 0.3},
+        {{0, 100, DATATYPE(0.01), '\t'}, 10001, 5000, 50},
+        {{0, 1, DATATYPE(0.25), '\t'}, 5, 2, 0.5},
+        {{1, 0, DATATYPE(-0.5), '\t'}, 3, 1, 0.5},
+        {{0, DATATYPE(0.95), DATATYPE(0.1), '\t'}, 10, 9, 0.9},  // the end between two rows
+        {{-1, 1, DATATYPE(0.2), '\t'}, 11, 5, 0},
+    };
+    for (const Case& c : cases) {
+        const TableRows r = CountTableRows(c.t);
+        EXPECT_FALSE(r.stuck);
+        ASSERT_EQ(r.rows, c.rows) << c.t.start << " to " << c.t.end << " by " << c.t.step;
+        EXPECT_EQ(TableX(c.t, 0, r.rows), c.t.start);
+        EXPECT_NEAR(TableX(c.t, c.row, r.rows), c.x, 1e-6) << c.t.end;
+        const DATATYPE last = TableX(c.t, r.rows - 1, r.rows);
+        if (c.rows != 10) {
+            EXPECT_EQ(last, c.t.end) << c.t.start << " to " << c.t.end;
+        } else {
+            EXPECT_NEAR(last, 0.9, 1e-6);
+        }
+    }
+    FitLine();
+    ASSERT_EQ(WriteTable("tenths.tab", 500, TableAttr{0, 1, DATATYPE(0.1), '\t'}), 1);
+    const std::string text = test::ReadTextFile("tenths.tab");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+    EXPECT_NE(text.find("\n1.000000\t"), std::string::npos) << text;
 }
 
 TEST(WriteTable, MoreThanAMillionRowsIsRefusedWithAMessage) {
