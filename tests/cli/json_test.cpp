@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -182,6 +183,59 @@ TEST_F(CliJson, UnreadableSettingsValuesReadAsTheirDefaultsWithAWarning) {
     EXPECT_TRUE(Has(r.err, "warning: s.ini holds NonlinearTolerance=abc, which is no number")) << r.err;
     EXPECT_TRUE(Has(r.err, "MaxIterations=-")) << r.err;
     EXPECT_TRUE(Has(r.out, "tolerance of 1e-06 in")) << r.out;
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(CliUserModels, ASavedModelIsFittedByNameAndADuplicateNeedsReplace) {
+    test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n3 7\n");
+    ASSERT_EQ(test::RunCli({"usermodels", "save", "Line", "a+b*x"}).status, 0);
+    const auto again = test::RunCli({"usermodels", "save", "Line", "a*x"});
+    EXPECT_EQ(again.status, 2);
+    EXPECT_TRUE(Has(again.err, "a user model called Line is stored already; --replace replaces it"))
+        << again.err;
+    const auto fit = test::RunCli({"fit", "line.dat", "--model", "533", "--user", "Line", "--json"});
+    ASSERT_EQ(fit.status, 0) << fit.err;
+    const Json j = Parsed(fit);
+    ASSERT_EQ(j["coefficients"].array.size(), 2u);
+    EXPECT_NEAR(j["coefficients"][1].number, 2, 1e-3);
+
+    ASSERT_EQ(test::RunCli({"usermodels", "save", "Line", "a*x^b", "--replace"}).status, 0);
+    const auto list = test::RunCli({"usermodels", "list"});
+    EXPECT_EQ(list.out, "Line\ta*x^b\n");
+    const auto missing = test::RunCli({"fit", "line.dat", "--model", "533", "--user", "Nobody"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Has(missing.err, "no stored user model is called Nobody")) << missing.err;
+    EXPECT_EQ(test::RunCli({"fit", "line.dat", "--model", "500", "--user", "Line"}).status, 2);
+}
+
+TEST(CliUserModels, OnlyTheDefaultSettingsFolderIsEverCreated) {
+    const auto r = test::RunCli({"usermodels", "save", "Line", "a+b*x", "--settings", "new/dir/s.ini"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "only the default settings folder is ever created")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists("new"));
+    // A missing file in a folder that exists is created.
+    ASSERT_EQ(test::RunCli({"usermodels", "save", "Line", "a+b*x", "--settings", "s.ini"}).status, 0);
+    EXPECT_TRUE(Has(test::ReadTextFile("s.ini"), "Line,a+b*x"));
+}
+
+TEST(CliColumns, OtherColumnsAndCsvThroughTheOneReader) {
+    test::WriteTextFile("three.dat", "t a b\n1 2 3\n2 4 5\n3 6 7\n");
+    const Json i = Parsed(test::RunCli({"info", "three.dat", "--columns", "3,1", "--json"}));
+    EXPECT_EQ(i["minX"].number, 3);
+    EXPECT_EQ(i["maxY"].number, 3);
+    test::WriteTextFile("data.csv", "time,temp\n\"1\",\"2.5\"\n2,3.5\n");
+    const Json c = Parsed(test::RunCli({"info", "data.csv", "--csv", "--columns", "temp,time", "--json"}));
+    EXPECT_EQ(c["nPoints"].number, 2);
+    EXPECT_EQ(c["minX"].number, 2.5);
+    EXPECT_EQ(test::RunCli({"info", "three.dat", "--columns", "a,b"}).status, 2);  // names need --csv
+    EXPECT_EQ(test::RunCli({"info", "three.dat", "--columns", "0,1"}).status, 2);
+    EXPECT_EQ(test::RunCli({"info", "three.dat", "--columns", "1"}).status, 2);
+    EXPECT_EQ(test::RunCli({"models", "--csv"}).status, 2);
 }
 
 }  // namespace

@@ -417,3 +417,112 @@ TEST(DataFileLocale, GermanLocaleKeepsPointDecimals) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+struct OptionCase {
+    const char* name;
+    std::string text;
+    ReadOptions options;
+    std::vector<Point> points;
+    std::string refusal;  // empty when it opens
+};
+
+ReadOptions Columns(int x, int y) {
+    ReadOptions o;
+    o.xColumn = x;
+    o.yColumn = y;
+    return o;
+}
+ReadOptions Csv(int x = 1, int y = 2) {
+    ReadOptions o = Columns(x, y);
+    o.csv = true;
+    return o;
+}
+ReadOptions CsvNamed(const char* x, const char* y) {
+    ReadOptions o = Csv();
+    o.xName = x;
+    o.yName = y;
+    return o;
+}
+ReadOptions DecimalComma(bool csv) {
+    ReadOptions o;
+    o.csv = csv;
+    o.decimalComma = true;
+    return o;
+}
+
+const OptionCase kOptionCases[] = {
+    {"ThirdAndFirstColumns", "t a b\n1 2 3\n4 5 6 junk\n", Columns(3, 1), {{3, 1}, {6, 4}}},
+    {"ColumnBeyondTheLine",
+     "1 2 3\n4 5\n",
+     Columns(3, 1),
+     {},
+     "Line 2: \"4 5\" holds fewer than three numbers."},
+    {"QuotedCsvWithHeader", "\"x\",\"y\"\r\n\"1\",\"2.5\"\r\n\"2\",\"3.5\"\r\n", Csv(), {{1, 2.5}, {2, 3.5}}},
+    {"CsvWithoutHeader", "1,2\n3,4\n", Csv(), {{1, 2}, {3, 4}}},
+    {"CsvBomAndCr",
+     "\xEF\xBB\xBF"
+     "x,y\r1,2\r3,4\r",
+     Csv(),
+     {{1, 2}, {3, 4}}},
+    {"CsvColumnsByName",
+     "time,\"temp, C\",dose\n1,20,5\n2,22,6\n",
+     CsvNamed("dose", "temp, C"),
+     {{5, 20}, {6, 22}}},
+    {"CsvColumnsByNumber", "a,b,c\n1,2,3\n", Csv(3, 1), {{3, 1}}},
+    {"CsvQuotedLineBreakKeepsLineNumbers",
+     "\"a\nb\",y\n1,2\nx,3\n",
+     Csv(),
+     {},
+     "Line 4: field 1 (\"x\") is not a number."},
+    {"CsvMissingName",
+     "a,b\n1,2\n",
+     CsvNamed("a", "c"),
+     {},
+     "The header row has no column named \"c\" (it has a, b)."},
+    {"CsvShortRecord",
+     "a,b,c\n1,2,3\n4,5\n",
+     Csv(1, 3),
+     {},
+     "Line 3: \"4\"... holds 2 fields, fewer than column 3 needs."},
+    {"CsvNaIsNoNumber", "x,y\n1,2\n2,NA\n", Csv(), {}, "Line 3: field 2 (\"NA\") is not a number."},
+    {"CsvBlankLinesSkipped", "x,y\n\n1,2\n\n", Csv(), {{1, 2}}},
+    {"DecimalCommaCsv", "a;b\n1;2,5\n-0,5;1e3\n", DecimalComma(true), {{1, 2.5}, {-0.5, 1000}}},
+    {"DecimalCommaPlain", "1;2,5\n3 4,25\n", DecimalComma(false), {{1, 2.5}, {3, 4.25}}},
+    {"CommaWithoutTheOptionSeparates", "1;2,5\n", ReadOptions{}, {{1, 2}}},
+};
+
+class DataFileOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(DataFileOptions, ReadsTheColumnsAndFormatsAsked) {
+    const OptionCase& c = GetParam();
+    test::WriteTextFile("case.txt", c.text);
+    DataPoints points;
+    const int n = ReadPoints("case.txt", points, kMaxPoints, c.options);
+    if (!c.refusal.empty()) {
+        EXPECT_EQ(n, -1);
+        ASSERT_FALSE(test::Host().messages.empty());
+        EXPECT_EQ(test::Host().messages.back(), c.refusal);
+        EXPECT_EQ(OpenDocument("case.txt", false, c.options), 0);
+        return;
+    }
+    ASSERT_EQ(n, static_cast<int>(c.points.size()))
+        << (test::Host().messages.empty() ? "" : test::Host().messages.back());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(points.x[i], static_cast<DATATYPE>(c.points[i].x)) << "row " << i;
+        EXPECT_EQ(points.y[i], static_cast<DATATYPE>(c.points[i].y)) << "row " << i;
+    }
+    // Opened through the document, and saved afterwards in the program's own format.
+    ASSERT_EQ(OpenDocument("case.txt", false, c.options), 1);
+    ASSERT_EQ(WriteFile("saved.dat"), 0);
+    EXPECT_EQ(ScanFile("saved.dat"), n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, DataFileOptions, ::testing::ValuesIn(kOptionCases), [](const auto& p) {
+    return std::string(p.param.name);
+});
+
+}  // namespace
+}  // namespace velmora
