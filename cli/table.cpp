@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/output.h"
+#include "commands/quickcalc.h"
 #include "core/catalogue.h"
 #include "core/resources.h"
 #include "files/tables.h"
@@ -59,7 +61,32 @@ int Table(const Args& a, HeadlessHost& headless) {
         return Fail(kExitUsage, ModelParam(id).name + " has no curve to tabulate");
     }
     auto o = a.options.find("-o");
-    return Status(o == a.options.end() ? WriteTable(stdout, id, t) : WriteTable(o->second, id, t), a);
+    if (!a.json)
+        return Status(o == a.options.end() ? WriteTable(stdout, id, t) : WriteTable(o->second, id, t), a);
+    // --json: the file written and its rows, or without -o the rows themselves (null where the
+    // model has no value).
+    const TableRows r = CountTableRows(t);
+    if (o != a.options.end()) {
+        if (const int rc2 = Status(WriteTable(o->second, id, t), a)) return rc2;
+    } else if (r.stuck || r.rows > kMaxTableRows) {
+        return Status(WriteTable(stdout, id, t), a);  // refused with its message, nothing written
+    }
+    const CFParam p = ModelParam(id);
+    TheRunReport().jsonPrinted = true;
+    std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}";
+    if (o != a.options.end()) {
+        std::cout << ", \"file\": " << JsonString(o->second) << ", \"rows\": " << r.rows << "}\n";
+        return kExitOk;
+    }
+    std::cout << ", \"rows\": [";
+    for (long i = 0; i < r.rows; ++i) {
+        const DATATYPE x = TableX(t, i, r.rows);
+        const CalcResult v = QuickCalcValue(id, x);
+        std::cout << (i ? ", " : "") << "{\"x\": " << Num(x) << ", \"y\": " << (v.ok ? Num(v.value) : "null")
+                  << "}";
+    }
+    std::cout << "]}\n";
+    return kExitOk;
 }
 
 int Export(const Args& a, HeadlessHost& headless) {
@@ -68,18 +95,29 @@ int Export(const Args& a, HeadlessHost& headless) {
     if (!SeparatorOption(a, e.separator, rc)) return rc;
     e.putCoefficients = a.flags.count("--no-coefficients") ? 0 : 1;
     e.putStatistics = a.flags.count("--no-statistics") ? 0 : 1;
+    auto o = a.options.find("-o");
+    // --json: the export is a spreadsheet's text, so it goes to its file and the object says so.
+    if (a.json && o == a.options.end()) return UsageError("export --json writes the export file to -o OUT");
     int id = 0;
     if ((rc = FitModel(a, headless, id))) return rc;
     e.model = static_cast<int16_t>(id);
-    auto o = a.options.find("-o");
-    return Status(o == a.options.end() ? WriteExportFile(stdout, e) : WriteExportFile(o->second, e), a);
+    if (!a.json)
+        return Status(o == a.options.end() ? WriteExportFile(stdout, e) : WriteExportFile(o->second, e), a);
+    if (const int rc2 = Status(WriteExportFile(o->second, e), a)) return rc2;
+    TheRunReport().jsonPrinted = true;
+    std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(ModelParam(id).name)
+              << "}, \"file\": " << JsonString(o->second) << "}\n";
+    return kExitOk;
 }
 
 const CommandRegistration kTable(
     {"table",
      40,
      "  table FILE --model ID --start X --end X --step H [--sep tab|space|comma] [-o OUT]\n"
-     "                                       the fitted model's values from X to X by H\n",
+     "                                       the fitted model's values from X to X by H (row i at\n"
+     "                                       X + i H; the end included within rounding); --json:\n"
+     "                                       {\"model\", \"file\", \"rows\": n}, or without -o\n"
+     "                                       \"rows\": [{\"x\", \"y\"}, ...]\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--start", "--end", "--step", "--sep", "-o"},
      Table});
 const CommandRegistration kExport(
@@ -88,7 +126,8 @@ const CommandRegistration kExport(
      "  export FILE --model ID [--sep tab|space|comma] [--no-coefficients] [--no-statistics]\n"
      "         [-o OUT]                      the fitted model, its statistics and the data with\n"
      "                                       its values, for a spreadsheet; both take fit's\n"
-     "                                       --degree, --tension, --guess and --expr\n",
+     "                                       --degree, --tension, --guess and --expr; --json needs\n"
+     "                                       -o and gives {\"model\", \"file\"}\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--sep", "-o"},
      Export,
      {"--no-coefficients", "--no-statistics"}});

@@ -57,6 +57,10 @@ TEST_F(CliJson, EveryCommandGivesOneObjectOnSuccess) {
         {with({"integrate"}, {"--from", "0", "--to", "1"}), {"model", "from", "to", "integral", "converged"}},
         {with({"solve"}, {"--y", "3"}), {"model", "y", "x0", "x"}},
         {{"info", "line.dat", "--json"}, {"nPoints", "minX", "maxY", "memoryUsed", "skippedLines"}},
+        {with({"table"}, {"--start", "0", "--end", "1", "--step", "0.5"}), {"model", "rows"}},
+        {with({"table"}, {"--start", "0", "--end", "1", "--step", "0.5", "-o", "t.tab"}),
+         {"model", "file", "rows"}},
+        {with({"export"}, {"-o", "e.txt"}), {"model", "file"}},
         {{"scout", "line.dat", "--families", "linear", "--json"}, {"best", "ranking"}},
         {{"groups", "line.dat", "--families", "linear", "--json"}, {"fitted", "failed"}},
         {{"usermodels", "list", "--json"}, {"userModels"}},
@@ -76,6 +80,10 @@ TEST_F(CliJson, EveryCommandGivesOneObjectOnSuccess) {
     EXPECT_EQ(v["model"]["id"].number, 500);
     const Json s = Parsed(test::RunCli(with({"solve"}, {"--y", "3"})));
     EXPECT_NEAR(s["x"].number, 1, 1e-5);
+    const Json t = Parsed(test::RunCli(with({"table"}, {"--start", "0", "--end", "1", "--step", "0.5"})));
+    ASSERT_EQ(t["rows"].array.size(), 3u);
+    EXPECT_EQ(t["rows"][2]["x"].number, 1);
+    EXPECT_EQ(t["rows"][2]["y"].number, 3);
     const Json i = Parsed(test::RunCli({"info", "line.dat", "--json"}));
     EXPECT_EQ(i["skippedLines"].number, 1);  // the heading
     const Json models = Parsed(test::RunCli({"models", "--json"}));
@@ -105,6 +113,10 @@ TEST_F(CliJson, EveryFailureGivesTheErrorObject) {
         {{"frobnicate", "--json"}, 2, -1, "unknown command frobnicate"},
         {{"usermodels", "delete", "Nobody", "--json"}, 2, -1, "no stored user model is called Nobody"},
         {{"models", "--bogus", "--json"}, 2, -1, "unknown option --bogus"},
+        {{"export", "line.dat", "--model", "500", "--json"},
+         2,
+         -1,
+         "export --json writes the export file to -o"},
     };
     for (const Case& c : cases) {
         const auto r = test::RunCli(c.args);
