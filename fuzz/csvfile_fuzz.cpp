@@ -12,16 +12,6 @@
 #include "files/datafile.h"
 #include "fuzz/fuzzsupport.h"
 
-namespace velmora {
-namespace {
-
-bool SameBits(DATATYPE a, DATATYPE b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-}  // namespace
-}  // namespace velmora
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace velmora;
     if (size == 0) return 0;
@@ -67,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ReadPoints(out, back, kMaxPoints) == n, fuzz::ReadBytes(out));
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        FUZZ_CHECK(SameBits(back.x[k], points.x[k]) && SameBits(back.y[k], points.y[k]),
+        FUZZ_CHECK(fuzz::SameBits(back.x[k], points.x[k]) && fuzz::SameBits(back.y[k], points.y[k]),
                    "row " + std::to_string(i));
     }
     return 0;

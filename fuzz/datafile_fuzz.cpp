@@ -12,16 +12,6 @@
 #include "files/datafile.h"
 #include "fuzz/fuzzsupport.h"
 
-namespace velmora {
-namespace {
-
-bool SameBits(DATATYPE a, DATATYPE b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-}  // namespace
-}  // namespace velmora
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace velmora;
     HeadlessHost& h = fuzz::FreshHost();
@@ -53,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ReadPoints(out, back, kMaxPoints) == n, fuzz::ReadBytes(out));
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        FUZZ_CHECK(SameBits(back.x[k], curveFit.x()[i]) && SameBits(back.y[k], curveFit.y()[i]),
+        FUZZ_CHECK(fuzz::SameBits(back.x[k], curveFit.x()[i]) && fuzz::SameBits(back.y[k], curveFit.y()[i]),
                    "row " + std::to_string(i));
     }
 
@@ -63,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(curveFit.nPoints == n, "");
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        FUZZ_CHECK(SameBits(xs[k], curveFit.x()[i]) && SameBits(ys[k], curveFit.y()[i]),
+        FUZZ_CHECK(fuzz::SameBits(xs[k], curveFit.x()[i]) && fuzz::SameBits(ys[k], curveFit.y()[i]),
                    "row " + std::to_string(i));
     }
     FUZZ_CHECK(h.messages.empty(), h.messages.front());

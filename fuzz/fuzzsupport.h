@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "headless/headlesshost.h"
@@ -25,6 +26,12 @@ void WriteBytes(const std::string& path, const void* data, std::size_t size);
 std::string ReadBytes(const std::string& path);
 
 // A property of the program does not hold: print what and abort, so that libFuzzer keeps the input.
+// The two values have the same bits (a read back must give exactly what was written).
+template <class T>
+bool SameBits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 [[noreturn]] void Fail(const char* what, const std::string& detail = {});
 
 }  // namespace velmora::fuzz
