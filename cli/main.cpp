@@ -136,6 +136,12 @@ int Run(int argc, char** argv, HeadlessHost& headless, Args& a) {
         std::cout << UsageText(a.command);
         return kExitOk;
     }
+    if (a.version && a.json) {
+        TheRunReport().jsonPrinted = true;
+        std::cout << "{\"version\": " << JsonString(VELMORA_VERSION)
+                  << ", \"precision\": " << (GetPrecision() ? "\"single\"" : "\"double\"") << "}\n";
+        return kExitOk;
+    }
     if (a.version) {
         std::cout << "velmora-cli " << VELMORA_VERSION
                   << (GetPrecision() ? " (single precision)" : " (double precision)") << "\n";

@@ -86,6 +86,8 @@ TEST_F(CliJson, EveryCommandGivesOneObjectOnSuccess) {
     EXPECT_EQ(t["rows"][2]["y"].number, 3);
     const Json i = Parsed(test::RunCli({"info", "line.dat", "--json"}));
     EXPECT_EQ(i["skippedLines"].number, 1);  // the heading
+    const Json version = Parsed(test::RunCli({"--version", "--json"}));
+    EXPECT_EQ(version["precision"].string, GetPrecision() ? "single" : "double");
     const Json models = Parsed(test::RunCli({"models", "--json"}));
     ASSERT_EQ(models.kind, Json::kArray);
     EXPECT_EQ(models.array.size(), 39u);
