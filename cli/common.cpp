@@ -35,6 +35,7 @@
 #include "platform/paths.h"
 #include "usermodel/parser.h"
 #include "usermodel/usermod.h"
+#include "usermodel/warnings.h"
 
 namespace velmora::cli {
 
@@ -254,6 +255,9 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
         if (expr.size() > static_cast<std::size_t>(kMaxExpressionLength))
             return UsageError("--expr takes at most " + std::to_string(kMaxExpressionLength) + " characters");
         if (CheckUserModelText(expr) != 0) return kExitUsage;
+        // Readings that differ from what is usually meant: said, not refused.
+        for (const std::string& w : ExpressionWarnings(expr))
+            std::cerr << "velmora-cli: warning: " << w << "\n";
     } else if (id == kUserModelId) {
         return UsageError("the user model needs --expr EXPR or --user NAME");
     }

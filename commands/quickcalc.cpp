@@ -217,7 +217,9 @@ CalcResult AnalyzeDerivative(int id, DATATYPE x) {
     const CFParam p = ModelParam(id);
     try {
         ClearFPFlags();
-        return Succeeded(Checked(DiffRE(x, p.eval)));
+        // The data's x range sets the scale of the step and of the error bound.
+        const auto span = static_cast<DATATYPE>(Extended(curveFit.maxX) - curveFit.minX);
+        return Succeeded(Checked(DiffRE(x, p.eval, span)));
     } catch (const ErrorInfo& e) {
         ClearFPFlags();
         return Failed(e, id);

@@ -126,6 +126,14 @@ int DirectFit(CurveFit& cf, int id, int degree) {
             EndSingleFitBusy();
             return 0;
         }
+        if (result == kRegressionUnsound) {
+            if (!batchMode)
+                host->messageBox(LoadString(kStrModelNameBase + id),
+                                 LoadString(kStrRegressionUnsound),
+                                 MB_OK | MB_ICONEXCLAMATION);
+            EndSingleFitBusy();
+            return 1;
+        }
         if (result == ML_STOPPED) ThrowError(kErrStopped);
         if (result == ML_CANCELLED) ThrowError(busyState == 2 ? kErrBatchCancelled : kErrStopped);
         // Any other code: a failure; the busy state is left here too, or the program stays busy.

@@ -1,5 +1,8 @@
 #include "core/linlib.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "errors/error.h"
@@ -26,8 +29,113 @@ bool HasDistinctX(const MARQLEVDATA* d, int k) {
     return static_cast<int>(seen.size()) >= k;
 }
 
+using E = Extended;
+
+// What the normal equations may lose against the orthogonal solution of the same problem, as a
+// share of its SSE, before that solution replaces theirs.
+constexpr E kSseTolerance = sizeof(DATATYPE) == sizeof(float) ? 1e-3 : 1e-9;
+// What the stored form of the orthogonal solution (its coefficients in powers of x, rounded to
+// DATATYPE and evaluated as the model evaluates) may lose before the fit is refused: a percent in
+// float; in double a millionth, which keeps about seven digits of the curve.
+constexpr E kHoldTolerance = sizeof(DATATYPE) == sizeof(float) ? 1e-2 : 1e-6;
+
+// The model's value as its evaluator forms it: the line and the parabola in Extended, rounded
+// once; the polynomial by Horner's scheme in DATATYPE.
+E PolyValue(const DATATYPE* c, int k, DATATYPE x) {
+    if (k == 2) return static_cast<DATATYPE>(E(c[1]) * x + c[0]);
+    if (k == 3) return static_cast<DATATYPE>(E(c[1]) * x + c[0] + E(c[2]) * x * x);
+    DATATYPE b = c[k - 1];
+    for (int i = k - 2; i >= 0; --i) b = static_cast<DATATYPE>(E(c[i]) + E(x) * b);
+    return b;
+}
+
+// Σ (y − f(x))² of the stored coefficients c, in Extended; not finite where f overflows.
+E StoredSse(const MARQLEVDATA* d, const DATATYPE* c, int k) {
+    E sse = 0;
+    for (int i = 0; i < d->nPoints; ++i) {
+        const E r = E(d->y[i]) - PolyValue(c, k, d->x[i]);
+        sse += r * r;
+    }
+    return sse;
+}
+
+// Least squares by Householder QR of the Vandermonde matrix of t = (x − centre) / halfRange, in
+// Extended: coefficients in powers of t, and the SSE of that solution, the reference the stored
+// forms are held to. False when the matrix is rank-deficient at the resolution of Extended.
+bool OrthogonalFit(const MARQLEVDATA* d, int k, E centre, E halfRange, std::vector<E>& a, E& sse) {
+    const int n = d->nPoints;
+    std::vector<E> V(static_cast<std::size_t>(n) * k), r(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const E t = (E(d->x[i]) - centre) / halfRange;
+        E p = 1;
+        for (int j = 0; j < k; ++j, p *= t) V[static_cast<std::size_t>(i) * k + j] = p;
+        r[static_cast<std::size_t>(i)] = d->y[i];
+    }
+    auto at = [&](int i, int j) -> E& { return V[static_cast<std::size_t>(i) * k + j]; };
+    std::vector<E> diag(static_cast<std::size_t>(k));
+    E largest = 0;
+    for (int j = 0; j < k; ++j) {
+        E norm = 0;
+        for (int i = j; i < n; ++i) norm += at(i, j) * at(i, j);
+        norm = std::sqrt(norm);
+        largest = std::max(largest, norm);
+        if (!(norm > 64 * std::numeric_limits<E>::epsilon() * largest)) return false;
+        const E alpha = at(j, j) > 0 ? -norm : norm;
+        // v = column − alpha·e_j, kept in place; H = I − 2vvᵀ/vᵀv.
+        at(j, j) -= alpha;
+        E vv = 0;
+        for (int i = j; i < n; ++i) vv += at(i, j) * at(i, j);
+        for (int c = j + 1; c < k; ++c) {
+            E s = 0;
+            for (int i = j; i < n; ++i) s += at(i, j) * at(i, c);
+            s = 2 * s / vv;
+            for (int i = j; i < n; ++i) at(i, c) -= s * at(i, j);
+        }
+        E s = 0;
+        for (int i = j; i < n; ++i) s += at(i, j) * r[static_cast<std::size_t>(i)];
+        s = 2 * s / vv;
+        for (int i = j; i < n; ++i) r[static_cast<std::size_t>(i)] -= s * at(i, j);
+        diag[static_cast<std::size_t>(j)] = alpha;
+    }
+    a.assign(static_cast<std::size_t>(k), 0);
+    for (int j = k - 1; j >= 0; --j) {
+        E s = r[static_cast<std::size_t>(j)];
+        for (int c = j + 1; c < k; ++c) s -= at(j, c) * a[static_cast<std::size_t>(c)];
+        a[static_cast<std::size_t>(j)] = s / diag[static_cast<std::size_t>(j)];
+    }
+    sse = 0;
+    for (int i = k; i < n; ++i) sse += r[static_cast<std::size_t>(i)] * r[static_cast<std::size_t>(i)];
+    return std::isfinite(sse);
+}
+
+// The coefficients of Σ a_j t^j, t = (x − centre) / halfRange, in powers of x, rounded to DATATYPE:
+// each t^j expanded by the binomial theorem.
+void ToPowerBasis(const std::vector<E>& a, E centre, E halfRange, DATATYPE* c) {
+    const int k = static_cast<int>(a.size());
+    std::vector<E> b(static_cast<std::size_t>(k), 0), row(static_cast<std::size_t>(k), 0);
+    row[0] = 1;  // (x − centre)^j, coefficients in powers of x
+    E scale = 1;
+    for (int j = 0; j < k; ++j) {
+        for (int i = 0; i <= j; ++i)
+            b[static_cast<std::size_t>(i)] +=
+                a[static_cast<std::size_t>(j)] * row[static_cast<std::size_t>(i)] / scale;
+        // row ← row · (x − centre)
+        for (int i = j + 1; i > 0; --i)
+            if (i < k)
+                row[static_cast<std::size_t>(i)] =
+                    row[static_cast<std::size_t>(i) - 1] - centre * row[static_cast<std::size_t>(i)];
+        row[0] = -centre * row[0];
+        scale *= halfRange;
+    }
+    for (int i = 0; i < k; ++i) c[i] = static_cast<DATATYPE>(b[static_cast<std::size_t>(i)]);
+}
+
 // Normal equations for k unknowns: power sums S[j] = sum x^j, A[r][c] = S[r+c],
 // A[r][k] = sum y x^r, solved by Gauss-Jordan. Sums accumulate in DATATYPE, points in row order.
+// Their result is held to the orthogonal solution of the same problem: where its SSE exceeds that
+// one's by more than kSseTolerance, the orthogonal coefficients are stored instead, and where
+// even they, rounded to DATATYPE in powers of x, miss it so, the fit is refused
+// (kRegressionUnsound, params untouched).
 int Regression(MARQLEVDATA* d, int k) {
     d->callback(d, CB_START);
     // CB_FINISH on every way out, an ErrorInfo passing through included.
@@ -54,9 +162,45 @@ int Regression(MARQLEVDATA* d, int k) {
     CheckFPFlags();
     if (int stop = d->callback(d, CB_ITERATION)) return stop;
 
-    if (SolveMatrix(A.data(), k) != 0) ThrowError(kErrDivideByZero);
-    CheckFPFlags();
-    for (int r = 0; r < k; ++r) d->params[r] = A[static_cast<std::size_t>(r)];
+    const bool solved = SolveMatrix(A.data(), k) == 0;
+    ClearFPFlags();  // a fault of the solve or of the checks below is judged by the SSE
+
+    DATATYPE lo = d->x[0], hi = d->x[0];
+    E ymax = 0;
+    for (int i = 0; i < d->nPoints; ++i) {
+        lo = std::min(lo, d->x[i]);
+        hi = std::max(hi, d->x[i]);
+        ymax = std::max(ymax, std::fabs(E(d->y[i])));
+    }
+    const E centre = (E(lo) + E(hi)) / 2, halfRange = (E(hi) - E(lo)) / 2;
+    std::vector<E> a;
+    E reference = 0;
+    if (!OrthogonalFit(d, k, centre, halfRange, a, reference)) {
+        // Rank-deficient even so: the normal equations' answer, or their failure, stands.
+        if (!solved) ThrowError(kErrDivideByZero);
+        CheckFPFlags();
+        for (int r = 0; r < k; ++r) d->params[r] = A[static_cast<std::size_t>(r)];
+        return 0;
+    }
+    // The SSE that the rounding of the data values to DATATYPE alone entails.
+    const E floor = d->nPoints * (4 * E(Limits::epsilon()) * ymax) * (4 * E(Limits::epsilon()) * ymax);
+    auto sseOf = [&](const DATATYPE* c) {
+        const E sse = StoredSse(d, c, k);
+        ClearFPFlags();
+        return std::isfinite(sse) ? sse : std::numeric_limits<E>::infinity();
+    };
+    const E normal = solved ? sseOf(A.data()) : std::numeric_limits<E>::infinity();
+    if (normal <= reference * (1 + kSseTolerance) + floor) {
+        for (int r = 0; r < k; ++r) d->params[r] = A[static_cast<std::size_t>(r)];
+        return 0;
+    }
+    // The orthogonal solution in powers of x, unless the normal equations' one is still closer.
+    std::vector<DATATYPE> orthogonal(static_cast<std::size_t>(k));
+    ToPowerBasis(a, centre, halfRange, orthogonal.data());
+    if (normal < sseOf(orthogonal.data())) std::copy(A.begin(), A.begin() + k, orthogonal.begin());
+    ClearFPFlags();
+    if (!(sseOf(orthogonal.data()) <= reference * (1 + kHoldTolerance) + floor)) return kRegressionUnsound;
+    std::copy(orthogonal.begin(), orthogonal.end(), d->params);
     return 0;
 }
 

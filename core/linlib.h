@@ -5,8 +5,15 @@
 
 namespace velmora {
 
+// Returned where no polynomial of DATATYPE coefficients in powers of x holds the least-squares
+// fit (params untouched): the caller says why and what helps.
+constexpr int kRegressionUnsound = 6;
+
 // 0 on success (d->params written), or the stop code the callback answered (params untouched).
-// A singular system fails with ErrorInfo code 1 and writes nothing.
+// A singular system fails with ErrorInfo code 1 and writes nothing. Where the normal equations
+// lose the fit (SSE above that of the orthogonal solution by more than 1e-3 relative in float,
+// 1e-9 in double) the orthogonal solution is stored; where even it cannot be held,
+// kRegressionUnsound.
 int LINEARREGRESSION(MARQLEVDATA* d);
 int QUADRATICREGRESSION(MARQLEVDATA* d);
 int POLYNOMIALREGRESSION(MARQLEVDATA* d, int m);

@@ -184,6 +184,11 @@ const std::map<int, const char*>& ResourceTable() {
          "The curve cannot be stored accurately enough: in its power form it would miss the "
          "data points by more than 1 percent of the largest y value. Translate the x values towards 0 "
          "(Scale/Translate on the Data menu) or use fewer points."},
+        // A regression whose coefficients cannot hold the least-squares fit in powers of x.
+        {73,
+         "The fit cannot be computed accurately enough: its coefficients in powers of x would "
+         "miss the least-squares curve, because the powers of x span too wide a range. Choose a "
+         "lower degree, or translate the x values towards 0 (Scale/Translate on the Data menu)."},
 
         // Model names (id + 500): the error dialog, the export list, the fit progress.
         {1000, "Linear"},

@@ -37,9 +37,10 @@ enum StringId : int {
     kStrModelNameComma = 68,
     kCapIntegration = 69,
     kStrIntegrationLimits = 70,
-    kStrPolynomialName = 1502,  // "%dth degree Polynomial Fit"
-    kStrModelNameBase = 1000,   // + model id: the model's display name
-    kStrProgramTitle = 10000,   // "Velmora 1.1 Curve Fitting"
+    kStrRegressionUnsound = 73,  // the powers of x cannot hold the fit (caption: the model's name)
+    kStrPolynomialName = 1502,   // "%dth degree Polynomial Fit"
+    kStrModelNameBase = 1000,    // + model id: the model's display name
+    kStrProgramTitle = 10000,    // "Velmora 1.1 Curve Fitting"
 };
 
 // Resource-module string id; empty when there is none.

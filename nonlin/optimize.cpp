@@ -102,6 +102,19 @@ DATATYPE ScaledCentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, 
     return Tested(static_cast<DATATYPE>((E(up) - E(down)) / (E(upper) - E(lower))));
 }
 
+// The test of Stationary on its sums: gradient Σ r·D_j, norm Σ D_j², step h_j, rr Σ r²,
+// rf Σ (r·f)².
+bool StationaryBy(int n, const E* gradient, const E* norm, const E* step, E rr, E rf) {
+    if (rr == 0) return true;
+    if (!(rr > 0)) return false;
+    const E eps = Limits::epsilon();
+    for (int j = 0; j < n; ++j) {
+        const E floor = kStationaryCosine * std::sqrt(rr * norm[j]) + 4 * eps * std::sqrt(rf) / step[j];
+        if (!(norm[j] > 0) || !(std::fabs(gradient[j]) <= floor)) return false;
+    }
+    return true;
+}
+
 // The step QuickDerivative takes for a parameter of value v.
 E QuickStep(DATATYPE v) {
     return StepUnsound(v, kQuickStep) ? kRelativeStep * std::fabs(E(v)) : kQuickStep;
@@ -135,14 +148,7 @@ bool Stationary(const MARQLEVDATA& data, const DATATYPE* params, DATATYPE* point
         }
         ThrowRaised();
     }
-    if (rr == 0) return true;
-    if (!(rr > 0)) return false;
-    const E eps = Limits::epsilon();
-    for (int j = 0; j < n; ++j) {
-        const E floor = kStationaryCosine * std::sqrt(rr * norm[j]) + 4 * eps * std::sqrt(rf) / step[j];
-        if (!(norm[j] > 0) || !(std::fabs(gradient[j]) <= floor)) return false;
-    }
-    return true;
+    return StationaryBy(n, gradient, norm, step, rr, rf);
 }
 
 // The change of S below which one step changes nothing S can resolve: tolerance, or a few units
@@ -225,10 +231,18 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
     std::copy(params, params + n, point);
     std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
 
+    // The parameters whose quick derivative needs a scaled step, decided once for all points
+    // (beyond 64 parameters every one takes the general path).
+    uint64_t scaled = n > 64 ? ~uint64_t{0} : 0;
+    for (int j = 0; j < n && j < 64; ++j)
+        if (StepUnsound(params[j], kQuickStep)) scaled |= uint64_t{1} << j;
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE x = data.x[i];
         const E residual = E(data.y[i]) - E(values ? values[i] : data.model(point, x));
-        for (int j = 0; j < n; ++j) quick[j] = QuickDerivativeInPlace(data.model, j, x, point);
+        for (int j = 0; j < n; ++j)
+            quick[j] = (scaled >> j) & 1
+                           ? QuickDerivativeInPlace(data.model, j, x, point)
+                           : CentralDifference(data.model, j, x, point, kQuickStep, kQuickDivisor);
         if (!quickMatrix)
             for (int j = 0; j < n; ++j) matrix[j] = ExtrapolatedDerivativeInPlace(data.model, j, x, point);
         for (int j = 0; j < n; ++j) {
@@ -292,6 +306,22 @@ int MARQLEV(MARQLEVDATA* data) {
         return ML_CANCELLED;
     }
 
+    const bool quickMatrix = data->quickDerivatives & 1;
+    // Stationary at params, from this iteration's normal system where its matrix holds the quick
+    // derivatives (no evaluation), else by a pass of its own.
+    auto StationaryAtParams = [&] {
+        if (!quickMatrix) return Stationary(*data, data->params, work.data(), sums.data());
+        E rr = 0, rf = 0;
+        for (int32_t i = 0; i < data->nPoints; ++i) {
+            const E f = fitted[static_cast<std::size_t>(i)];
+            const E r = E(data->y[i]) - f;
+            rr += r * r;
+            rf += (r * f) * (r * f);
+        }
+        for (int j = 0; j < n; ++j) sums[2 * n + j] = QuickStep(data->params[j]);
+        return StationaryBy(n, sums.data(), sums.data() + n, sums.data() + 2 * n, rr, rf);
+    };
+
     // Counted in int: the 16-bit field cannot hold maxIterations + 1 when the limit is 32767.
     for (int iteration = 1;; ++iteration) {
         data->iteration = static_cast<int16_t>(std::min(iteration, 32767));
@@ -302,6 +332,14 @@ int MARQLEV(MARQLEVDATA* data) {
         MarqlevNormalSystem(*data, data->params, lambda, A.data(), work.data(), fitted.data());
         // A failed solve is not examined: the step is what the first n entries hold (possibly
         // NaN), and the improvement test below rejects a step whose S is not a number.
+        // The gradient and the quick columns' norms at params, for the stationarity test of a
+        // rejected step: the right-hand side and the undamped diagonal, before the solve.
+        if (quickMatrix) {
+            for (int j = 0; j < n; ++j) {
+                sums[j] = A[static_cast<std::size_t>(j) * (n + 1) + n];
+                sums[n + j] = E(A[static_cast<std::size_t>(j) * (n + 1) + j]) / (1 + E(lambda));
+            }
+        }
         SolveMatrix(A.data(), n);
         for (int k = 0; k < n; ++k) trial[k] = static_cast<DATATYPE>(E(data->params[k]) + E(A[k]));
         CheckFPFlags();
@@ -325,8 +363,7 @@ int MARQLEV(MARQLEVDATA* data) {
             // A step that changes S by no more than S resolves (S_new not a number excepted) leaves
             // the fit where it is: at a stationary point that is the minimum, and the fit ends
             // converged with the parameters it has.
-            if (std::islessequal(E(sNew) - E(data->stdError), resolved) &&
-                Stationary(*data, data->params, work.data(), sums.data()))
+            if (std::islessequal(E(sNew) - E(data->stdError), resolved) && StationaryAtParams())
                 return finish(ML_CONVERGED);
             lambda = static_cast<DATATYPE>(std::min(E(lambda) * kLambdaFactor, kMaxLambda));
             CheckFPFlags();

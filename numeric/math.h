@@ -14,10 +14,13 @@ extern CurveFn rootFinderEval;
 // Clears the root finder's evaluator.
 void ResetRootFinderGlobals();
 
-// f'(x) by Richardson extrapolation of central differences (f(x+h) - f(x-h)) / 2h, starting at
-// h = 0.0001 and halving it, with the weights 4 and 3 in every column. Returns the first diagonal
-// entry that changes by less than 0.01 % relative to D[0][0], else D[4][4]. Faults of f propagate.
-DATATYPE DiffRE(DATATYPE x, DATATYPE (*f)(DATATYPE));
+// f'(x) by Richardson extrapolation of central differences (f(x+h) - f(x-h)) / (x⁺ − x⁻), halving
+// h, with the weights 4 and 3 in every column. The first step is 0.0001, or where larger a share
+// of the scale of x (span, the data's maxX − minX; max(|x|, 1) when span is 0) or some hundreds of
+// the spacings of x, so that the rounding of f and of x ± h cannot swamp the difference. Returns
+// the first diagonal entry that changes by at most tol·(|f'| + |f(x)| / scale), tol 1e-3 in float
+// and 1e-7 in double, else D[4][4]. Faults of f propagate.
+DATATYPE DiffRE(DATATYPE x, DATATYPE (*f)(DATATYPE), DATATYPE span = 0);
 
 // Newton's method for f(data, x) = 0 from x0, with the slope taken over x +- 1e-5; stops when a
 // step moves x by at most 1e-5 or after 500 steps (not reported). A zero slope throws the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/gqueue.h"
+#include "core/resources.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 #include "numeric/solvematrix.h"
@@ -74,9 +76,6 @@ const SingularCase kSingularCases[] = {
     {"PolynomialFourDistinctXForDegreeFour", 502, 4, {0, 1, 2, 3, 0, 1, 2, 3}, false},
     {"PolynomialOnePoint", 502, 3, {1}, false},
     {"LinearNoPoints", 500, 4, {}, false},
-    // Distinct x values that float rounding turns into a zero pivot.
-    {"LinearCloseLargeXFloatOnly", 500, 4, {8388608, 8388608, 8388608, 8388609}, true},
-    {"QuadraticCloseLargeXFloatOnly", 501, 4, {4096, 4096.25f, 4096.5f}, true},
 };
 
 class SingularSystem : public ::testing::TestWithParam<SingularCase> {};
@@ -105,6 +104,120 @@ TEST_P(SingularSystem, FailsWithDivideByZeroAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, SingularSystem, ::testing::ValuesIn(kSingularCases), [](const auto& row) {
     return std::string(row.param.name);
 });
+
+// Least squares of degree m in long double by Householder QR of the Vandermonde matrix of
+// t = (x − centre)/halfRange: the SSE the stored fit is held to, and the curve's values.
+struct Reference {
+    long double sse = 0;
+    std::vector<long double> a;  // in powers of t
+    long double centre = 0, half = 1;
+    long double operator()(long double x) const {
+        const long double t = (x - centre) / half;
+        long double v = 0;
+        for (std::size_t j = a.size(); j-- > 0;) v = v * t + a[j];
+        return v;
+    }
+};
+
+Reference LeastSquares(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y, int m) {
+    using L = long double;
+    const int n = static_cast<int>(x.size()), k = m + 1;
+    Reference ref;
+    const L lo = *std::min_element(x.begin(), x.end()), hi = *std::max_element(x.begin(), x.end());
+    ref.centre = (lo + hi) / 2;
+    ref.half = (hi - lo) / 2;
+    std::vector<std::vector<L>> V(n, std::vector<L>(k));
+    std::vector<L> r(y.begin(), y.end()), diag(k);
+    for (int i = 0; i < n; ++i) {
+        L p = 1;
+        for (int j = 0; j < k; ++j, p *= (x[i] - ref.centre) / ref.half) V[i][j] = p;
+    }
+    for (int j = 0; j < k; ++j) {
+        L norm = 0;
+        for (int i = j; i < n; ++i) norm += V[i][j] * V[i][j];
+        norm = std::sqrt(norm);
+        const L alpha = V[j][j] > 0 ? -norm : norm;
+        V[j][j] -= alpha;
+        L vv = 0;
+        for (int i = j; i < n; ++i) vv += V[i][j] * V[i][j];
+        for (int c = j + 1; c < k; ++c) {
+            L sum = 0;
+            for (int i = j; i < n; ++i) sum += V[i][j] * V[i][c];
+            for (int i = j; i < n; ++i) V[i][c] -= 2 * sum / vv * V[i][j];
+        }
+        L sum = 0;
+        for (int i = j; i < n; ++i) sum += V[i][j] * r[i];
+        for (int i = j; i < n; ++i) r[i] -= 2 * sum / vv * V[i][j];
+        diag[j] = alpha;
+    }
+    ref.a.assign(k, 0);
+    for (int j = k - 1; j >= 0; --j) {
+        L sum = r[j];
+        for (int c = j + 1; c < k; ++c) sum -= V[j][c] * ref.a[c];
+        ref.a[j] = sum / diag[j];
+    }
+    for (int i = k; i < n; ++i) ref.sse += r[i] * r[i];
+    return ref;
+}
+
+// Polynomials whose normal equations lose the fit: either the stored polynomial is the
+// least-squares one (SSE within 1 % in float, 1e-6 in double, of the long double reference) or
+// the fit is refused with the message that says why and what helps; never a wrong polynomial
+// reported as a success.
+TEST(PolynomialRegression, IllConditionedFitsAreRightOrRefused) {
+    const struct {
+        const char* name;
+        int id, degree;
+        double lo, hi;
+        int n;
+    } cases[] = {
+        {"line on x near 2^23", 500, 1, 8388608, 8388640, 8},
+        {"parabola on x near 4096", 501, 2, 4096, 4097, 9},
+        {"cubic on x in 1000..2000", 502, 3, 1000, 2000, 40},
+        {"degree 5 on x in 0..20", 502, 5, 0, 20, 41},
+        {"degree 8 on x in 0..40", 502, 8, 0, 40, 60},
+        {"degree 15 on 40 points", 502, 15, 0, 1, 40},
+        {"degree 10 on x in -9..-3", 502, 10, -9, -3, 82},
+    };
+    const double tol = sizeof(DATATYPE) == sizeof(float) ? 1e-2 : 1e-6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DATATYPE> x, y;
+        for (int i = 0; i < c.n; ++i) {
+            const double xi = c.lo + (c.hi - c.lo) * i / (c.n - 1);
+            const double t = (xi - c.lo) / (c.hi - c.lo);
+            x.push_back(static_cast<DATATYPE>(xi));
+            y.push_back(static_cast<DATATYPE>(5 + 3 * std::sin(4 * t) + 0.01 * std::cos(37.0 * i)));
+        }
+        test::LoadPoints(x, y);
+        test::Host().beginCommand();
+        polyDegree = static_cast<uint8_t>(c.degree);
+        const int result = HandleAll(curveFit, c.id);
+        if (result != 0) {
+            EXPECT_FALSE(test::Host().saw("errorDialog"));
+            ASSERT_FALSE(test::Host().messages.empty());
+            EXPECT_EQ(test::Host().messages.back(), LoadString(kStrRegressionUnsound));
+            EXPECT_EQ(fitDone[c.id - kFirstModel], 0);
+            continue;
+        }
+        const Reference ref = LeastSquares(x, y, c.degree);
+        const CFParam p = ModelParam(c.id);
+        long double sse = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const long double r = y[i] - static_cast<long double>(p.eval(x[i]));
+            sse += r * r;
+        }
+        long double ymax = 0;
+        for (DATATYPE v : y) ymax = std::max(ymax, std::fabs(static_cast<long double>(v)));
+        const long double floor = x.size() * std::pow(4 * Limits::epsilon() * ymax, 2);
+        EXPECT_LE(double(sse), double(ref.sse * (1 + tol) + floor)) << "reference " << double(ref.sse);
+        // In double the degree-10 reference keeps seven digits of the least-squares curve.
+        if (sizeof(DATATYPE) == sizeof(double) && c.degree == 10) {
+            for (DATATYPE xi : x) EXPECT_NEAR(double(p.eval(xi)), double(ref(xi)), 1e-7 * double(ymax));
+        }
+        graphQueue.Close();
+    }
+}
 
 // A callback that records its requests and answers a stop code at the chosen request 2.
 std::vector<int> requests;

@@ -75,11 +75,58 @@ TEST(DiffRE, LineThroughOriginGivesExactlyTwo) {
     EXPECT_EQ(DiffRE(0, Twice), 2);
 }
 
-TEST(DiffRE, FloatOnlyStepVanishesBeyond2048) {
-    VELMORA_FLOAT_ONLY();
-    // x +- 0.0001 rounds back to x: every difference is 0.
-    EXPECT_EQ(DiffRE(3000, Cube), 0);
-    EXPECT_EQ(DiffRE(-2500, Twice), 0);
+// Smooth curves anywhere in their data's x range: the error stays within
+// tol·(|f′| + |f| / (maxX − minX)), tol 1e-3 in float and 1e-7 in double, also where x ± 0.0001
+// rounds back to x (beyond 2048 in float) and where 0.0001 is a coarse multiple of the spacing.
+double LogisticCurve(double x) {
+    return 100 / (1 + 50 * std::exp(-0.5 * x));
+}
+double LogisticSlope(double x) {
+    const double e = 50 * std::exp(-0.5 * x);
+    return 100 * 0.5 * e / ((1 + e) * (1 + e));
+}
+DATATYPE LogisticF(DATATYPE x) {
+    return static_cast<DATATYPE>(LogisticCurve(x));
+}
+DATATYPE Slope0002(DATATYPE x) {
+    return static_cast<DATATYPE>(0.002 * Extended(x));
+}
+DATATYPE PeakAt1005(DATATYPE x) {
+    const double u = (double(x) - 1005) / 1.3;
+    return static_cast<DATATYPE>(1e4 * std::exp(-u * u / 2));
+}
+
+TEST(DiffRE, ErrorWithinTheToleranceOverTheDataRange) {
+    const double tol = sizeof(DATATYPE) == sizeof(float) ? 1e-3 : 1e-7;
+    const struct {
+        const char* name;
+        DATATYPE (*f)(DATATYPE);
+        double (*exact)(double);
+        double lo, hi;
+    } curves[] = {
+        {"logistic", LogisticF, LogisticSlope, 0, 20},
+        {"slope 0.002", Slope0002, [](double) { return 0.002; }, 0, 3000},
+        {"peak at 1005",
+         PeakAt1005,
+         [](double x) {
+             const double u = (x - 1005) / 1.3;
+             return -1e4 * u / 1.3 * std::exp(-u * u / 2);
+         },
+         1000,
+         1010},
+        {"cube", Cube, [](double x) { return 3 * x * x; }, -3000, 3000},
+    };
+    for (const auto& c : curves) {
+        for (int i = 0; i <= 8; ++i) {
+            const DATATYPE x = static_cast<DATATYPE>(c.lo + (c.hi - c.lo) * i / 8);
+            SCOPED_TRACE(std::string(c.name) + " at x = " + std::to_string(double(x)));
+            const double exact = c.exact(double(x));
+            const double bound = tol * (std::fabs(exact) + std::fabs(double(c.f(x))) / (c.hi - c.lo));
+            EXPECT_NEAR(DiffRE(x, c.f, static_cast<DATATYPE>(c.hi - c.lo)), exact, bound);
+        }
+    }
+    const double x15 = double(DATATYPE(15));
+    EXPECT_NEAR(DiffRE(15, LogisticF, 20), LogisticSlope(x15), tol * (LogisticSlope(x15) + 5));
 }
 
 TEST(DiffRE, ModelFaultPropagates) {
