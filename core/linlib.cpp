@@ -136,6 +136,14 @@ void ToPowerBasis(const std::vector<E>& a, E centre, E halfRange, DATATYPE* c) {
 // one's by more than kSseTolerance, the orthogonal coefficients are stored instead, and where
 // even they, rounded to DATATYPE in powers of x, miss it so, the fit is refused
 // (kRegressionUnsound, params untouched).
+// A progress request. The callback may let events through, and a handler run there may leave a
+// flag raised that is no fault of this fit: the flags are cleared after it.
+int Progress(MARQLEVDATA* d) {
+    const int stop = d->callback(d, CB_ITERATION);
+    ClearFPFlags();
+    return stop;
+}
+
 int Regression(MARQLEVDATA* d, int k) {
     d->callback(d, CB_START);
     // CB_FINISH on every way out, an ErrorInfo passing through included.
@@ -148,19 +156,19 @@ int Regression(MARQLEVDATA* d, int k) {
     std::vector<DATATYPE> A(static_cast<std::size_t>(k * (k + 1)));
     PowerSums(d->x, d->nPoints, 2 * k - 1, S.data());
     CheckFPFlags();
-    if (int stop = d->callback(d, CB_ITERATION)) return stop;
+    if (int stop = Progress(d)) return stop;
 
     for (int r = 0; r < k; ++r)
         for (int c = 0; c < k; ++c)
             A[static_cast<std::size_t>(r) * (k + 1) + c] = S[static_cast<std::size_t>(r) + c];
-    if (int stop = d->callback(d, CB_ITERATION)) return stop;
+    if (int stop = Progress(d)) return stop;
 
     std::vector<DATATYPE> rhs(static_cast<std::size_t>(k));
     MomentSums(d->x, d->y, d->nPoints, k, rhs.data());
     for (int r = 0; r < k; ++r)
         A[static_cast<std::size_t>(r) * (k + 1) + k] = rhs[static_cast<std::size_t>(r)];
     CheckFPFlags();
-    if (int stop = d->callback(d, CB_ITERATION)) return stop;
+    if (int stop = Progress(d)) return stop;
 
     const bool solved = SolveMatrix(A.data(), k) == 0;
     ClearFPFlags();  // a fault of the solve or of the checks below is judged by the SSE

@@ -283,6 +283,28 @@ TEST(RegressionSolver, FaultInTheSumsPassesOnAfterTheFinishRequest) {
     EXPECT_EQ(PendingFPFault(), 0);
 }
 
+// A handler run while the callback lets events through leaves the invalid flag raised.
+int FlagLeavingRecorder(MARQLEVDATA* d, unsigned char request) {
+    if (request == CB_ITERATION) {
+        volatile double minusOne = -1;
+        volatile double root = std::sqrt(minusOne);
+        (void)root;
+    }
+    return Recorder(d, request);
+}
+
+TEST(RegressionSolver, AFlagLeftByTheProgressCallbackIsNoFaultOfTheFit) {
+    for (int k = 1; k <= 3; ++k) {
+        Solver s({0, 1, 2, 3, 4}, {1, 3, 5, 7, 9});
+        s.d.callback = FlagLeavingRecorder;
+        const int rc = k == 1   ? LINEARREGRESSION(&s.d)
+                       : k == 2 ? QUADRATICREGRESSION(&s.d)
+                                : POLYNOMIALREGRESSION(&s.d, 3);
+        EXPECT_EQ(rc, 0) << k;
+        EXPECT_NEAR(s.params[1], 2, 1e-4) << k;
+    }
+}
+
 TEST(RegressionSolver, TooFewDistinctXIsRefusedBeforeAnySum) {
     Solver s({1.5f, 1.5f, 2.385f, 1.5f}, {1, 2, 3, 4});
     try {
