@@ -10,6 +10,10 @@
 
 namespace velmora {
 
+std::string SyntaxPositionText(int position) {
+    return " It cannot be read from character " + std::to_string(position + 1) + " on.";
+}
+
 std::string ErrorMessageText(const ErrorInfo& e) {
     const std::string name = e.modelId == -1 ? std::string() : LoadString(e.modelId + 500);
     const std::string format = LoadString(e.code + 15);
@@ -18,6 +22,8 @@ std::string ErrorMessageText(const ErrorInfo& e) {
     // itself, and the parentheses of the overflow, underflow and other formats say so.
     if (detail.empty() && (e.code == kErrOverflow || e.code == kErrUnderflow || e.code == kErrOtherFP))
         detail = "a product, sum or quotient";
+    // A syntax error names the character where the expression stops making sense.
+    if (e.code == kErrSyntax && e.position >= 0) detail = SyntaxPositionText(e.position);
     // The format holds two %s: the model's name, then the detail.
     std::string out;
     int arg = 0;

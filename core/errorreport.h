@@ -11,6 +11,9 @@ namespace velmora {
 // and sets e.code to 10; code 9 is never shown.
 void ErrorHandle(ErrorInfo& e);
 
+// " It cannot be read from character N on." for a syntax error at position (0-based).
+std::string SyntaxPositionText(int position);
+
 // The formatted message text that ErrorHandle shows for e.
 std::string ErrorMessageText(const ErrorInfo& e);
 

@@ -64,6 +64,9 @@ class ErrorInfo {
 
     int16_t code = 0;
     int16_t modelId = -1;
+    // A syntax error's place in the expression: the first character (0-based) of the token the
+    // interpreter could not take; -1 for every other error.
+    int32_t position = -1;
     char detail[10] = {};  // at most 9 characters and the terminator
 
     // Copies text into detail, cut to 9 characters.

@@ -31,8 +31,21 @@ namespace velmora {
 namespace {
 
 // Every syntax error has the one code; the situations are not told apart.
-[[noreturn]] void SyntaxError() {
-    ThrowError(kErrSyntax);
+// A syntax error at character position (0-based) of the expression.
+[[noreturn]] void SyntaxErrorAt(std::ptrdiff_t position) {
+    ErrorInfo e;
+    e.code = kErrSyntax;
+    e.position = static_cast<int32_t>(position);
+    throw e;
+}
+
+// A syntax error at the token t is reading, as a place in the expression: the statement the
+// interpreter reads is "y=EXPR;", so the expression starts 2 characters in, and an error at the
+// final ';' lies at the expression's end.
+[[noreturn]] void SyntaxError(const TokenStruct& t) {
+    constexpr std::ptrdiff_t kStatementPrefix = 2;
+    const std::ptrdiff_t at = t.tokenStart && t.programStart ? t.tokenStart - t.programStart : 0;
+    SyntaxErrorAt(at > kStatementPrefix ? at - kStatementPrefix : 0);
 }
 
 bool IsDigit(char c) {
@@ -135,7 +148,7 @@ DATATYPE NumberValue(const char* token) {
 class DepthGuard {
   public:
     explicit DepthGuard(TokenStruct& t) : t_(t) {
-        if (++t_.depth > kMaxNestingDepth) SyntaxError();
+        if (++t_.depth > kMaxNestingDepth) SyntaxError(t_);
     }
     ~DepthGuard() { --t_.depth; }
     DepthGuard(const DepthGuard&) = delete;
@@ -160,7 +173,7 @@ void EvalAtom(TokenStruct& t, DATATYPE& value) {
                 return;
             }
             const VariableEntry* v = FindVariable(t, t.token);
-            if (!v) SyntaxError();
+            if (!v) SyntaxError(t);
             if (t.program) {
                 Emit(t, CompiledOp::kLoad, static_cast<int>(v - t.variables));
             } else {
@@ -179,7 +192,7 @@ void EvalAtom(TokenStruct& t, DATATYPE& value) {
             GetToken(t);
             return;
         default:
-            SyntaxError();
+            SyntaxError(t);
     }
 }
 
@@ -192,7 +205,7 @@ void EvalPrimary(TokenStruct& t, DATATYPE& value) {
     const DepthGuard guard(t);
     GetToken(t);
     EvalAssignment(t, value);
-    if (!IsOperator(t, ')')) SyntaxError();
+    if (!IsOperator(t, ')')) SyntaxError(t);
     GetToken(t);
 }
 
@@ -338,7 +351,7 @@ void EvalStatement(TokenStruct& t, DATATYPE& value) {
 // A function's argument: "(" assignment ")", parsed as a primary.
 DATATYPE ReadArgument(TokenStruct& t) {
     GetToken(t);
-    if (!IsOperator(t, '(')) SyntaxError();
+    if (!IsOperator(t, '(')) SyntaxError(t);
     DATATYPE v = 0;
     EvalPrimary(t, v);
     return v;
@@ -474,6 +487,7 @@ void GetToken(TokenStruct& t) {
         if (*p) ++p;
         while (IsBlank(*p)) ++p;
     }
+    t.tokenStart = p;
     if (*p == '\0') {
         t.tokenCode = kTokenCodeEnd;
         return;
@@ -510,7 +524,7 @@ void GetToken(TokenStruct& t) {
 
     int n = 0;
     auto copy = [&] {
-        if (n == kMaxTokenLength) SyntaxError();
+        if (n == kMaxTokenLength) SyntaxError(t);
         t.token[n++] = *p++;
     };
     if (IsDigit(*p) || *p == '.') {
@@ -590,7 +604,7 @@ constexpr int kStackRoom = 256;
 
 int InterpretMain(
     UserModel& model, const DATATYPE* params, DATATYPE x, DATATYPE* result, unsigned char verify) {
-    if (TooLong(model.expression)) SyntaxError();
+    if (TooLong(model.expression)) SyntaxErrorAt(kMaxExpressionLength);
     Run run(model.expression, params ? model.ParamCount() : 0, params, x, verify != 0);
 
     const SavedFPFlags callerFlags;
@@ -613,7 +627,7 @@ void CompiledExpression::Compile(const std::string& text, int nParams) {
     // The interpreter stops at its first error; the program records it in that place, after the
     // operations the interpreter would have computed before it (and which may fail first).
     try {
-        if (TooLong(text)) SyntaxError();
+        if (TooLong(text)) SyntaxErrorAt(kMaxExpressionLength);
         Run run(text, nParams, nullptr, 0, false);
         run.t.program = &ops_;
         DATATYPE unused = 0;

@@ -81,6 +81,7 @@ struct TokenStruct {
     const KeywordEntry* keywords;
     const char* programStart;  // the statement text
     const char* programPos;    // current scan position in it
+    const char* tokenStart;    // where the current token begins
     // The rules of this run.
     uint8_t verify;                    // 1: arithmetic yields 1.0 (verification mode)
     int16_t depth;                     // current nesting of parentheses

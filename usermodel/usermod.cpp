@@ -157,13 +157,15 @@ int NumberOfParams(const std::string& text) {
     return static_cast<int>(std::count(std::begin(found), std::end(found), true));
 }
 
-int VerifyUserModel(UserModel& m) {
+int VerifyUserModel(UserModel& m, int* errorPosition) {
     const std::vector<DATATYPE> ones(static_cast<std::size_t>(m.ParamCount()) + 1, DATATYPE(1));
     DATATYPE scratch = 0;
+    if (errorPosition) *errorPosition = -1;
     try {
         InterpretMain(m, ones.data(), 1, &scratch, 1);
-    } catch (const ErrorInfo&) {
+    } catch (const ErrorInfo& e) {
         ClearFPFlags();
+        if (errorPosition) *errorPosition = e.code == kErrSyntax ? e.position : -1;
         return 1;
     }
     return 0;
@@ -229,11 +231,19 @@ std::string BeginUserModelDialog() {
     return currentUserModel.expression;
 }
 
-int CheckUserModelText(const std::string& text) {
+int CheckUserModelText(const std::string& text, int* errorPosition) {
     UserModel local;
     local.NewInfo(text);
-    if (VerifyUserModel(local) == 0) return 0;
-    host->messageBox(LoadString(kCapUserModel), LoadString(kStrBadExpression), MB_OK | MB_ICONSTOP);
+    int position = -1;
+    if (errorPosition) *errorPosition = -1;
+    if (VerifyUserModel(local, &position) == 0) return 0;
+    if (errorPosition) *errorPosition = position;
+    std::string message = LoadString(kStrBadExpression);
+    if (position >= static_cast<int>(text.size()))
+        message += " It ends before it is complete.";
+    else if (position >= 0)
+        message += SyntaxPositionText(position);
+    host->messageBox(LoadString(kCapUserModel), message, MB_OK | MB_ICONSTOP);
     return 1;
 }
 

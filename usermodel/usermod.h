@@ -54,8 +54,10 @@ int ToLower(char* s);
 // its first 254 characters, up to the first character the interpreter does not recognise).
 int NumberOfParams(const std::string& text);
 
-// 0 when m parses in the verification mode with x = 1.0 and every parameter 1.0, else 1.
-int VerifyUserModel(UserModel& m);
+// 0 when m parses in the verification mode with x = 1.0 and every parameter 1.0, else 1; then
+// *errorPosition (when given) is a syntax error's place in the text (0-based), or -1 for an
+// error of another class.
+int VerifyUserModel(UserModel& m, int* errorPosition = nullptr);
 
 // The user-model dialog's rules, without the dialog.
 
@@ -64,8 +66,10 @@ std::string BeginUserModelDialog();
 // OK: verifies text (at most 254 characters are read); on success it becomes the current model
 // and 0 is returned; otherwise message 10/11 is shown and 1 returned (the dialog stays open).
 int AcceptUserModel(const std::string& text);
-// The verification of OK and save: 0 when text verifies, else message 10/11 and 1.
-int CheckUserModelText(const std::string& text);
+// The verification of OK and save: 0 when text verifies, else message 10/11 (naming the
+// character where a syntax error lies) and 1, with *errorPosition (when given) that place
+// (0-based; -1 when the error is not one of syntax), where the dialog selects.
+int CheckUserModelText(const std::string& text, int* errorPosition = nullptr);
 // The model name dialog's OK: 0 for a usable name, 1 after message 67/68 for one with a comma.
 int CheckModelName(const std::string& name);
 

@@ -1,4 +1,5 @@
 #include "usermodel/usermod.h"
+#include "core/errorreport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,51 @@ TEST(VerifyUserModel, AcceptsParsableModelsOnly) {
         m.NewInfo(c.text);
         EXPECT_EQ(VerifyUserModel(m), c.result) << c.text;
     }
+}
+
+TEST(VerifyUserModel, ASyntaxErrorNamesTheTokenWhereItLies) {
+    struct Case {
+        const char* text;
+        int position;  // 0-based, in the text as typed
+    };
+    const Case cases[] = {
+        {"a*x+", 4},        // the end: nothing follows the operator
+        {"a*(x+b", 6},      // the missing parenthesis at the end
+        {"a*x+)", 4},       // the stray parenthesis
+        {"a * foo(x)", 4},  // an unknown name
+        {"exp x", 4},       // a function without its parenthesis
+        {"  a*x*/b", 6},    // blanks count as characters
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        UserModel m;
+        m.NewInfo(c.text);
+        int position = -2;
+        EXPECT_EQ(VerifyUserModel(m, &position), 1) << c.text;
+        EXPECT_EQ(position, c.position) << c.text;
+    }
+    int position = -2;
+    UserModel fine;
+    fine.NewInfo("a*exp(b*x)");
+    EXPECT_EQ(VerifyUserModel(fine, &position), 0);
+    EXPECT_EQ(position, -1);
+}
+
+TEST(UserModelDialog, ARefusedExpressionSaysWhereItCannotBeRead) {
+    int position = -2;
+    EXPECT_EQ(CheckUserModelText("a*(x+)b", &position), 1);
+    EXPECT_EQ(position, 5);
+    ASSERT_FALSE(test::Host().messages.empty());
+    EXPECT_NE(test::Host().messages.back().find("It cannot be read from character 6 on."), std::string::npos)
+        << test::Host().messages.back();
+    EXPECT_EQ(CheckUserModelText("a*(x+b", &position), 1);
+    EXPECT_EQ(position, 6);
+    EXPECT_NE(test::Host().messages.back().find("It ends before it is complete."), std::string::npos);
+    ErrorInfo e;
+    e.code = kErrSyntax;
+    e.modelId = 33;
+    e.position = 3;
+    EXPECT_NE(ErrorMessageText(e).find("from character 4 on."), std::string::npos) << ErrorMessageText(e);
 }
 
 TEST(VerifyUserModel, RejectsALetterBeyondTheDefinedParameters) {
