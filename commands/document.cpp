@@ -15,6 +15,8 @@
 #include "files/datafile.h"
 #include "files/settings.h"
 #include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
 
 namespace velmora {
 
@@ -169,6 +171,87 @@ int HandleSaveCommand(std::string& path) {
 int HandleExit(std::string& path) {
     if (!docModified) return 0;
     return SavePrompt(path, SavePromptFor::kClose);
+}
+
+bool IsValidFileName(const std::string& path) {
+    if (path.empty() || path.size() > 4095 || path.find('\0') != std::string::npos) return false;
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return !name.empty() && name != "." && name != ".." && name.size() <= 255;
+}
+
+int ValidateFilename(const std::string& dialogTitle, const std::string& path) {
+    if (IsValidFileName(path)) return 0;
+    host->messageBox(dialogTitle.substr(0, 30), LoadString(52), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
+}
+
+namespace {
+constexpr const char* kRecentSection = "Recent Files";
+std::string RecentKey(int i) {
+    return "File" + std::to_string(i + 1);
+}
+}  // namespace
+
+std::vector<std::string> RecentFiles() {
+    std::vector<std::string> list;
+    for (int i = 0; i < kMaxRecentFiles; ++i) {
+        std::string f = GetPrivateProfileString(kRecentSection, RecentKey(i), "", IniPath());
+        if (!f.empty() && std::find(list.begin(), list.end(), f) == list.end()) list.push_back(std::move(f));
+    }
+    return list;
+}
+
+void AddRecentFile(const std::string& path) {
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+    // A name that would break the settings file's lines is not remembered.
+    if (ec || full.empty() || full.find_first_of("\r\n") != std::string::npos) return;
+    std::vector<std::string> list = RecentFiles();
+    list.erase(std::remove(list.begin(), list.end(), full), list.end());
+    list.insert(list.begin(), full);
+    std::vector<std::pair<std::string, ProfileText>> entries;
+    for (int i = 0; i < kMaxRecentFiles; ++i)
+        entries.emplace_back(
+            RecentKey(i),
+            i < static_cast<int>(list.size()) ? ProfileText(list[static_cast<size_t>(i)]) : ProfileText());
+    WritePrivateProfileStrings(kRecentSection, entries, IniPath());
+}
+
+int HandleOpenRecent(std::string& path, const std::string& file) {
+    if (docModified && SavePrompt(path, SavePromptFor::kOpen)) return 0;
+    if (!OpenDocument(file)) return 0;
+    path = file;
+    return 1;
+}
+
+EditorLaunch ChooseEditor(const std::string& path,
+                          bool stdinIsTerminal,
+                          const char* visual,
+                          const char* editor) {
+    EditorLaunch launch;
+    const char* chosen = nullptr;
+    if (stdinIsTerminal) chosen = visual && *visual ? visual : editor && *editor ? editor : nullptr;
+    if (chosen) {
+        std::vector<std::string> words;
+        const std::string value(chosen);
+        for (std::size_t i = value.find_first_not_of(" \t"); i != std::string::npos;
+             i = value.find_first_not_of(" \t", i)) {
+            const std::size_t end = std::min(value.find_first_of(" \t", i), value.size());
+            words.push_back(value.substr(i, end - i));
+            i = end;
+        }
+        if (!words.empty()) {
+            launch.program = words.front();
+            launch.arguments.assign(words.begin() + 1, words.end());
+        }
+    }
+    if (launch.program.empty()) {
+        launch.program = "xdg-open";
+        launch.arguments.clear();
+    }
+    launch.arguments.push_back(path);
+    return launch;
 }
 
 int Terminate_Velmora() {

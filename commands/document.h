@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "files/datafile.h"
 
@@ -53,6 +54,34 @@ int HandleSaveCommand(std::string& path);
 int HandleExit(std::string& path);
 // The read-only refusal (strings 31/32, stop icon); returns 0.
 int NoSaveAllowed();
+// The file dialogs' check of the chosen name, with the file system's rules: the last part of the
+// path neither empty nor "." or "..", at most 255 bytes, the whole path at most 4095, no NUL.
+bool IsValidFileName(const std::string& path);
+// 0 to accept path; otherwise string 52 in a box captioned with the dialog's title, and 1 (the
+// dialog stays open).
+int ValidateFilename(const std::string& dialogTitle, const std::string& path);
+
+// The recent-files list of the File menu: section "Recent Files" of the settings, keys File1 to
+// File4, newest first. Opening or saving a file puts its absolute path at the front.
+constexpr int kMaxRecentFiles = 4;
+std::vector<std::string> RecentFiles();
+void AddRecentFile(const std::string& path);
+// A recent file chosen from the menu: the save prompt, then the file opened as by Open (its
+// messages when refused). 1 when opened.
+int HandleOpenRecent(std::string& path, const std::string& file);
+
+// How commands 464 and 465 show a text file: the program and its arguments, never a shell
+// command line. $VISUAL, else $EDITOR (split at blanks, the path one argument more) only when
+// standard input is a terminal; otherwise the desktop's handler, xdg-open.
+struct EditorLaunch {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+EditorLaunch ChooseEditor(const std::string& path,
+                          bool stdinIsTerminal,
+                          const char* visual,
+                          const char* editor);
+
 // Frees every fit coefficient; called when the main window is destroyed.
 int Terminate_Velmora();
 

@@ -22,6 +22,7 @@
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "files/settings.h"
+#include "nonlin/nonlin.h"
 #include "ui/aboutdialog.h"
 #include "ui/datagrid.h"
 #include "ui/guard.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow() {
     grid_->setRowsShown(12);
     connect(grid_, &DataGrid::dataMenuRequested, this, [this](const QPoint& at) { topMenu(2)->exec(at); });
     buildMenus();
+    connect(topMenu(0), &QMenu::aboutToShow, this, [this] { fillRecentFiles(); });
     buildToolbar();
     buildStatusBar();
     SetShellCommandHandler([this](int c) { return shellCommand(c); });
@@ -137,6 +139,46 @@ void MainWindow::buildMenus() {
         connect(a, &QAction::triggered, this, [this, command] { onCommand(command); });
         addAction(a);
     }
+}
+
+void MainWindow::fillRecentFiles() {
+    QMenu* file = topMenu(0);
+    for (QAction* a : file->actions())
+        if (a->property("recentFile").isValid()) {
+            file->removeAction(a);
+            a->deleteLater();
+        }
+    std::vector<std::string> list;
+    Guarded([&] { list = RecentFiles(); });
+    QAction* exit = menuAction(490);
+    if (list.empty() || !exit) return;
+    auto* sep = new QAction(file);
+    sep->setSeparator(true);
+    sep->setProperty("recentFile", QString());
+    file->insertAction(exit, sep);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QString path = QString::fromStdString(list[i]);
+        QString shown = QFontMetrics(file->font())
+                            .elidedText(path, Qt::ElideMiddle, 40 * fontMetrics().averageCharWidth());
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), file);
+        a->setProperty("recentFile", path);
+        a->setStatusTip(path);
+        connect(a, &QAction::triggered, this, [this, path] { openRecent(path); });
+        file->insertAction(sep, a);
+    }
+}
+
+void MainWindow::openRecent(const QString& path) {
+    if (busyState != 0) return QApplication::beep();
+    const std::string before = docPath;
+    Guarded([&] { HandleOpenRecent(docPath, path.toStdString()); });
+    noteDocument(before);
+    syncCommandState();
+}
+
+void MainWindow::noteDocument(const std::string& pathBefore) {
+    if (docPath != pathBefore && !docPath.empty() && !IsUntitled()) Guarded([&] { AddRecentFile(docPath); });
 }
 
 void MainWindow::buildToolbar() {
@@ -222,7 +264,9 @@ void MainWindow::onCommand(int command) {
     Guarded([&] {
         if (CommandDepth() == 0)
             if (auto* h = dynamic_cast<QtHost*>(host)) h->beginCommand();
+        const std::string before = docPath;
         DispatchCommand(command);
+        noteDocument(before);
     });
     syncCommandState();
 }
@@ -266,6 +310,7 @@ void MainWindow::repaintStatus() {
 }
 
 void MainWindow::repaintData() {
+    repaintStatus();
     grid_->update();
     list_->update();
 }
@@ -305,7 +350,7 @@ bool MainWindow::shellCommand(int command) {
             host->showHelp(0);
             return true;
         case 464:
-            host->openInEditor("history.dmp");
+            host->openInEditor(historyFile.path);
             return true;
         case 465:
             host->openInEditor(docPath);
@@ -355,6 +400,7 @@ void MainWindow::closeEvent(QCloseEvent* ev) {
         return;
     }
     ev->ignore();
+    inCloseEvent_ = true;
     Guarded([&] {
         RequestClose([this] {
             if (HandleExit(docPath) == 0) {
@@ -362,11 +408,14 @@ void MainWindow::closeEvent(QCloseEvent* ev) {
                 SaveWindowPlacement({r.x(), r.y(), r.width(), r.height()});
                 closing_ = true;
                 Terminate_Velmora();
-                close();
+                // Carried out later (the end of a fit): close again; here the event is accepted.
+                if (!inCloseEvent_) close();
                 QApplication::quit();
             }
         });
     });
+    inCloseEvent_ = false;
+    if (closing_) ev->accept();
 }
 
 void MainWindow::placeFromSettings() {

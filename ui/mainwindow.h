@@ -40,6 +40,10 @@ class MainWindow : public QMainWindow {
     void setStatusText(int helpNumber);
     // The first placement: section "Window" of the settings, else centred at the default size.
     void placeFromSettings();
+    // A file of the File menu's recent list chosen: the save prompt, then the file opened.
+    void openRecent(const QString& path);
+    // The recent list takes the document's path when a command changed it.
+    void noteDocument(const std::string& pathBefore);
 
   protected:
     void closeEvent(QCloseEvent* ev) override;
@@ -50,6 +54,7 @@ class MainWindow : public QMainWindow {
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
+    void fillRecentFiles();
     bool shellCommand(int command);
     void showAbout();
 
@@ -67,6 +72,7 @@ class MainWindow : public QMainWindow {
     QLabel* progress_[4] = {};
     QLabel* calc_ = nullptr;
     bool closing_ = false;
+    bool inCloseEvent_ = false;
     int lastEditCommand_ = 0;
 };
 

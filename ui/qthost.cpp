@@ -1,24 +1,27 @@
 #include "ui/qthost.h"
 
+#include <unistd.h>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QUrl>
 #include <algorithm>
 #include <cfenv>
 #include <cstdlib>
+#include <filesystem>
 
+#include "commands/document.h"
 #include "core/curvefit.h"
 #include "core/datatools.h"
 #include "core/fits.h"
 #include "core/fitscout.h"
 #include "core/gqueue.h"
 #include "ui/datagrid.h"
+#include "ui/filedialog.h"
 #include "ui/graphwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/qtcanvas.h"
@@ -272,17 +275,12 @@ void QtHost::setWaitCursor(bool wait) {
 
 bool QtHost::fileDialog(FileDialogBlock& block) {
     FPStatusScope fp;
-    const QString title = QString::fromStdString(block.dialogTitle);
-    const QString filter = QStringLiteral("Data files (*.dat *.DAT);;All files (*)");
-    const QString start = QString::fromStdString(block.path);
-    const QString path =
-        block.save ? QFileDialog::getSaveFileName(
-                         Owner(main_), title, start, filter, nullptr, QFileDialog::DontUseNativeDialog)
-                   : QFileDialog::getOpenFileName(
-                         Owner(main_), title, start, filter, nullptr, QFileDialog::DontUseNativeDialog);
+    DataFileDialog dialog(Owner(main_), block);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QString path = dialog.chosenPath();
     if (path.isEmpty()) return false;
     block.path = path.toStdString();
-    block.readOnly = false;
+    block.readOnly = dialog.readOnlyBox()->isChecked();
     return true;
 }
 
@@ -299,13 +297,21 @@ void QtHost::resetDataGrid() {
 }
 
 bool QtHost::openInEditor(const std::string& path) {
-    const QString file = QString::fromStdString(path);
-    for (const char* var : {"VISUAL", "EDITOR"}) {
-        const char* e = std::getenv(var);
-        if (e && *e)
-            return QProcess::startDetached(QString::fromLocal8Bit(e), {file});  // one argument, no shell
+    if (path.empty()) {
+        beep();
+        return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(path, ec).string();
+    const EditorLaunch e = ChooseEditor(
+        ec ? path : full, isatty(STDIN_FILENO) != 0, std::getenv("VISUAL"), std::getenv("EDITOR"));
+    QStringList args;
+    for (const std::string& a : e.arguments) args << QString::fromStdString(a);
+    // Started directly, never through a shell: the path is one argument whatever it holds.
+    if (editorLauncher) return editorLauncher(QString::fromStdString(e.program), args);
+    const bool started = QProcess::startDetached(QString::fromStdString(e.program), args);
+    if (!started) beep();
+    return started;
 }
 
 void QtHost::showHelp(int) {

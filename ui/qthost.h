@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <set>
@@ -24,6 +25,8 @@ class QtHost : public Host {
     GraphWindow* graphWindow(WindowId id) const;
     // A test's hook into the fit progress: called from showFitProgress.
     std::function<void(const FitProgress&)> progressHook;
+    // A test's stand-in for starting the editor or the desktop's handler (program, arguments).
+    std::function<bool(const QString&, const QStringList&)> editorLauncher;
 
     int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
     void beep() override;

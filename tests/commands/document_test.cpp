@@ -308,5 +308,83 @@ TEST(TerminateVelmora, FreesEveryCoefficient) {
     EXPECT_EQ(curveFit.coef[kSlot500], nullptr);
 }
 
+TEST(ValidateFilename, TakesWhatTheFileSystemTakes) {
+    const std::string longest(255, 'a');
+    const struct {
+        std::string path;
+        bool valid;
+    } cases[] = {
+        {"/home/ann/measurements of march 2026.dat", true},  // blanks, more than 8.3 or 14 characters
+        {"/tmp/" + longest, true},
+        {"/tmp/" + longest + "a", false},  // beyond the 255 bytes of a name
+        {"/tmp/", false},
+        {"/tmp/..", false},
+        {".", false},
+        {"", false},
+        {std::string("/tmp/a\0b", 8), false},
+        {"/" + std::string(4095, 'x'), false},
+        {"data:1;2*?.dat", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsValidFileName(c.path), c.valid) << c.path.substr(0, 40);
+
+    EXPECT_EQ(ValidateFilename("Save As", "/tmp/x.dat"), 0);
+    EXPECT_TRUE(test::Host().calls.empty());
+    EXPECT_EQ(ValidateFilename("Save As", "/tmp/" + longest + "a"), 1);
+    EXPECT_EQ(test::Host().calls, (std::vector<std::string>{"messageBox: Save As: " + LoadString(52)}));
+}
+
+TEST(RecentFiles, NewestFirstWithoutRepeatsAtMostFour) {
+    EXPECT_TRUE(RecentFiles().empty());
+    for (const char* f : {"a.dat", "b.dat", "c.dat", "b.dat", "d.dat", "e.dat"}) AddRecentFile(f);
+    const auto cwd = fs::current_path();
+    EXPECT_EQ(RecentFiles(),
+              (std::vector<std::string>{(cwd / "e.dat").string(),
+                                        (cwd / "d.dat").string(),
+                                        (cwd / "b.dat").string(),
+                                        (cwd / "c.dat").string()}));
+    AddRecentFile("bad\nname.dat");  // would break the settings file's lines
+    EXPECT_EQ(RecentFiles().size(), 4u);
+    EXPECT_EQ(RecentFiles().front(), (cwd / "e.dat").string());
+}
+
+TEST(RecentFiles, OpeningOneAsksFirstAndKeepsTheDocumentWhenRefused) {
+    OpenEditedDocument();
+    std::string path = docPath;
+    test::Host().scriptButton(IDCANCEL);
+    test::WriteTextFile("OTHER.DAT", "5 6\n7 8\n");
+    EXPECT_EQ(HandleOpenRecent(path, "OTHER.DAT"), 0);
+    EXPECT_EQ(curveFit.title, "TEST.DAT");
+    test::Host().scriptButton(IDNO);
+    EXPECT_EQ(HandleOpenRecent(path, "MISSING.DAT"), 0);  // gone since: its message, nothing changed
+    EXPECT_EQ(curveFit.title, "TEST.DAT");
+    EXPECT_EQ(curveFit.nPoints, 3);
+    EXPECT_EQ(HandleOpenRecent(path, "OTHER.DAT"), 1);
+    EXPECT_EQ(curveFit.title, "OTHER.DAT");
+    EXPECT_EQ(path, "OTHER.DAT");
+}
+
+TEST(ChooseEditor, TerminalEditorOnlyWithATerminalAndThePathAsOneArgument) {
+    const std::string path = "/tmp/my data; rm -rf ~.dat";
+    using V = std::vector<std::string>;
+    const struct {
+        bool tty;
+        const char *visual, *editor;
+        std::string program;
+        V arguments;
+    } cases[] = {
+        {false, "vim", "nano", "xdg-open", V{path}},
+        {true, "vim", "nano", "vim", V{path}},
+        {true, "", "nano", "nano", V{path}},
+        {true, nullptr, "  emacs  -nw ", "emacs", V{"-nw", path}},
+        {true, nullptr, nullptr, "xdg-open", V{path}},
+        {true, " ", nullptr, "xdg-open", V{path}},
+    };
+    for (const auto& c : cases) {
+        const EditorLaunch e = ChooseEditor(path, c.tty, c.visual, c.editor);
+        EXPECT_EQ(e.program, c.program);
+        EXPECT_EQ(e.arguments, c.arguments);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

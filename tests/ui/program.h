@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,21 @@
 #include "ui/qthost.h"
 
 namespace velmora::uitest {
+
+// Runs f on the next modal window shown other than outer (a message box over a dialog), as soon
+// as it is up: a user answering it.
+inline void WhenModal(std::function<void(QWidget*)> f, QWidget* outer = nullptr) {
+    auto* t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, [t, f = std::move(f), outer] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m == outer || !m->isVisible()) return;
+        t->stop();
+        t->deleteLater();
+        f(m);
+    });
+    t->start();
+}
 
 struct Program {
     QtHost qtHost;

@@ -1,0 +1,30 @@
+// DataFileDialog: the Open and Save As dialogs of the documents, Qt's own (non-native) file
+// dialog with the data filters, the default suffix "dat", a read-only box and a Help button;
+// a name the file system would not take is refused with the program's message and the dialog
+// stays open.
+#pragma once
+
+#include <QFileDialog>
+
+#include "platform/host.h"
+
+class QCheckBox;
+
+namespace velmora {
+
+class DataFileDialog : public QFileDialog {
+    Q_OBJECT
+  public:
+    DataFileDialog(QWidget* parent, const FileDialogBlock& block);
+    QCheckBox* readOnlyBox() const { return readOnly_; }
+    // The chosen path, as accepted.
+    QString chosenPath() const;
+
+  public Q_SLOTS:
+    void accept() override;
+
+  private:
+    QCheckBox* readOnly_ = nullptr;
+};
+
+}  // namespace velmora
