@@ -120,7 +120,7 @@ int DrawPlot(PlotCanvas& c,
     // Surround.
     c.SetPen(surround, 0, PS_SOLID);
     c.SetBrush(surround);
-    if (flags == kPlotHeader)
+    if (flags == kPlotHeader || (flags & kPlotMetafile))
         c.Rectangle(outer.left, outer.top, outer.right, outer.bottom);
     else
         c.Rectangle(0, 0, 1000, 1000);

@@ -32,7 +32,10 @@ struct TextMetric {
     int tmAveCharWidth = 0;
 };
 
-enum class PlotFont { kStandard, kTitle, kBody };
+// kStandard: the program's font (9 points, bold); kTitle: the printed header's (18 points);
+// kBody: the printed graph's body (9 points, bold); kDataBody: the printed data rows (10 points,
+// bold).
+enum class PlotFont { kStandard, kTitle, kBody, kDataBody };
 
 // A drawing target. Coordinates are the target's logical units (1000 x 1000 over a window); text
 // is anchored at a logical point and drawn at the font's device size, never stretched.
@@ -48,6 +51,9 @@ class PlotCanvas {
     virtual int DotsPerInchX() const { return 96; }
     virtual int DotsPerInchY() const { return 96; }
     virtual int IconWidth() const { return 32; }
+    // The drawable size in device units (HORZRES, VERTRES); a printed page's whole area.
+    virtual int DeviceWidth() const { return 1000; }
+    virtual int DeviceHeight() const { return 1000; }
 
     virtual void SetPen(COLORREF color, int width, int style) = 0;
     virtual void SetBrush(COLORREF color) = 0;

@@ -29,17 +29,36 @@ QtPlotCanvas::QtPlotCanvas(QPainter& p, int width, int height, bool metafile)
     p_.setRenderHint(QPainter::Antialiasing, false);
 }
 
+QtPlotCanvas::QtPlotCanvas(QPainter& p, int width, int height, bool metafile, DeviceUnits)
+    : p_(p),
+      width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      metafile_(metafile),
+      deviceUnits_(true) {
+    p_.setRenderHint(QPainter::Antialiasing, false);
+}
+
+int QtPlotCanvas::DotsPerInchX() const {
+    return p_.device()->logicalDpiX();
+}
+int QtPlotCanvas::DotsPerInchY() const {
+    return p_.device()->logicalDpiY();
+}
+
 QFont QtPlotCanvas::FontFor(PlotFont f) const {
     QFont font = GetMyFont();
     if (f == PlotFont::kTitle) {
         font.setPointSize(18);
         font.setBold(false);
+    } else if (f == PlotFont::kDataBody) {
+        font.setPointSize(10);
     }
     return font;
 }
 
 TextMetric QtPlotCanvas::Metrics(PlotFont font) const {
     const QFontMetrics fm(FontFor(font), p_.device());
+    if (deviceUnits_) return {fm.height(), AveCharWidth(fm)};
     return {fm.height() * 1000 / height_, std::max(1, AveCharWidth(fm) * 1000 / width_)};
 }
 
@@ -50,9 +69,9 @@ TextMetric QtPlotCanvas::PixelMetrics() const {
 
 void QtPlotCanvas::SetPen(COLORREF color, int width, int style) {
     // width is in logical units of screen pixels times the scale: back to device pixels.
-    const int device = std::max(1, width * width_ / 1000);
+    const int device = std::max(1, deviceUnits_ ? width : width * width_ / 1000);
     QPen pen(ToQColor(color));
-    pen.setCosmetic(true);
+    pen.setCosmetic(!deviceUnits_);
     pen.setWidth(device);
     switch (style) {
         case PS_DASH:

@@ -20,10 +20,18 @@ class QtPlotCanvas : public PlotCanvas {
   public:
     // Maps 1000 x 1000 logical units over width x height device pixels.
     QtPlotCanvas(QPainter& p, int width, int height, bool metafile = false);
+    // The target's own units (a printer page, a picture of a window's size): logical = device,
+    // pens in device units, fonts at the device's resolution.
+    struct DeviceUnits {};
+    QtPlotCanvas(QPainter& p, int width, int height, bool metafile, DeviceUnits);
 
     bool IsMetafile() const override { return metafile_; }
     TextMetric Metrics(PlotFont font) const override;
     TextMetric PixelMetrics() const override;
+    int DotsPerInchX() const override;
+    int DotsPerInchY() const override;
+    int DeviceWidth() const override { return width_; }
+    int DeviceHeight() const override { return height_; }
     void SetPen(COLORREF color, int width, int style) override;
     void SetBrush(COLORREF color) override;
     void SetHollowBrush() override;
@@ -44,6 +52,7 @@ class QtPlotCanvas : public PlotCanvas {
     QPainter& p_;
     int width_, height_;
     bool metafile_;
+    bool deviceUnits_ = false;
     QPoint at_;
 };
 
