@@ -22,7 +22,8 @@ namespace velmora::uitest {
 // Runs f on the next modal window shown other than outer (a message box over a dialog), as soon
 // as it is up: a user answering it.
 inline void WhenModal(std::function<void(QWidget*)> f, QWidget* outer = nullptr) {
-    auto* t = new QTimer;
+    // Owned by the application, so a watcher whose window never comes is freed at the end.
+    auto* t = new QTimer(qApp);
     t->setInterval(10);
     QObject::connect(t, &QTimer::timeout, [t, f = std::move(f), outer] {
         QWidget* m = QApplication::activeModalWidget();
