@@ -2,6 +2,7 @@
 // Save As with the program's file dialog, the read-only mode, the recent files, the editor.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,6 +56,12 @@ void TypeName(QWidget* m, const QString& name) {
     QVERIFY(d);
     auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(edit);
+    // The dialog reads its folder in the background and then selects its start file in the list,
+    // which would win over the typed name: a user types once the folder is shown.
+    auto* model = d->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(d->directory().absolutePath())) > 0, 20000);
+    QTest::qWait(50);
     edit->clear();
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
