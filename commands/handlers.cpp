@@ -92,8 +92,9 @@ void MyMemoryHandler() {
         throw e;
     }
     if (answer == IDCANCEL || answer == -1) {
-        std::raise(SIGABRT);
-        myabort(SIGABRT);  // SIGABRT was not routed to myabort
+        // Ended here, not through SIGABRT: no box is ever shown from a signal handler.
+        Box(kAbortCaption, kAbortText, MB_OK | MB_ICONSTOP);
+        ::_exit(3);
     }
     // Any other answer: return, and the allocator tries again.
 }
@@ -135,11 +136,14 @@ void MyUnexpectedHandler() {
     } catch (...) {
         WriteRaw(kUnhandledCaption, "EXCEPTION INFO:\nName: unknown");
     }
-    // Returning lets the run time abort, which ends in myabort.
+    // The abort box too, then the end: a box from the SIGABRT handler could not be shown safely.
+    Box(kAbortCaption, kAbortText, MB_OK | MB_ICONSTOP);
+    ::_exit(3);
 }
 
 void myabort(int) {
-    Box(kAbortCaption, kAbortText, MB_OK | MB_ICONSTOP);
+    // A signal handler: the text to standard error without allocating, no box, no host.
+    WriteRaw(kAbortCaption, kAbortText);
     ::_exit(3);
 }
 

@@ -13,15 +13,17 @@ namespace velmora {
 void InstallFailureHandlers();
 
 // Allocation failure. Asks the user: OK frees every fit's coefficients and closes every graph
-// window, then throws ErrorInfo 11 with curveFit.memoryUsed as detail; Cancel raises SIGABRT;
+// window, then throws ErrorInfo 11 with curveFit.memoryUsed as detail; Cancel shows the
+// "Velmora 1.1" box and ends the process with exit code 3;
 // any other answer returns, so the allocator retries.
 void MyMemoryHandler();
 
 // Terminate handler: shows the two "Unhandled Exception" boxes naming the escaping exception
-// and its throw site, then returns; the run time then aborts (ending in myabort).
-void MyUnexpectedHandler();
+// and its throw site, then the "Velmora 1.1" box, and ends the process with exit code 3.
+[[noreturn]] void MyUnexpectedHandler();
 
-// SIGABRT handler: the "Velmora 1.1" box, then ends the process at once with exit code 3.
+// SIGABRT handler: the "Velmora 1.1" text written to standard error without allocating (never a
+// box from a signal handler), then ends the process at once with exit code 3.
 [[noreturn]] void myabort(int signal);
 
 // The text of the second "Unhandled Exception" box for the exception in flight.

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "files/settings.h"
 #include "platform/host.h"
+#include "platform/waitcursor.h"
 
 namespace velmora {
 
@@ -142,7 +143,7 @@ int Application_OnIterate(int state) {
     if (state < 0 || state > 2) return 1;
     busyState = static_cast<uint8_t>(state);
     const bool busy = state != 0;
-    if (host) host->setWaitCursor(busy);
+    HoldBusyWaitCursor(busy);
     {
         CommandState::Batch batch(commandState);
         commandState.SetMenusBusy(busy);

@@ -11,6 +11,7 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "platform/waitcursor.h"
 
 namespace velmora {
 
@@ -134,8 +135,7 @@ int EnableCFMenu(int grayed) {
 int ExamineData() {
     CurveFit& cf = curveFit;
     // The hourglass for the scan; while busy the busy state's wait cursor stays as it is.
-    const bool cursor = busyState == 0;
-    if (cursor) host->setWaitCursor(true);
+    WaitCursorScope cursor;
     {
         CommandState::Batch batch(commandState);
         EnableCFMenu(cf.nPoints < 2 ? MF_GRAYED : MF_ENABLED);
@@ -174,7 +174,6 @@ int ExamineData() {
         ResetFlags();
         dataChanged = 0;
     }
-    if (cursor) host->setWaitCursor(false);
     return 0;
 }
 

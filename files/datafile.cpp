@@ -23,6 +23,7 @@
 #include "platform/host.h"
 #include "platform/numbertext.h"
 #include "platform/replacefile.h"
+#include "platform/waitcursor.h"
 
 namespace velmora {
 
@@ -32,21 +33,8 @@ namespace {
 constexpr int kFileCaption = 41, kCannotWrite = 42, kCannotOpen = 43;
 
 // The hourglass for the whole of a file routine, restored on every way out; a routine called
-// by another leaves it to the outer one.
-class WaitCursor {
-  public:
-    WaitCursor() {
-        if (depth_++ == 0 && host) host->setWaitCursor(true);
-    }
-    ~WaitCursor() {
-        if (--depth_ == 0 && host) host->setWaitCursor(false);
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    static inline int depth_ = 0;
-};
+// by another, or during a fit, leaves it to the outer one.
+using WaitCursor = WaitCursorScope;
 
 void FileMessage(const std::string& text) {
     if (host) host->messageBox(LoadString(kFileCaption), text, MB_OK | MB_ICONEXCLAMATION);

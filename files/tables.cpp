@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/numbertext.h"
 #include "platform/replacefile.h"
+#include "platform/waitcursor.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {
@@ -31,18 +32,9 @@ void Message(int caption, const std::string& text, unsigned style) {
     if (host) host->messageBox(LoadString(caption), text, style);
 }
 
-// The hourglass while a file is written, taken away on every way out.
-class WaitCursor {
-  public:
-    WaitCursor() {
-        if (host) host->setWaitCursor(true);
-    }
-    ~WaitCursor() {
-        if (host) host->setWaitCursor(false);
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+// The hourglass while a file is written, taken away on every way out; during a fit the fit's
+// cursor stays.
+using WaitCursor = WaitCursorScope;
 
 // WriteReplacing under the hourglass, which is gone before any message.
 template <class Put>

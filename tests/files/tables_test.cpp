@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/modelcommands.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
@@ -54,6 +55,25 @@ struct TableCase {
     char separator;
     const char* text;
 };
+
+TEST(WriteTable, ATableWrittenDuringAFitLeavesTheFitsWaitCursorOn) {
+    FitLine();
+    auto& h = test::Host();
+    h.waitCursorOn = h.waitCursorOff = 0;
+    Application_OnIterate(1);
+    Application_OnIterate(1);  // said twice: still one level
+    EXPECT_TRUE(h.waitCursor);
+    EXPECT_EQ(WriteTable("during.tab", 500, TableAttr{0, 1, 0.5, '\t'}), 1);
+    EXPECT_TRUE(h.waitCursor);
+    Application_OnIterate(0);
+    EXPECT_FALSE(h.waitCursor);
+    EXPECT_EQ(h.waitCursorOn, 1);
+    EXPECT_EQ(h.waitCursorOff, 1);
+    // Alone, the table has the cursor for itself.
+    EXPECT_EQ(WriteTable("alone.tab", 500, TableAttr{0, 1, 0.5, '\t'}), 1);
+    EXPECT_EQ(h.waitCursorOn, 2);
+    EXPECT_FALSE(h.waitCursor);
+}
 
 TEST(WriteTable, RowsRunFromStartToEndInEitherDirection) {
     FitLine();
