@@ -1,10 +1,8 @@
 // velmora: the desktop program.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QPainter>
-#include <QSplashScreen>
+#include <QFileInfo>
 #include <QStyleFactory>
-#include <QTimer>
 #include <cstdio>
 
 #include "commands/document.h"
@@ -13,41 +11,18 @@
 #include "core/examine.h"
 #include "files/settings.h"
 #include "platform/paths.h"
+#include "ui/fatal.h"
 #include "ui/icons.h"
 #include "ui/mainwindow.h"
 #include "ui/qthost.h"
+#include "ui/singleinstance.h"
+#include "ui/startup.h"
 
 using namespace velmora;
 
-namespace {
-
-// The start-up picture, 370 x 200.
-QPixmap SplashPicture() {
-    QPixmap pm(370, 200);
-    pm.fill(QColor(245, 247, 250));
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(180, 188, 200));
-    p.drawRect(0, 0, 369, 199);
-    p.drawPixmap(28, 52, AppIcon().pixmap(96, 96));
-    QFont title;
-    title.setPointSize(22);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(QColor(30, 41, 59));
-    p.drawText(QRect(140, 60, 220, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Velmora 1.1"));
-    QFont sub;
-    sub.setPointSize(11);
-    p.setFont(sub);
-    p.setPen(QColor(71, 85, 105));
-    p.drawText(QRect(140, 100, 220, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Curve Fitting"));
-    return pm;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallQtMessageHandler();
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setOrganizationName(QStringLiteral("velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
@@ -65,14 +40,19 @@ int main(int argc, char** argv) {
         QStringLiteral("FILE"), QStringLiteral("A data file to open."), QStringLiteral("[FILE]"));
     parser.process(app);
 
+    const QStringList files = parser.positionalArguments();
+    const QString file = files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath();
+
+    // One copy per user and session: a running copy comes to the front (and opens the file
+    // after its own save prompt), and this one ends.
+    SingleInstance instance;
+    if (instance.askRunningCopy(file)) return 0;
+    instance.listen();
+
     QtHost qtHost;
     host = &qtHost;
     BuildIniPath(parser.value(settings).toStdString());
     if (TestForIni() != 0) return 1;
-
-    QSplashScreen splash(SplashPicture(), Qt::WindowStaysOnTopHint);
-    splash.show();
-    QTimer::singleShot(3000, &splash, &QSplashScreen::close);
 
     MainWindow window;
     qtHost.setMainWindow(&window);
@@ -80,21 +60,16 @@ int main(int argc, char** argv) {
     ApplicationInit();
     window.setCaption(QString::fromLatin1(kAppCaption));
 
-    const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) {
-        if (!OpenDocument(files.first().toStdString())) {
-            // The file was refused (its message shown): a working empty document.
-            ApplicationInit();
-        }
+    if (!file.isEmpty()) {
+        if (OpenDocument(file.toStdString()))
+            AddRecentFile(docPath);
+        else
+            ApplicationInit();  // the file was refused (its message shown): a working empty document
     }
     ExamineData();
     window.syncCommandState();
-    // The main window comes up behind the splash after 2 s.
-    QTimer::singleShot(2000, &window, [&] {
-        window.placeFromSettings();
-        window.show();
-        splash.raise();
-    });
+    instance.onRequest = [&window](const QString& f) { window.requestFromOtherCopy(f); };
+    StartupScreens screens(window);
     const int rc = app.exec();
     host = nullptr;
     return rc;

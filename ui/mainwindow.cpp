@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "commands/commandtable.h"
@@ -84,6 +85,10 @@ MainWindow::MainWindow() {
     }
     const int tm = QFontMetrics(GetMyFont()).height();
     resize(std::max(760, 43 * tm), std::max(480, 28 * tm));
+    // The smallest size keeps four grid rows and a strip of the ranked list.
+    const int rh = grid_->rowHeight(), ave = grid_->charWidth();
+    central->setMinimumHeight(20 + rh / 2 + 4 * rh + 1);
+    central->setMinimumWidth(20 + grid_->width() + 16 + 20 * ave + tm);
 }
 
 void MainWindow::buildMenus() {
@@ -175,6 +180,27 @@ void MainWindow::openRecent(const QString& path) {
     Guarded([&] { HandleOpenRecent(docPath, path.toStdString()); });
     noteDocument(before);
     syncCommandState();
+}
+
+void MainWindow::requestFromOtherCopy(const QString& file) {
+    showNormal();
+    raise();
+    activateWindow();
+    if (!file.isEmpty()) pendingOpen_ = file;
+    openPendingFile();
+}
+
+void MainWindow::openPendingFile() {
+    if (pendingOpen_.isEmpty()) return;
+    // Not inside a fit, a dialog or a command: the file waits until the program is idle.
+    if (busyState != 0 || CommandDepth() != 0 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget()) {
+        QTimer::singleShot(250, this, [this] { openPendingFile(); });
+        return;
+    }
+    const QString file = pendingOpen_;
+    pendingOpen_.clear();
+    openRecent(file);
 }
 
 void MainWindow::noteDocument(const std::string& pathBefore) {

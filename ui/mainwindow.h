@@ -44,6 +44,9 @@ class MainWindow : public QMainWindow {
     void openRecent(const QString& path);
     // The recent list takes the document's path when a command changed it.
     void noteDocument(const std::string& pathBefore);
+    // A later copy of the program asked: come to the front, then open file (when not empty)
+    // once the program is idle, after the save prompt.
+    void requestFromOtherCopy(const QString& file);
 
   protected:
     void closeEvent(QCloseEvent* ev) override;
@@ -55,6 +58,7 @@ class MainWindow : public QMainWindow {
     void buildToolbar();
     void buildStatusBar();
     void fillRecentFiles();
+    void openPendingFile();
     bool shellCommand(int command);
     void showAbout();
 
@@ -73,6 +77,7 @@ class MainWindow : public QMainWindow {
     QLabel* calc_ = nullptr;
     bool closing_ = false;
     bool inCloseEvent_ = false;
+    QString pendingOpen_;
     int lastEditCommand_ = 0;
 };
 

@@ -266,11 +266,13 @@ void QtHost::pumpOneEvent() {
 }
 
 void QtHost::setWaitCursor(bool wait) {
-    if (wait) {
-        if (waitDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (waitDepth_ > 0 && --waitDepth_ == 0) {
+    // Called at the outermost scope's start and end only (platform/waitcursor.h).
+    if (wait == waitShown_) return;
+    waitShown_ = wait;
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
         QApplication::restoreOverrideCursor();
-    }
 }
 
 bool QtHost::fileDialog(FileDialogBlock& block) {

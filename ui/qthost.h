@@ -66,7 +66,7 @@ class QtHost : public Host {
     std::map<WindowId, QPointer<GraphWindow>> windows_;
     WindowId next_ = 1;
     DialogAnswerPolicy policy_;
-    int waitDepth_ = 0;
+    bool waitShown_ = false;
 };
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // The documents driven as a user would: the prompts of New, Open and closing with each answer,
 // Save As with the program's file dialog, the read-only mode, the recent files, the editor.
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -64,6 +66,8 @@ void TypeName(QWidget* m, const QString& name) {
     QTest::qWait(50);
     edit->clear();
     QTest::keyClicks(edit, name);
+    // The name's completion list may be up by now: the user closes it before Enter.
+    if (QCompleter* c = edit->completer(); c && c->popup()->isVisible()) c->popup()->hide();
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
