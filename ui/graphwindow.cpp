@@ -7,25 +7,42 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRubberBand>
+#include <QScreen>
 #include <QToolButton>
 
 #include "commands/commandtable.h"
 #include "commands/dispatch.h"
+#include "commands/infodialog.h"
 #include "core/autoscale.h"
 #include "core/commandstate.h"
 #include "core/gqueue.h"
 #include "core/paintgrf.h"
 #include "ui/guard.h"
 #include "ui/keys.h"
+#include "ui/mainwindow.h"
 #include "ui/qtcanvas.h"
+#include "ui/qthost.h"
 
 namespace velmora {
+
+namespace {
+constexpr int kGraphWindowHelp = 18;  // the graph window's page of the manual
+
+GraphDialogOpener& Opener() {
+    static GraphDialogOpener opener;
+    return opener;
+}
+}  // namespace
+
+void SetGraphDialogOpener(GraphDialogOpener opener) {
+    Opener() = std::move(opener);
+}
 
 GraphWindow::GraphWindow(WindowId id, const QString& title) : QWidget(nullptr), id_(id) {
     setWindowTitle(title);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(529, 300);
+    setMinimumSize(kGraphMinWidth, kGraphMinHeight);
     setCursor(Qt::CrossCursor);
     info_ = new QToolButton(this);
     info_->setText(QStringLiteral("i"));
@@ -71,28 +88,58 @@ void GraphWindow::focusInEvent(QFocusEvent*) {
 }
 
 void GraphWindow::onGraphCommand(int command) {
-    GraphAttr* a = record();
     switch (command) {
         case kGraphClose:
             close();
             break;
         case kGraphFindMain:
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("mainWindow")) {
-                    w->showNormal();
-                    w->raise();
-                    w->activateWindow();
-                }
+            findMainWindow();
+            break;
+        case kGraphHelp:
+            host->showHelp(kGraphWindowHelp);
             break;
         case kGraphCopy:
             QApplication::clipboard()->setImage(grab().toImage());
             break;
         default:
-            // The dialogs of the graphing menu come with their own windows; until then a beep.
-            (void)a;
-            QApplication::beep();
+            if (Opener() && Opener()(*this, command)) break;
+            interimAnswer(command);
             break;
     }
+}
+
+void GraphWindow::interimAnswer(int command) {
+    GraphAttr* a = record();
+    if (command != kGraphInformation || !a || a->modelId <= 0 || a->modelId == 521) {
+        QApplication::beep();
+        return;
+    }
+    const InfoDialogContent c = InfoDialogFor(*a);
+    std::string text = c.modelName + "\n\nStandard Error: " + c.standardError +
+                       "\nCorrelation Coefficient: " + c.correlation + "\n";
+    if (c.userModel) text += "\ny=" + c.expression + "\n";
+    for (size_t i = 0; i < c.coefficients.size(); ++i)
+        if (!c.coefficients[i].empty())
+            text += std::string(1, static_cast<char>('a' + i)) + " = " + c.coefficients[i] + "\n";
+    if (!c.message.empty()) text += "\n" + c.message;
+    host->messageBox("Information", text, MB_OK | MB_ICONINFORMATION);
+}
+
+void GraphWindow::findMainWindow() {
+    auto* h = dynamic_cast<QtHost*>(host);
+    QWidget* main = h ? static_cast<QWidget*>(h->mainWindow()) : nullptr;
+    if (!main) return;
+    // A main window beyond the screen comes back to its centre, keeping its size.
+    const QRect screen = main->screen() ? main->screen()->geometry() : QRect();
+    const QRect r = main->frameGeometry();
+    if (!screen.isEmpty() && !screen.contains(r)) {
+        const int tm = QFontMetrics(GetMyFont()).height();
+        const int dw = std::max(760, 43 * tm), dh = std::max(480, 28 * tm);
+        main->move(screen.x() + (screen.width() - dw) / 2, screen.y() + (screen.height() - dh) / 2);
+    }
+    main->showNormal();
+    main->raise();
+    main->activateWindow();
 }
 
 void GraphWindow::showGraphMenu(const QPoint& globalPos) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "platform/host.h"
 
@@ -12,6 +13,16 @@ class QToolButton;
 namespace velmora {
 
 struct GraphAttr;
+
+class GraphWindow;
+
+// The dialogs of the graphing menu (101 attributes, 102 scaling, 103 information, 108 table,
+// 1 QuickCalc, 7 analyze, 4 print) open through one function, set by the dialogs' code: it
+// opens the dialog of command for window and returns true, or false for a command it does not
+// handle. Until one is set, or for what it leaves, the window's interim answer serves
+// (Information as a message box of its texts, a beep for the others).
+using GraphDialogOpener = std::function<bool(GraphWindow& window, int command)>;
+void SetGraphDialogOpener(GraphDialogOpener opener);
 
 class GraphWindow : public QWidget {
     Q_OBJECT
@@ -36,6 +47,8 @@ class GraphWindow : public QWidget {
     void focusInEvent(QFocusEvent*) override;
 
   private:
+    void interimAnswer(int command);
+    void findMainWindow();
     WindowId id_;
     GraphAttr* fallback_ = nullptr;
     QRubberBand* band_ = nullptr;

@@ -27,6 +27,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/datagrid.h"
 #include "ui/guard.h"
+#include "ui/helpbrowser.h"
 #include "ui/icons.h"
 #include "ui/keys.h"
 #include "ui/qtcanvas.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow() {
     buildToolbar();
     buildStatusBar();
     SetShellCommandHandler([this](int c) { return shellCommand(c); });
+    InstallDialogHelpKey();
     // The stop keys act from the main window and its children while a fit runs.
     for (auto [seq, cmd] :
          {std::pair{QKeySequence(Qt::Key_Escape), 298}, {QKeySequence(Qt::SHIFT | Qt::Key_Escape), 299}}) {
@@ -137,13 +139,7 @@ void MainWindow::buildMenus() {
         connect(a, &QAction::triggered, this, [this, cmd] { onCommand(cmd); });
         addAction(a);
     }
-    for (auto [key, cmd] : {std::pair{Qt::Key_F2, 463}}) {
-        auto* a = new QAction(this);
-        a->setShortcut(QKeySequence(key));
-        const int command = cmd;
-        connect(a, &QAction::triggered, this, [this, command] { onCommand(command); });
-        addAction(a);
-    }
+    // F2 is the Keyword Search item's own key; a second action with it would make it ambiguous.
 }
 
 void MainWindow::fillRecentFiles() {
@@ -371,9 +367,13 @@ bool MainWindow::shellCommand(int command) {
             close();
             return true;
         case kCmdHelp:
-        case 463:
-        case 475:
             host->showHelp(0);
+            return true;
+        case 463:  // keyword search
+            HelpBrowser::instance()->showIndex();
+            return true;
+        case 475:  // how to use help
+            HelpBrowser::instance()->openTarget(QString::fromLatin1(kHelpOnHelp));
             return true;
         case 464:
             host->openInEditor(historyFile.path);

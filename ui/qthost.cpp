@@ -23,6 +23,7 @@
 #include "ui/datagrid.h"
 #include "ui/filedialog.h"
 #include "ui/graphwindow.h"
+#include "ui/helpbrowser.h"
 #include "ui/mainwindow.h"
 #include "ui/qtcanvas.h"
 
@@ -47,6 +48,29 @@ struct FPStatusScope {
     FPStatusScope() { std::fegetexceptflag(&flags, FE_ALL_EXCEPT); }
     ~FPStatusScope() { std::fesetexceptflag(&flags, FE_ALL_EXCEPT); }
 };
+
+}  // namespace
+
+int GraphDefaultWidth() {
+    const QFontMetrics fm(GetMyFont());
+    // 45 text lines wide, and wide enough that the statistics clear the information button.
+    return std::max({kGraphMinWidth, 45 * fm.height(), 80 * AveCharWidth(fm)});
+}
+
+int GraphDefaultHeight() {
+    return std::max(kGraphMinHeight, 31 * QFontMetrics(GetMyFont()).height());
+}
+
+namespace {
+
+// The whole window, frame included, on the rectangle (as the layouts mean it): the frame's
+// width is what the window system gives it once shown.
+void PlaceFrame(QWidget* w, int x, int y, int width, int height) {
+    const QRect g = w->geometry(), f = w->frameGeometry();
+    const int dw = f.width() - g.width(), dh = f.height() - g.height();
+    w->resize(std::max(1, width - dw), std::max(1, height - dh));
+    w->move(x, y);  // a top-level window's position is its frame's
+}
 
 }  // namespace
 
@@ -148,10 +172,7 @@ WindowId QtHost::openGraphWindow(GraphAttr& attr, const std::string& title) {
     const WindowId id = next_++;  // never reused
     auto* w = new GraphWindow(id, QString::fromStdString(title));
     w->setFallbackRecord(&attr);
-    const QFontMetrics fm(GetMyFont());
-    const int tm = fm.height();
-    // 45 x 31 text lines, wide enough that the statistics clear the information button.
-    w->resize(std::max({529, 45 * tm, 80 * AveCharWidth(fm)}), std::max(300, 31 * tm));
+    w->resize(GraphDefaultWidth(), GraphDefaultHeight());
     windows_[id] = w;
     w->show();
     return id;
@@ -198,26 +219,51 @@ void QtHost::arrangeWindows(int command) {
             for (GraphWindow* w : list) w->showMinimized();
             if (main_) main_->showNormal();
             break;
-        case 472:
+        case 472:  // restore all
             for (GraphWindow* w : list) w->showNormal();
             break;
-        case 471: {
-            const auto rects = TileLayout(static_cast<int>(list.size()), screen.width(), screen.height(), 32);
+        case 471: {  // tile
+            if (main_) main_->lower();
+            const auto rects =
+                TileLayout(static_cast<int>(list.size()), screen.width(), screen.height(), kIconHeight);
             for (size_t i = 0; i < list.size() && i < rects.size(); ++i) {
-                list[i]->showNormal();
-                list[i]->setGeometry(
-                    screen.x() + rects[i].x, screen.y() + rects[i].y, rects[i].width, rects[i].height);
+                GraphWindow* w = list[i];
+                const WindowRect& r = rects[i];
+                // The tiling flag: the smallest size is lifted while the windows are placed, and
+                // afterwards is never more than the tile, which Qt would otherwise enlarge.
+                w->setMinimumSize(0, 0);
+                w->showNormal();
+                PlaceFrame(w, screen.x() + r.x, screen.y() + r.y, r.width, r.height);
+                w->setMinimumSize(std::min(kGraphMinWidth, w->width()),
+                                  std::min(kGraphMinHeight, w->height()));
             }
             break;
         }
-        case 477: {
+        case 477: {  // cascade
             const int tm = QFontMetrics(GetMyFont()).height();
             const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2;
-            const auto rects = CascadeLayout(static_cast<int>(list.size()), 45 * tm, 31 * tm, step, step);
+            const auto rects = CascadeLayout(
+                static_cast<int>(list.size()), GraphDefaultWidth(), GraphDefaultHeight(), step, step);
             for (size_t i = 0; i < list.size() && i < rects.size(); ++i) {
+                list[i]->setMinimumSize(kGraphMinWidth, kGraphMinHeight);
                 list[i]->showNormal();
-                list[i]->setGeometry(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+                PlaceFrame(list[i],
+                           screen.x() + rects[i].x,
+                           screen.y() + rects[i].y,
+                           rects[i].width,
+                           rects[i].height);
                 list[i]->raise();
+            }
+            // The main window at the next step with its default size, behind the last graph.
+            if (main_ && rects.size() > list.size()) {
+                const WindowRect& r = rects[list.size()];
+                main_->showNormal();
+                PlaceFrame(main_,
+                           screen.x() + r.x,
+                           screen.y() + r.y,
+                           std::max(760, 43 * tm),
+                           std::max(480, 28 * tm));
+                if (!list.empty()) main_->stackUnder(list.back());
             }
             break;
         }
@@ -316,9 +362,8 @@ bool QtHost::openInEditor(const std::string& path) {
     return started;
 }
 
-void QtHost::showHelp(int) {
-    // The help browser comes with the manual; until then the manual's folder.
-    beep();
+void QtHost::showHelp(int context) {
+    HelpBrowser::instance()->showContext(context);
 }
 
 }  // namespace velmora

@@ -16,6 +16,13 @@ namespace velmora {
 class MainWindow;
 class GraphWindow;
 
+// A graph window's smallest size, its default size (45 x 31 text lines, at least wide enough
+// for the statistics beside the information button), and the room of a row of icons that
+// tiling leaves at the bottom of the screen.
+constexpr int kGraphMinWidth = 529, kGraphMinHeight = 300, kIconHeight = 32;
+int GraphDefaultWidth();
+int GraphDefaultHeight();
+
 class QtHost : public Host {
   public:
     void setMainWindow(MainWindow* w) { main_ = w; }
