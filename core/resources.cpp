@@ -293,6 +293,8 @@ const std::map<int, const char*>& ProgramTable() {
         {309, "Miscellaneous Models"},
 
         // Status texts of the commands (string number = command number).
+        {460, "Read points from a CSV or multi-column file"},
+        {461, "Add points copied from a spreadsheet or a text"},
         {463, "Search the Help System for a Topic"},
         {464, "View the iteration history of a regression fit"},
         {465, "Edit the current data file with a text editor"},

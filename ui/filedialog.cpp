@@ -22,9 +22,12 @@ DataFileDialog::DataFileDialog(QWidget* parent, const FileDialogBlock& block)
     setAcceptMode(block.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     setFileMode(block.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Patterns match without regard to case, so TEST.DAT is listed with *.dat.
-    setNameFilters({QStringLiteral("Data Files (*.dat)"),
-                    QStringLiteral("Text Files (*.txt)"),
-                    QStringLiteral("All Files (*)")});
+    const bool import = block.dialogTitle == kImportDialogTitle;
+    QStringList filters{QStringLiteral("Data Files (*.dat)"),
+                        QStringLiteral("Text Files (*.txt)"),
+                        QStringLiteral("All Files (*)")};
+    if (import) filters.prepend(QStringLiteral("CSV Files (*.csv)"));
+    setNameFilters(filters);
     setDefaultSuffix(QStringLiteral("dat"));
     if (!block.path.empty()) {
         const QFileInfo fi(QString::fromStdString(block.path));
@@ -34,6 +37,7 @@ DataFileDialog::DataFileDialog(QWidget* parent, const FileDialogBlock& block)
     readOnly_ = new QCheckBox(QStringLiteral("&Read only"), this);
     readOnly_->setObjectName(QStringLiteral("readOnlyBox"));
     readOnly_->setChecked(block.readOnly);
+    readOnly_->setVisible(!import);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(readOnly_, grid->rowCount(), 0, 1, -1);
     if (auto* box = findChild<QDialogButtonBox*>()) {

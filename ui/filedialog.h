@@ -12,6 +12,9 @@ class QCheckBox;
 
 namespace velmora {
 
+// The title that makes it the Import dialog: CSV files first, no read-only box.
+constexpr const char* kImportDialogTitle = "Import";
+
 class DataFileDialog : public QFileDialog {
     Q_OBJECT
   public:

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include "commands/dispatch.h"
 #include "commands/document.h"
 #include "commands/modelcommands.h"
+#include "commands/pastepoints.h"
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -26,9 +28,11 @@
 #include "nonlin/nonlin.h"
 #include "ui/aboutdialog.h"
 #include "ui/datagrid.h"
+#include "ui/filedialog.h"
 #include "ui/guard.h"
 #include "ui/helpbrowser.h"
 #include "ui/icons.h"
+#include "ui/importdialog.h"
 #include "ui/keys.h"
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
@@ -173,7 +177,9 @@ void MainWindow::fillRecentFiles() {
 void MainWindow::openRecent(const QString& path) {
     if (busyState != 0) return QApplication::beep();
     const std::string before = docPath;
-    Guarded([&] { HandleOpenRecent(docPath, path.toStdString()); });
+    Guarded([&] {
+        if (HandleOpenRecent(docPath, path.toStdString())) ForgetDataChange();
+    });
     noteDocument(before);
     syncCommandState();
 }
@@ -287,6 +293,11 @@ void MainWindow::onCommand(int command) {
         if (CommandDepth() == 0)
             if (auto* h = dynamic_cast<QtHost*>(host)) h->beginCommand();
         const std::string before = docPath;
+        // A new document: the data kept for Undo belongs to the old one.
+        if (command == kCmdNew || command == kCmdOpen) {
+            ForgetDataChange();
+            if (lastEditCommand_ == kCmdPastePoints) lastEditCommand_ = 0;
+        }
         DispatchCommand(command);
         noteDocument(before);
     });
@@ -358,6 +369,42 @@ void MainWindow::showAbout() {
     d.exec();
 }
 
+// Append or replace, asked once when there are points already: Yes appends, No replaces.
+// 0 append, 1 replace, -1 cancelled.
+int MainWindow::askAppend(int count) {
+    if (curveFit.nPoints == 0) return 1;
+    const int answer = host->messageBox(
+        "Paste Points",
+        std::to_string(count) + (count == 1 ? " point" : " points") +
+            ": add them after the present points?\n\nYes appends them, No replaces the present points.",
+        MB_YESNOCANCEL | MB_ICONQUESTION);
+    return answer == IDYES ? 0 : answer == IDNO ? 1 : -1;
+}
+
+bool MainWindow::pastePoints() {
+    if (dataChanged && !host->grabText()) return false;
+    const QString text = QApplication::clipboard()->text();
+    const PastedBlock b = ReadPastedBlock(text.left(4 * 1024 * 1024).toStdString());
+    if (!b.error.empty()) {
+        host->messageBox("Paste Points", b.error + " The data is unchanged.", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const int how = askAppend(static_cast<int>(b.x.size()));
+    if (how < 0) return false;
+    return ApplyPoints(b.x, b.y, how == 0);
+}
+
+bool MainWindow::importFile() {
+    if (dataChanged && !host->grabText()) return false;
+    FileDialogBlock block;
+    block.dialogTitle = kImportDialogTitle;
+    block.path = docPath;
+    if (!host->fileDialog(block)) return false;
+    ImportDialog d(this, QString::fromStdString(block.path), curveFit.nPoints > 0);
+    if (d.exec() != QDialog::Accepted) return false;
+    return ImportFile(block.path, d.options(), d.append());
+}
+
 bool MainWindow::shellCommand(int command) {
     switch (command) {
         case 469:
@@ -385,8 +432,17 @@ bool MainWindow::shellCommand(int command) {
             lastEditCommand_ = 483;
             if (CutLastRow(grid_->state())) grid_->afterRowCountChange();
             return true;
-        case 485:  // undo: the row cut comes back, else the editor's own undo
-            if (lastEditCommand_ == 483) {
+        case kCmdPastePoints:
+            if (pastePoints()) lastEditCommand_ = kCmdPastePoints;
+            return true;
+        case kCmdImport:
+            if (importFile()) lastEditCommand_ = kCmdPastePoints;
+            return true;
+        case 485:  // undo: the points pasted or imported, the row cut, else the editor's own undo
+            if (lastEditCommand_ == kCmdPastePoints) {
+                if (UndoDataChange()) grid_->afterRowCountChange();
+                lastEditCommand_ = 0;
+            } else if (lastEditCommand_ == 483) {
                 if (UndoCutRow(grid_->state())) grid_->afterRowCountChange();
                 lastEditCommand_ = 0;
             } else {

@@ -60,6 +60,9 @@ class MainWindow : public QMainWindow {
     void fillRecentFiles();
     void openPendingFile();
     bool shellCommand(int command);
+    int askAppend(int count);
+    bool pastePoints();
+    bool importFile();
     void showAbout();
 
     DataGrid* grid_;

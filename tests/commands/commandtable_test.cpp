@@ -33,8 +33,9 @@ TEST(CommandTable, FileMenuOrderAndSeparators) {
     const auto& file = MainMenu()[0].entries;
     std::vector<int> commands;
     for (const MenuEntry& e : file) commands.push_back(e.kind == MenuEntry::kSeparator ? 0 : e.command);
-    EXPECT_EQ(commands, (std::vector<int>{499, 498, 497, 496, 495, 494, 493, 0, 492, 491, 0, 490}));
-    EXPECT_EQ(file[3].text, "Save &as...");
+    // Import (460) follows Open.
+    EXPECT_EQ(commands, (std::vector<int>{499, 498, 460, 497, 496, 495, 494, 493, 0, 492, 491, 0, 490}));
+    EXPECT_EQ(file[4].text, "Save &as...");
     EXPECT_EQ(file.back().text, "E&xit");
 }
 

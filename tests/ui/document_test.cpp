@@ -16,11 +16,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <QClipboard>
+#include <QComboBox>
+#include <QTableWidget>
 #include "core/resources.h"
 #include "files/datafile.h"
 #include "program.h"
 #include "sandbox.h"
 #include "ui/filedialog.h"
+#include "ui/importdialog.h"
 
 using namespace velmora;
 using velmora::uitest::Program;
@@ -49,7 +53,11 @@ void Answer(QWidget* m, QMessageBox::StandardButton button, Seen* seen) {
     auto* box = qobject_cast<QMessageBox*>(m);
     QVERIFY(box);
     if (seen) *seen = {box->windowTitle(), box->text(), box->icon()};
-    QTest::mouseClick(box->button(button), Qt::LeftButton);
+    QAbstractButton* b = box->button(button);
+    QVERIFY2(b,
+             qPrintable(QStringLiteral("unexpected box: ") + box->windowTitle() + QStringLiteral(": ") +
+                        box->text()));
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // The file dialog up: the name typed into its name field, then Enter.
@@ -66,6 +74,7 @@ void TypeName(QWidget* m, const QString& name) {
     QTest::qWait(50);
     edit->clear();
     QTest::keyClicks(edit, name);
+    QCOMPARE(edit->text(), name);
     // The name's completion list may be up by now: the user closes it before Enter.
     if (QCompleter* c = edit->completer(); c && c->popup()->isVisible()) c->popup()->hide();
     QTest::keyClick(edit, Qt::Key_Return);
@@ -105,6 +114,7 @@ class DocumentTest : public QObject {
     void failedSaveKeepsDocumentAndFile();
     void recentFilesReopen();
     void editCurrentFileAfterNew();
+    void pastePointsAndImportThenUndo();
 };
 
 void DocumentTest::promptsOfNewOpenAndClose() {
@@ -355,6 +365,67 @@ void DocumentTest::editCurrentFileAfterNew() {
     p.window->menuAction(465)->trigger();
     QVERIFY(!program.isEmpty());
     QCOMPARE(args.last(), QFileInfo(QStringLiteral("TEST.DAT")).absoluteFilePath());
+}
+
+void DocumentTest::pastePointsAndImportThenUndo() {
+    Program p;
+    p.load({1, 2}, {3, 4});
+    QApplication::clipboard()->setText(QStringLiteral("x\ty\tweight\n0,5\t2,25\t1\n1,5\t3,75\t1\n"));
+    Seen asked;
+    WhenModal([&](QWidget* m) { Answer(m, QMessageBox::Yes, &asked); });  // append
+    p.window->menuAction(461)->trigger();
+    QApplication::processEvents();
+    QVERIFY(asked.text.startsWith(QLatin1String("2 points")));
+    QCOMPARE(curveFit.nPoints, 4);
+    QCOMPARE(static_cast<double>(curveFit.x()[2]), 0.5);
+    QCOMPARE(static_cast<double>(curveFit.y()[3]), 3.75);
+    QVERIFY(docModified);
+    p.window->menuAction(485)->trigger();  // Undo
+    QCOMPARE(curveFit.nPoints, 2);
+    QCOMPARE(static_cast<double>(curveFit.y()[1]), 4.0);
+
+    // A block without numbers: its message, the data unchanged.
+    QApplication::clipboard()->setText(QStringLiteral("no numbers here\n"));
+    Seen refused;
+    WhenModal([&](QWidget* m) { Answer(m, QMessageBox::Ok, &refused); });
+    p.window->menuAction(461)->trigger();
+    QVERIFY(refused.text.contains(QLatin1String("unchanged")));
+    QCOMPARE(curveFit.nPoints, 2);
+
+    // Import: columns 2 and 3 of a CSV with quoted fields and a header.
+    Write("run.csv",
+          "\"sample\",\"time, s\",\"signal\"\n\"a, first\",0.5,1.25\n\"b\",1.5,2.5\n\"c\",2.5,4\n");
+    int previewRows = -1;
+    bool header = false;
+    WhenModal([&](QWidget* d) {
+        WhenModal(
+            [&](QWidget* m) {
+                auto* imp = qobject_cast<ImportDialog*>(m);
+                QVERIFY(imp);
+                QVERIFY(imp->csvBox()->isChecked());
+                header = imp->headerFound();
+                previewRows = imp->preview()->rowCount();
+                QCOMPARE(imp->preview()->item(0, 0)->text(), QStringLiteral("a, first"));
+                QCOMPARE(imp->xColumn()->itemText(1), QStringLiteral("2: time, s"));
+                imp->xColumn()->setCurrentIndex(1);
+                imp->yColumn()->setCurrentIndex(2);
+                imp->grab().save(uitest::ScreenshotPath(QStringLiteral("import-dialog.png")));
+                imp->accept();
+            },
+            d);
+        TypeName(d, QStringLiteral("run.csv"));
+    });
+    p.window->menuAction(460)->trigger();
+    QApplication::processEvents();
+    QVERIFY(header);
+    QCOMPARE(previewRows, 3);
+    QCOMPARE(curveFit.nPoints, 3);
+    QCOMPARE(static_cast<double>(curveFit.x()[0]), 0.5);
+    QCOMPARE(static_cast<double>(curveFit.y()[2]), 4.0);
+    QCOMPARE(curveFit.title, std::string(kUntitled));  // the document is still the same one
+    p.window->menuAction(485)->trigger();
+    QCOMPARE(curveFit.nPoints, 2);
+    QCOMPARE(static_cast<double>(curveFit.x()[0]), 1.0);
 }
 
 VELMORA_QTEST_MAIN(DocumentTest)

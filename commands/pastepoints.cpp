@@ -1,0 +1,232 @@
+#include "commands/pastepoints.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "commands/document.h"
+#include "core/curvefit.h"
+#include "core/examine.h"
+#include "core/globals.h"
+#include "core/resources.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+namespace {
+
+struct Snapshot {
+    bool held = false;
+    std::vector<DATATYPE> x, y;
+    uint8_t modified = 0;
+};
+Snapshot undo;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
+
+int CountFields(const std::string& line, char sep) {
+    if (sep != ' ') return static_cast<int>(std::count(line.begin(), line.end(), sep)) + 1;
+    std::istringstream in(line);
+    int n = 0;
+    for (std::string w; in >> w;) ++n;
+    return n;
+}
+
+// A comma between two digits: "1,5".
+bool HasDecimalComma(const std::string& line) {
+    for (std::size_t i = 1; i + 1 < line.size(); ++i)
+        if (line[i] == ',' && std::isdigit(static_cast<unsigned char>(line[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[i + 1])))
+            return true;
+    return false;
+}
+
+void Message(const std::string& text) {
+    if (host) host->messageBox("Paste Points", text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+PastedBlock ReadPastedBlock(const std::string& text, int xColumn, int yColumn) {
+    PastedBlock b;
+    const std::vector<std::string> lines = Lines(text);
+    std::size_t first = 0;
+    while (first < lines.size() && Blank(lines[first])) ++first;
+    if (first == lines.size()) {
+        b.error = "The pasted text holds no points.";
+        return b;
+    }
+    // The first row of numbers decides the separator and the decimal mark.
+    DATATYPE x = 0, y = 0;
+    std::size_t data = first;
+    if (ConvertDataLine(lines[first].substr(0, 1024), x, y) == 0) {  // not a row of numbers: a header
+        b.header = true;
+        ++data;
+        while (data < lines.size() && Blank(lines[data])) ++data;
+    }
+    if (data == lines.size()) {
+        b.error = "The pasted text holds no rows of numbers.";
+        return b;
+    }
+    const std::string& row = lines[data];
+    // Commas alone separate the fields ("1.5,2" and "1,5" are two numbers); a decimal comma
+    // needs tabs, semicolons or blanks between the fields.
+    const std::string trimmed = row.substr(row.find_first_not_of(" \t"));
+    const bool blanks = trimmed.find_first_of(" ") != std::string::npos;
+    if (row.find('\t') != std::string::npos)
+        b.separator = '\t';
+    else if (row.find(';') != std::string::npos)
+        b.separator = ';';
+    else if (row.find(',') != std::string::npos && !(blanks && HasDecimalComma(row)))
+        b.separator = ',';
+    else
+        b.separator = ' ';
+    b.decimalComma = b.separator != ',' && HasDecimalComma(row);
+    b.columns = CountFields(row, b.separator);
+    if (b.columns < std::max({2, xColumn, yColumn})) {
+        b.error = "The pasted rows hold " + std::to_string(b.columns) +
+                  (b.columns == 1 ? " column" : " columns") + ": points need two or more columns of numbers.";
+        return b;
+    }
+    ReadOptions options;
+    options.xColumn = xColumn;
+    options.yColumn = yColumn;
+    options.decimalComma = b.decimalComma;
+    for (std::size_t i = data; i < lines.size(); ++i) {
+        if (Blank(lines[i])) continue;
+        std::string why;
+        const int r = ConvertDataLine(lines[i].substr(0, 1024), options, x, y, &why);
+        if (r != 1) {
+            b.error = "Row " + std::to_string(i + 1) + " (\"" + lines[i].substr(0, 40) + "\") " +
+                      (r == 0        ? std::string("is not a row of numbers.")
+                       : why.empty() ? "does not hold the numbers."
+                                     : why);
+            b.x.clear();
+            b.y.clear();
+            return b;
+        }
+        if (static_cast<int>(b.x.size()) >= kMaxPoints) {
+            b.error = "The pasted text holds more than " + std::to_string(kMaxPoints) + " points.";
+            b.x.clear();
+            b.y.clear();
+            return b;
+        }
+        b.x.push_back(x);
+        b.y.push_back(y);
+    }
+    return b;
+}
+
+bool ApplyPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y, bool append) {
+    CurveFit& cf = curveFit;
+    const std::size_t keep = append ? static_cast<std::size_t>(cf.nPoints) : 0;
+    if (keep + x.size() > static_cast<std::size_t>(kMaxPoints)) {
+        Message("The data set would hold " + std::to_string(keep + x.size()) + " points, more than the " +
+                std::to_string(kMaxPoints) + " it can hold. The data is unchanged.");
+        return false;
+    }
+    Snapshot before{true,
+                    std::vector<DATATYPE>(cf.x(), cf.x() + cf.nPoints),
+                    std::vector<DATATYPE>(cf.y(), cf.y() + cf.nPoints),
+                    docModified};
+    std::vector<DATATYPE> nx(before.x.begin(), before.x.begin() + static_cast<long>(keep));
+    std::vector<DATATYPE> ny(before.y.begin(), before.y.begin() + static_cast<long>(keep));
+    nx.insert(nx.end(), x.begin(), x.end());
+    ny.insert(ny.end(), y.begin(), y.end());
+    const uint8_t ro = readOnly;
+    cf.nPoints = static_cast<int32_t>(nx.size());
+    ApplicationInit();
+    std::copy(nx.begin(), nx.end(), cf.x());
+    std::copy(ny.begin(), ny.end(), cf.y());
+    readOnly = ro;
+    docModified = 1;
+    ExamineData();
+    host->repaintMain(true);
+    undo = std::move(before);
+    return true;
+}
+
+bool ImportFile(const std::string& path, const ReadOptions& options, bool append) {
+    DataPoints points;
+    if (ReadPoints(path, points, kMaxPoints, options) < 0) return false;
+    return ApplyPoints(points.x, points.y, append);
+}
+
+bool CanUndoDataChange() {
+    return undo.held;
+}
+
+bool UndoDataChange() {
+    if (!undo.held) return false;
+    Snapshot s = std::move(undo);
+    undo = {};
+    CurveFit& cf = curveFit;
+    const uint8_t ro = readOnly;
+    cf.nPoints = static_cast<int32_t>(s.x.size());
+    ApplicationInit();
+    std::copy(s.x.begin(), s.x.end(), cf.x());
+    std::copy(s.y.begin(), s.y.end(), cf.y());
+    readOnly = ro;
+    ExamineData();
+    docModified = s.modified;
+    host->repaintMain(true);
+    return true;
+}
+
+void ForgetDataChange() {
+    undo = {};
+}
+
+std::vector<std::string> PreviewFields(const std::string& line, bool csv, bool decimalComma) {
+    std::vector<std::string> fields(1);
+    if (csv) {
+        const char sep = decimalComma ? ';' : ',';
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quoted) {
+                if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                    fields.back() += '"';
+                    ++i;
+                } else if (c == '"') {
+                    quoted = false;
+                } else {
+                    fields.back() += c;
+                }
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == sep) {
+                fields.emplace_back();
+            } else if (c != '\r') {
+                fields.back() += c;
+            }
+        }
+        return fields;
+    }
+    fields.clear();
+    std::string cur;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == ';' || c == '\r' || (c == ',' && !decimalComma)) {
+            if (!cur.empty()) fields.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) fields.push_back(cur);
+    return fields;
+}
+
+}  // namespace velmora
