@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Smoke test of the real program under Xvfb (xcb, no window manager): start on SAMPLE.DAT,
-# answer the settings prompt, fit Linear from the keyboard, plot the data, quit through File > Exit.
+# Smoke test of the real program under Xvfb (xcb, no window manager): answer the settings prompt,
+# open SAMPLE.DAT through File > Open, fit Linear, Quadratic and two splines from the keyboard, plot
+# the data, tile the five graph windows, quit through File > Exit.
 # Usage: smoke.sh VELMORA SAMPLE_FILE SCREENSHOT_DIR
 set -euo pipefail
 velmora=$1
@@ -27,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-QT_QPA_PLATFORM=xcb "$velmora" SAMPLE.DAT &
+QT_QPA_PLATFORM=xcb "$velmora" &
 app=$!
 
 find_window() {  # title, seconds
@@ -51,19 +52,44 @@ xdotool windowfocus --sync "$alert"
 sleep 0.3
 xdotool key Return
 
-main=$(find_window "Velmora 1.1 - [SAMPLE.DAT]" 20)
+main=$(find_window "Velmora 1.1" 20)
 xdotool windowfocus --sync "$main"
 sleep 0.3
-xdotool key --clearmodifiers alt+a
+xdotool key --clearmodifiers alt+f
 sleep 0.3
-xdotool key l
-find_window "Linear Fit" 20 >/dev/null
+xdotool key o
+open=$(find_window "Open File" 20)
+xdotool windowfocus --sync "$open"
+sleep 1
+xdotool type --delay 20 SAMPLE.DAT
+sleep 0.3
+xdotool key Return
+main=$(find_window "Velmora 1.1 - [SAMPLE.DAT]" 20)
+
+menu_key() {  # menu mnemonic, item key, window title to wait for
+  xdotool windowfocus --sync "$main"
+  sleep 0.3
+  xdotool key --clearmodifiers "alt+$1"
+  sleep 0.3
+  xdotool key "$2"
+  find_window "$3" 20 >/dev/null
+}
+menu_key a l "Linear Fit"
+menu_key a q "Quadratic Fit"
+menu_key i l "Linear Spline"
+menu_key i c "Cubic Spline"
 
 xdotool windowfocus --sync "$main"
 sleep 0.2
 xdotool key --clearmodifiers ctrl+p
 find_window "Data Plot" 20 >/dev/null
 sleep 0.5
+xdotool windowfocus --sync "$main"
+sleep 0.2
+xdotool key --clearmodifiers alt+w
+sleep 0.3
+xdotool key t
+sleep 1
 import -window root "$shots/smoke-desktop.png" || true
 
 xdotool windowfocus --sync "$main"
