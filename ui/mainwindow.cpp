@@ -34,6 +34,7 @@
 #include "ui/icons.h"
 #include "ui/importdialog.h"
 #include "ui/keys.h"
+#include "ui/lockkeys.h"
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
 #include "ui/rankedlist.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow() {
     buildStatusBar();
     SetShellCommandHandler([this](int c) { return shellCommand(c); });
     InstallDialogHelpKey();
+    qApp->installEventFilter(this);
     // The stop keys act from the main window and its children while a fit runs.
     for (auto [seq, cmd] :
          {std::pair{QKeySequence(Qt::Key_Escape), 298}, {QKeySequence(Qt::SHIFT | Qt::Key_Escape), 299}}) {
@@ -333,7 +335,25 @@ void MainWindow::rankingChanged() {
     list_->update();
 }
 
+void MainWindow::updateLockPanels() {
+    const std::optional<LockKeys> k = ReadLockKeys();
+    caps_->setText(k && k->caps ? QStringLiteral("CAPS") : QString());
+    num_->setText(k && k->num ? QStringLiteral("NUM") : QString());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* ev) {
+    // The lock states change when their keys go up, and may change while another program has
+    // the keyboard: read again then, after the event.
+    if (ev->type() == QEvent::KeyRelease || ev->type() == QEvent::ApplicationActivate) {
+        const auto* k = ev->type() == QEvent::KeyRelease ? static_cast<QKeyEvent*>(ev) : nullptr;
+        if (!k || k->key() == Qt::Key_CapsLock || k->key() == Qt::Key_NumLock)
+            QTimer::singleShot(0, this, [this] { updateLockPanels(); });
+    }
+    return QMainWindow::eventFilter(watched, ev);
+}
+
 void MainWindow::repaintStatus() {
+    updateLockPanels();
     file_->setText(QString::fromStdString(curveFit.title));
     QPalette pal = file_->palette();
     pal.setColor(QPalette::WindowText, readOnly ? QColor(Qt::red) : palette().color(QPalette::WindowText));

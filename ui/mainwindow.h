@@ -49,6 +49,7 @@ class MainWindow : public QMainWindow {
     void requestFromOtherCopy(const QString& file);
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
     void resizeEvent(QResizeEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
@@ -58,6 +59,7 @@ class MainWindow : public QMainWindow {
     void buildToolbar();
     void buildStatusBar();
     void fillRecentFiles();
+    void updateLockPanels();
     void openPendingFile();
     bool shellCommand(int command);
     int askAppend(int count);
