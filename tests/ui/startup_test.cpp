@@ -43,9 +43,23 @@ void Write(const std::string& path, const std::string& text) {
 int DefaultWidth() {
     return std::max(760, 43 * QFontMetrics(GetMyFont()).height());
 }
-int DefaultHeight() {
-    return std::max(480, 28 * QFontMetrics(GetMyFont()).height());
-}
+// The program's windows as main() builds them before the start's timers: nothing shown yet.
+struct HostFirst {
+    QtHost qtHost;
+    HostFirst() { host = &qtHost; }
+};
+struct Unshown : HostFirst {
+    MainWindow window;
+    Unshown() {
+        qtHost.setMainWindow(&window);
+        InstanceInit();
+        ApplicationInit();
+    }
+    ~Unshown() {
+        qtHost.setMainWindow(nullptr);
+        host = nullptr;
+    }
+};
 
 }  // namespace
 
@@ -144,14 +158,8 @@ void StartupTest::socketOfACrashedCopyIsReplaced() {
 void StartupTest::placementAtTheFirstTickAndTheSplash() {
     // SavePosition missing; a Left beyond the screen.
     Write(IniPath(), "[Window]\nLeft=99999\nTop=30\nRight=700\nBottom=500\n");
-    QtHost qtHost;
-    host = &qtHost;
-    MainWindow window;
-    qtHost.setMainWindow(&window);
-    InstanceInit();
-    ApplicationInit();
-    QElapsedTimer clock;
-    clock.start();
+    Unshown p;
+    MainWindow& window = p.window;
     StartupScreens screens(window, {400, 150});
     QSignalSpy placed(&screens, &StartupScreens::placed);
     QSignalSpy closed(&screens, &StartupScreens::splashClosed);
@@ -169,21 +177,13 @@ void StartupTest::placementAtTheFirstTickAndTheSplash() {
     QVERIFY(closed.wait(5000));
     QTRY_VERIFY(!screens.splash());
     window.grab().save(uitest::ScreenshotPath(QStringLiteral("startup-placed.png")));
-    qtHost.setMainWindow(nullptr);
-    host = nullptr;
-    (void)DefaultHeight();
 }
 
 void StartupTest::realTimesWithLooseBounds() {
-    QtHost qtHost;
-    host = &qtHost;
-    MainWindow window;
-    qtHost.setMainWindow(&window);
-    InstanceInit();
-    ApplicationInit();
+    Unshown p;
     QElapsedTimer clock;
     clock.start();
-    StartupScreens screens(window);
+    StartupScreens screens(p.window);
     QSignalSpy placed(&screens, &StartupScreens::placed);
     QSignalSpy closed(&screens, &StartupScreens::splashClosed);
     QVERIFY(placed.wait(15000));
@@ -194,8 +194,6 @@ void StartupTest::realTimesWithLooseBounds() {
     QVERIFY2(atPlace >= 1950 && atPlace < 12000, qPrintable(QString::number(atPlace)));
     QVERIFY2(atClose >= 2950 && atClose < 15000, qPrintable(QString::number(atClose)));
     QVERIFY(atClose > atPlace);
-    qtHost.setMainWindow(nullptr);
-    host = nullptr;
 }
 
 void StartupTest::smallestSizeKeepsFourRows() {
