@@ -83,6 +83,20 @@ void GraphWindow::resizeEvent(QResizeEvent*) {
 }
 
 void GraphWindow::focusInEvent(QFocusEvent*) {
+    updateInfoButton();
+}
+
+void GraphWindow::showEvent(QShowEvent*) {
+    updateInfoButton();
+}
+
+void GraphWindow::changeEvent(QEvent* ev) {
+    if (ev->type() == QEvent::ActivationChange) updateInfoButton();
+    QWidget::changeEvent(ev);
+}
+
+// The data plot and the trial curve have no information to show.
+void GraphWindow::updateInfoButton() {
     GraphAttr* a = record();
     info_->setEnabled(a && a->modelId != 521 && a->modelId > 0);
 }

@@ -45,9 +45,12 @@ class GraphWindow : public QWidget {
     void mouseReleaseEvent(QMouseEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void focusInEvent(QFocusEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void changeEvent(QEvent*) override;
 
   private:
     void interimAnswer(int command);
+    void updateInfoButton();
     void findMainWindow();
     WindowId id_;
     GraphAttr* fallback_ = nullptr;

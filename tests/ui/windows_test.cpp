@@ -1,10 +1,12 @@
 // The graph windows as a user arranges them: Tile and Cascade over the screen, the Window
 // menu's graying, zoom with a dragged rectangle and pan with the arrows, the information button,
 // Find Main Window.
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "commands/commandtable.h"
@@ -44,6 +46,7 @@ class WindowsTest : public QObject {
     void zoomAndPanAsATable();
     void informationButtonReachesItsCommand();
     void findMainWindowBringsItBack();
+    void ctrlMOpensTheGraphingMenuAtTheCorner();
 };
 
 void WindowsTest::tileAndCascadeFollowTheCoreLayouts() {
@@ -200,6 +203,30 @@ void WindowsTest::findMainWindowBringsItBack() {
     QVERIFY(screen.contains(p.window->pos()));
     QCOMPARE(p.window->size(), size);
     QVERIFY(p.window->isVisible());
+}
+
+void WindowsTest::ctrlMOpensTheGraphingMenuAtTheCorner() {
+    Program p;
+    p.load({1, 2, 3, 4}, {2, 4, 6, 8.5});
+    p.window->menuAction(521)->trigger();  // the data plot: no information, QuickCalc or table
+    GraphWindow* w = p.qtHost.graphWindow(graphQueue.Windows().front());
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(!w->findChild<QToolButton*>(QStringLiteral("informationButton"))->isEnabled());
+    QPoint at;
+    QStringList grayed;
+    QTimer::singleShot(100, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            at = menu->pos();
+            for (QAction* a : menu->actions())
+                if (!a->isEnabled()) grayed << a->text();
+            menu->close();
+        }
+    });
+    QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(at, w->mapToGlobal(QPoint(0, 0)));
+    QCOMPARE(grayed.size(), 3);
 }
 
 VELMORA_QTEST_MAIN(WindowsTest)
