@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 namespace velmora {
 
@@ -78,7 +79,10 @@ void SingleInstance::serve() {
                 file = QString::fromUtf8(line.mid(5));
             else if (line != "front")
                 return;
-            if (onRequest) onRequest(file);
+            // Carried out from the event loop, not from inside this socket's signal.
+            QTimer::singleShot(0, this, [this, file] {
+                if (onRequest) onRequest(file);
+            });
         });
     }
 }
