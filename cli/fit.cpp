@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "cli/stats.h"
 #include "commands/document.h"
 #include "commands/handlers.h"
 #include "commands/modelcommands.h"
@@ -148,6 +149,8 @@ int Fit(const Args& a, HeadlessHost& headless) {
     const CFParam p = ModelParam(id);
     const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
     const std::string status = FitStatus(p, message);
+    const StatsResult stats = StatsOf(id);
+    const bool regression = stats.state != "notRegression";
     if (a.json) {
         TheRunReport().jsonPrinted = true;
         std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}";
@@ -161,14 +164,16 @@ int Fit(const Args& a, HeadlessHost& headless) {
         if (p.stats)
             std::cout << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
                       << ", \"sdev\": " << Num(p.stats[2]);
+        std::cout << StatsJsonMembers(stats);
         std::cout << ", \"status\": " << JsonString(status) << ", \"message\": " << JsonString(message)
                   << ", \"iterations\": " << fitIterations << "}\n";
     } else {
         std::cout << p.name << "\n";
-        for (int i = 0; i < nCoef; ++i) std::cout << ParamName(i) << "\t" << Num(p.coef[i]) << "\n";
+        for (int i = 0; i < nCoef; ++i) std::cout << ParameterLine(stats, i, p.coef[i]) << "\n";
         if (p.stats)
             std::cout << "S\t" << Num(p.stats[0]) << "\nr\t" << Num(p.stats[1]) << "\nsdev\t"
                       << Num(p.stats[2]) << "\n";
+        if (regression) std::cout << GoodnessLines(stats);
         if (!message.empty()) std::cout << message << "\n";
     }
     // A fit at the iteration limit is stored and shown, but it is no converged result.

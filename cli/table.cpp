@@ -60,6 +60,9 @@ int Table(const Args& a, HeadlessHost& headless) {
     if (!ModelParam(id).eval) {
         return Fail(kExitUsage, ModelParam(id).name + " has no curve to tabulate");
     }
+    t.bands = a.flags.count("--bands") > 0;
+    if (t.bands && ModelParam(id).kind != kKindDirect && ModelParam(id).kind != kKindNonlinear)
+        return Fail(kExitUsage, "--bands applies to the regression models, not " + ModelParam(id).name);
     auto o = a.options.find("-o");
     if (!a.json)
         return Status(o == a.options.end() ? WriteTable(stdout, id, t) : WriteTable(o->second, id, t), a);
@@ -98,6 +101,7 @@ int Export(const Args& a, HeadlessHost& headless) {
     auto o = a.options.find("-o");
     // --json: the export is a spreadsheet's text, so it goes to its file and the object says so.
     if (a.json && o == a.options.end()) return UsageError("export --json writes the export file to -o OUT");
+    e.putFitStatistics = a.flags.count("--fit-statistics") ? 1 : 0;
     int id = 0;
     if ((rc = FitModel(a, headless, id))) return rc;
     e.model = static_cast<int16_t>(id);
@@ -113,24 +117,32 @@ int Export(const Args& a, HeadlessHost& headless) {
 const CommandRegistration kTable(
     {"table",
      40,
-     "  table FILE --model ID --start X --end X --step H [--sep tab|space|comma] [-o OUT]\n"
-     "                                       the fitted model's values from X to X by H (row i at\n"
-     "                                       X + i H; the end included within rounding); --json:\n"
+     "  table FILE --model ID --start X --end X --step H [--sep tab|space|comma] [--bands]\n"
+     "        [-o OUT]                       the fitted model's values from X to X by H (row i at\n"
+     "                                       X + i H; the end included within rounding); --bands\n"
+     "                                       adds the 95 % confidence band (low, high) and\n"
+     "                                       prediction band (low, high) of a regression model,\n"
+     "                                       ERR where they are not determined; --json:\n"
      "                                       {\"model\", \"file\", \"rows\": n}, or without -o\n"
-     "                                       \"rows\": [{\"x\", \"y\"}, ...]\n",
+     "                                       \"rows\": [{\"x\", \"y\"}, ...] (with --bands also\n"
+     "                                       \"confLow\", \"confHigh\", \"predLow\", \"predHigh\")\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--start", "--end", "--step", "--sep", "-o"},
-     Table});
+     Table,
+     {"--bands"}});
 const CommandRegistration kExport(
     {"export",
      41,
      "  export FILE --model ID [--sep tab|space|comma] [--no-coefficients] [--no-statistics]\n"
-     "         [-o OUT]                      the fitted model, its statistics and the data with\n"
-     "                                       its values, for a spreadsheet; both take fit's\n"
-     "                                       --degree, --tension, --guess and --expr; --json needs\n"
-     "                                       -o and gives {\"model\", \"file\"}\n",
+     "         [--fit-statistics] [-o OUT]   the fitted model, its statistics and the data with\n"
+     "                                       its values, for a spreadsheet; --fit-statistics adds\n"
+     "                                       the standard errors, 95 % intervals and goodness of\n"
+     "                                       fit, and each point's residual, standardised residual\n"
+     "                                       and bands; both take fit's --degree, --tension,\n"
+     "                                       --guess and --expr; --json needs -o and gives\n"
+     "                                       {\"model\", \"file\"}\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--sep", "-o"},
      Export,
-     {"--no-coefficients", "--no-statistics"}});
+     {"--no-coefficients", "--no-statistics", "--fit-statistics"}});
 
 }  // namespace
 

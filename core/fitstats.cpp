@@ -301,6 +301,22 @@ std::string CovarianceStateText(CovarianceState s) {
     return "not determined";
 }
 
+std::string CovarianceStateName(CovarianceState s) {
+    switch (s) {
+        case CovarianceState::kDetermined:
+            return "determined";
+        case CovarianceState::kNoDegreesOfFreedom:
+            return "noDegreesOfFreedom";
+        case CovarianceState::kRankDeficient:
+            return "rankDeficient";
+        case CovarianceState::kNotFinite:
+            return "notFinite";
+        case CovarianceState::kDerivativeFault:
+            return "derivativeFault";
+    }
+    return "notDetermined";
+}
+
 FitStats ComputeFitStats(int id) {
     const CFParam entry = FittedRegression(id);
     // The double arithmetic here and the evaluations next to the solution must not leave a flag

@@ -31,6 +31,9 @@ enum class CovarianceState : uint8_t {
 
 // "not determined" and why, for text output.
 std::string CovarianceStateText(CovarianceState s);
+// The state as one word for machine-read output: "determined", "noDegreesOfFreedom",
+// "rankDeficient", "notFinite", "derivativeFault".
+std::string CovarianceStateName(CovarianceState s);
 
 struct ResidualRow {
     double x = 0, y = 0, fitted = 0, residual = 0;  // residual = y − fitted
