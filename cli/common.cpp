@@ -215,6 +215,37 @@ int Open(const Args& a) {
     return kExitOk;
 }
 
+// --fix b=0.5[,c=2]: the parameters held at these values, as the initial-guess dialog's check
+// boxes hold them. At least one parameter stays free.
+namespace {
+int FixOption(const std::string& text, int nParams, bool nonlinear, HeadlessHost& headless) {
+    if (!nonlinear) return UsageError("--fix applies to the nonlinear models and the user model");
+    std::vector<std::pair<int, DATATYPE>> fixes;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t eq = item.find('=');
+        DATATYPE v = 0;
+        if (eq != 1 || item[0] < 'a' || item[0] > 'z' || !ReadWholeNumber(item.substr(2), v))
+            return UsageError("--fix takes letter=value pairs separated by commas (b=0.5,c=2), not " + text);
+        const int index = item[0] - 'a';
+        if (index >= nParams)
+            return UsageError("--fix: the model has no parameter " + std::string(1, item[0]) + " (it has " +
+                              std::to_string(nParams) + ")");
+        for (const auto& f : fixes)
+            if (f.first == index) return UsageError("--fix names " + std::string(1, item[0]) + " twice");
+        fixes.emplace_back(index, v);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (static_cast<int>(fixes.size()) >= nParams)
+        return UsageError("--fix may not hold every parameter: at least one must be fitted");
+    headless.fixAnswer = fixes;
+    return kExitOk;
+}
+}  // namespace
+
 // Fits the model of --model as the model command does; 0 when its fit is stored.
 int FitModel(const Args& a, HeadlessHost& headless, int& id) {
     auto m = a.options.find("--model");
@@ -317,6 +348,15 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
             return UsageError("--guess needs " + std::to_string(wanted) + " values for " + before.name);
         userData.InitGuess = 1;
         headless.guessAnswer = values;
+    }
+
+    if (auto f = a.options.find("--fix"); f != a.options.end()) {
+        if (int rc = FixOption(f->second,
+                               id == kUserModelId ? NumberOfParams(expr) : before.nParams,
+                               before.kind == kKindNonlinear,
+                               headless))
+            return rc;
+        userData.InitGuess = 1;
     }
 
     headless.beginCommand();

@@ -72,7 +72,7 @@ const CommandRegistration kResiduals(
      "                                       and standardised residual (ERR, or null in JSON,\n"
      "                                       where the covariance is not determined); takes fit's\n"
      "                                       --degree, --guess and --expr\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "-o"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "-o"},
      Residuals});
 
 }  // namespace

@@ -77,6 +77,14 @@ std::string StatsJsonMembers(const StatsResult& r) {
     out += Member("aicc", s ? Num(s->aicc) : "null");
     out += Member("bic", s ? Num(s->bic) : "null");
     out += Member("covarianceState", JsonString(r.state));
+    std::string fixed = "null";
+    if (s) {
+        fixed = "[";
+        for (std::size_t i = 0; i < n; ++i)
+            fixed += std::string(i ? ", " : "") + (s->fixed[i] ? "true" : "false");
+        fixed += "]";
+    }
+    out += Member("fixed", fixed);
     out += Member("s2", det ? Num(s->s2) : "null");
     out += Member("t", det ? Num(s->t) : "null");
     return out;
@@ -85,8 +93,9 @@ std::string StatsJsonMembers(const StatsResult& r) {
 std::string ParameterLine(const StatsResult& r, int i, DATATYPE value) {
     std::string line = ParamName(i) + "\t" + Num(value) + " ± ";
     const FitStats* s = r.stats ? &*r.stats : nullptr;
-    if (s && s->determined() && static_cast<std::size_t>(i) < s->stdError.size())
-        return line + Num(s->stdError[static_cast<std::size_t>(i)]);
+    const auto at = static_cast<std::size_t>(i);
+    if (s && at < s->fixed.size() && s->fixed[at]) return ParamName(i) + "\t" + Num(value) + " (fixed)";
+    if (s && s->determined() && at < s->stdError.size()) return line + Num(s->stdError[at]);
     return line + "not determined";
 }
 

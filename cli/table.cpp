@@ -126,7 +126,17 @@ const CommandRegistration kTable(
      "                                       {\"model\", \"file\", \"rows\": n}, or without -o\n"
      "                                       \"rows\": [{\"x\", \"y\"}, ...] (with --bands also\n"
      "                                       \"confLow\", \"confHigh\", \"predLow\", \"predHigh\")\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--start", "--end", "--step", "--sep", "-o"},
+     {"--model",
+      "--degree",
+      "--tension",
+      "--guess",
+      "--expr",
+      "--fix",
+      "--start",
+      "--end",
+      "--step",
+      "--sep",
+      "-o"},
      Table,
      {"--bands"}});
 const CommandRegistration kExport(
@@ -140,7 +150,7 @@ const CommandRegistration kExport(
      "                                       and bands; both take fit's --degree, --tension,\n"
      "                                       --guess and --expr; --json needs -o and gives\n"
      "                                       {\"model\", \"file\"}\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--sep", "-o"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--sep", "-o"},
      Export,
      {"--no-coefficients", "--no-statistics", "--fit-statistics"}});
 

@@ -13,6 +13,7 @@ namespace velmora {
 
 CurveFit curveFit;
 uint8_t fitDone[kModelCount] = {};
+uint32_t fitFixed[kModelCount] = {};
 int16_t lastModel = 0;
 uint8_t docModified = 0;
 uint8_t dataChanged = 0;
@@ -130,6 +131,7 @@ int DataSort() {
 
 int ResetFlags() {
     std::fill(std::begin(fitDone), std::end(fitDone), uint8_t(0));
+    std::fill(std::begin(fitFixed), std::end(fitFixed), uint32_t(0));
     lastModel = 0;
     return 0;
 }

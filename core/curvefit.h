@@ -176,7 +176,10 @@ class CurveFit {
 // The process-wide data set and the fitting core's flags beside it.
 extern CurveFit curveFit;
 extern uint8_t fitDone[kModelCount];  // index id - 500; for 502 the fitted degree
-extern int16_t lastModel;             // last model fitted successfully, 0 when none
+// Index id - 500: bit j set where parameter j was held fixed in the stored fit (nonlinear and
+// user models); 0 for every other fit.
+extern uint32_t fitFixed[kModelCount];
+extern int16_t lastModel;  // last model fitted successfully, 0 when none
 extern uint8_t docModified;
 extern uint8_t dataChanged;
 extern uint8_t batchMode;

@@ -39,18 +39,21 @@ class Model {
         return static_cast<double>(evalWith_(coef_.data(), static_cast<DATATYPE>(x)));
     }
 
-    // ∂f/∂p_j at x into grad, with an estimate of each one's absolute error into err (0 for
-    // the linear models, whose derivatives are x^j).
-    void Gradient(double x, double* grad, double* err) {
-        if (direct_) {
-            double xj = 1;
-            for (int j = 0; j < size(); ++j, xj *= x) {
-                grad[j] = xj;
-                err[j] = 0;
+    // ∂f/∂p_j at x for the parameters j of cols, in their order, into grad, with an estimate of
+    // each one's absolute error into err (0 for the linear models, whose derivatives are x^j).
+    // cols ascend.
+    void Gradient(double x, const std::vector<int>& cols, double* grad, double* err) {
+        double xj = 1;  // x^j by repeated products
+        int j = 0;
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            if (direct_) {
+                for (; j < cols[k]; ++j) xj *= x;
+                grad[k] = xj;
+                err[k] = 0;
+            } else {
+                Derivative(cols[k], static_cast<DATATYPE>(x), grad[k], err[k]);
             }
-            return;
         }
-        for (int j = 0; j < size(); ++j) Derivative(j, static_cast<DATATYPE>(x), grad[j], err[j]);
     }
 
   private:
@@ -327,10 +330,21 @@ FitStats ComputeFitStats(int id) {
     Model model(entry);
     FitStats s;
     s.modelId = id;
-    s.nPoints = curveFit.nPoints;
-    s.nParams = model.size();
-    s.dof = s.nPoints - s.nParams;
     s.params = model.params();
+    const int all = model.size();
+    // The parameters the fit varied; the fixed ones are constants of the model here.
+    const uint32_t mask = entry.kind == kKindNonlinear ? fitFixed[id - kFirstModel] : 0;
+    std::vector<int> free;
+    s.fixed.assign(static_cast<std::size_t>(all), 0);
+    for (int j = 0; j < all; ++j) {
+        if (j < 32 && (mask >> j & 1u))
+            s.fixed[static_cast<std::size_t>(j)] = 1;
+        else
+            free.push_back(j);
+    }
+    s.nPoints = curveFit.nPoints;
+    s.nParams = static_cast<int>(free.size());
+    s.dof = s.nPoints - s.nParams;
     const int N = s.nPoints, n = s.nParams;
     const DATATYPE* xs = curveFit.x();
     const DATATYPE* ys = curveFit.y();
@@ -367,7 +381,7 @@ FitStats ComputeFitStats(int id) {
     std::vector<double> g(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
     try {
         for (int i = 0; i < N; ++i) {
-            model.Gradient(double(xs[i]), g.data(), e.data());
+            model.Gradient(double(xs[i]), free, g.data(), e.data());
             for (int j = 0; j < n; ++j) {
                 J[static_cast<std::size_t>(j) * N + i] = g[static_cast<std::size_t>(j)];
                 Jerr[static_cast<std::size_t>(j) * N + i] = e[static_cast<std::size_t>(j)];
@@ -388,23 +402,38 @@ FitStats ComputeFitStats(int id) {
         s.state = CovarianceState::kNotFinite;
         return s;
     }
-    s.unscaled = std::move(unscaled);
-    s.covariance = std::move(cov);
+    // Spread over every parameter: a fixed one's row and column are NaN (not determined).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::size_t na = static_cast<std::size_t>(all);
+    s.unscaled.assign(na * na, nan);
+    s.covariance.assign(na * na, nan);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            const std::size_t from = static_cast<std::size_t>(a) * n + b;
+            const std::size_t to = static_cast<std::size_t>(free[static_cast<std::size_t>(a)]) * na +
+                                   static_cast<std::size_t>(free[static_cast<std::size_t>(b)]);
+            s.unscaled[to] = unscaled[from];
+            s.covariance[to] = cov[from];
+        }
     s.t = StudentTQuantile(0.5 + kConfidenceLevel / 2, s.dof);
     bool allPositive = true;
-    for (int j = 0; j < n; ++j) {
-        const double se = std::sqrt(s.covariance[static_cast<std::size_t>(j) * n + j]);
-        const double p = s.params[static_cast<std::size_t>(j)];
-        s.stdError.push_back(se);
-        s.ciLow.push_back(p - s.t * se);
-        s.ciHigh.push_back(p + s.t * se);
+    s.stdError.assign(na, nan);
+    s.ciLow.assign(na, nan);
+    s.ciHigh.assign(na, nan);
+    for (int j : free) {
+        const std::size_t jj = static_cast<std::size_t>(j);
+        const double se = std::sqrt(s.covariance[jj * na + jj]);
+        const double p = s.params[jj];
+        s.stdError[jj] = se;
+        s.ciLow[jj] = p - s.t * se;
+        s.ciHigh[jj] = p + s.t * se;
         allPositive = allPositive && se > 0;
     }
     if (allPositive) {
-        s.correlation.resize(s.covariance.size());
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b) {
-                const std::size_t ab = static_cast<std::size_t>(a) * n + b;
+        s.correlation.assign(na * na, nan);
+        for (int a : free)
+            for (int b : free) {
+                const std::size_t ab = static_cast<std::size_t>(a) * na + static_cast<std::size_t>(b);
                 s.correlation[ab] =
                     a == b ? 1
                            : std::clamp(s.covariance[ab] / (s.stdError[static_cast<std::size_t>(a)] *
@@ -434,15 +463,20 @@ BandPoint FitBand(const FitStats& stats, double x) {
     BandPoint b;
     b.x = x;
     b.fitted = model.Value(x);
-    if (!stats.determined() || model.size() != stats.nParams) return b;
-    const int n = stats.nParams;
-    std::vector<double> g(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
-    model.Gradient(x, g.data(), e.data());
-    double q = 0;  // gᵀ (JᵀJ)⁻¹ g
-    for (int a = 0; a < n; ++a)
-        for (int c = 0; c < n; ++c)
-            q += g[static_cast<std::size_t>(a)] * stats.unscaled[static_cast<std::size_t>(a) * n + c] *
-                 g[static_cast<std::size_t>(c)];
+    const int all = model.size();
+    if (!stats.determined() || static_cast<std::size_t>(all) != stats.fixed.size()) return b;
+    std::vector<int> free;
+    for (int j = 0; j < all; ++j)
+        if (!stats.fixed[static_cast<std::size_t>(j)]) free.push_back(j);
+    const std::size_t n = free.size(), na = static_cast<std::size_t>(all);
+    std::vector<double> g(n), e(n);
+    model.Gradient(x, free, g.data(), e.data());
+    double q = 0;  // gᵀ (JᵀJ)⁻¹ g over the free parameters
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t c = 0; c < n; ++c)
+            q += g[a] *
+                 stats.unscaled[static_cast<std::size_t>(free[a]) * na + static_cast<std::size_t>(free[c])] *
+                 g[c];
     const double conf = stats.t * std::sqrt(stats.s2 * std::max(q, 0.0));
     const double pred = stats.t * std::sqrt(stats.s2 * (1 + std::max(q, 0.0)));
     if (!std::isfinite(conf) || !std::isfinite(pred)) return b;

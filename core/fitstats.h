@@ -45,10 +45,11 @@ struct ResidualRow {
 
 struct FitStats {
     int modelId = 0;
-    int nPoints = 0;  // N
-    int nParams = 0;  // n
-    int dof = 0;      // N − n; 0 or negative when there are not more points than parameters
-    std::vector<double> params;
+    int nPoints = 0;              // N
+    int nParams = 0;              // n: the parameters the fit varied (a fixed one is no parameter here)
+    int dof = 0;                  // N − n; 0 or negative when there are not more points than parameters
+    std::vector<double> params;   // every parameter, the fixed ones included
+    std::vector<uint8_t> fixed;   // beside each parameter: 1 where the fit held it fixed
     double sse = 0;               // Σ (y − f)²
     double sst = 0;               // Σ (y − mean y)²
     std::optional<double> r2;     // 1 − SSE/SST; none when SST = 0
@@ -58,14 +59,16 @@ struct FitStats {
     std::optional<double> aic, aicc, bic;
 
     CovarianceState state = CovarianceState::kNoDegreesOfFreedom;
-    // The following are filled only when state is kDetermined (empty or 0 otherwise).
+    // The following are filled only when state is kDetermined (empty or 0 otherwise). The
+    // vectors and matrices cover every parameter (params.size(), row-major); the entries of a
+    // fixed parameter are NaN, J holding the derivatives by the free ones only.
     double s2 = 0;                      // SSE / (N − n)
     double t = 0;                       // Student's t at 0.975 with N − n degrees of freedom
-    std::vector<double> unscaled;       // (JᵀJ)⁻¹, n × n, row-major
-    std::vector<double> covariance;     // s² (JᵀJ)⁻¹, n × n, row-major
+    std::vector<double> unscaled;       // (JᵀJ)⁻¹
+    std::vector<double> covariance;     // s² (JᵀJ)⁻¹
     std::vector<double> stdError;       // sqrt of the covariance's diagonal
     std::vector<double> ciLow, ciHigh;  // params ∓ t·stdError
-    // Correlation matrix, n × n; empty also when a standard error is 0 (a perfect fit).
+    // Correlation matrix; empty also when a standard error is 0 (a perfect fit).
     std::vector<double> correlation;
 
     std::vector<ResidualRow> residuals;  // every point, in row order; always filled

@@ -217,6 +217,7 @@ int CurveFit::UserFit(CurveFit& data, long) {
                 // are computed.
                 fitMessageText = kNoParamsMessage;
                 fitIterations = 0;
+                fitFixed[kModelIndex] = 0;
             }
             StoreFit(data, kUserModelId);
             return 0;

@@ -314,5 +314,96 @@ TEST(CliExportFitStatistics, TheSectionAndTheColumnsOnlyWhenAsked) {
     }
 }
 
+// a·e^(−b·x) + c sampled with a small deterministic wobble.
+std::string DecayData() {
+    std::string s;
+    for (int i = 0; i < 20; ++i) {
+        const double x = 0.25 * i;
+        std::ostringstream line;
+        line.precision(17);
+        line << x << " " << 2.5 * std::exp(-0.7 * x) + 0.5 + 0.02 * std::sin(7.3 * i + 0.5) << "\n";
+        s += line.str();
+    }
+    return s;
+}
+
+TEST(CliFix, AFixedParameterIsAConstantOfTheModelForTheFitAndItsStatistics) {
+    test::WriteTextFile("decay.dat", DecayData());
+    const auto fixed = test::RunCli({"fit",
+                                     "decay.dat",
+                                     "--model",
+                                     "533",
+                                     "--expr",
+                                     "a*exp(-b*x)+c",
+                                     "--guess",
+                                     "2,0.5,0.3",
+                                     "--fix",
+                                     "c=0.5",
+                                     "--json"});
+    ASSERT_EQ(fixed.status, 0) << fixed.err;
+    const auto constant = test::RunCli(
+        {"fit", "decay.dat", "--model", "533", "--expr", "a*exp(-b*x)+0.5", "--guess", "2,0.5", "--json"});
+    ASSERT_EQ(constant.status, 0) << constant.err;
+    const test::Json f = Parse(fixed.out), c = Parse(constant.out);
+    EXPECT_EQ(f["coefficients"][2].number, 0.5);
+    EXPECT_EQ(f["fixed"][0].boolean, false);
+    EXPECT_EQ(f["fixed"][2].boolean, true);
+    EXPECT_EQ(f["dof"].number, c["dof"].number);
+    const double tol = GetPrecision() ? 1e-3 : 1e-6;
+    for (std::size_t i = 0; i < 2; ++i) {
+        ExpectNear(f["coefficients"][i].number, c["coefficients"][i].number, tol);
+        ExpectNear(f["stderr"][i].number, c["stderr"][i].number, tol);
+        ExpectNear(f["covariance"][0][i].number, c["covariance"][0][i].number, tol);
+    }
+    ExpectNear(f["aicc"].number, c["aicc"].number, tol);
+    // The fixed parameter's entries are null, the rest of its row and column too.
+    EXPECT_EQ(f["stderr"][2].kind, test::Json::kNull);
+    EXPECT_EQ(f["ci95"][2][0].kind, test::Json::kNull);
+    for (const char* key : {"covariance", "correlation"})
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(f[key][2][i].kind, test::Json::kNull) << key << i;
+            EXPECT_EQ(f[key][i][2].kind, test::Json::kNull) << key << i;
+        }
+
+    const auto text = test::RunCli({"fit",
+                                    "decay.dat",
+                                    "--model",
+                                    "533",
+                                    "--expr",
+                                    "a*exp(-b*x)+c",
+                                    "--guess",
+                                    "2,0.5,0.3",
+                                    "--fix",
+                                    "c=0.5"});
+    EXPECT_TRUE(Has(text.out, "\nc\t0.5 (fixed)\n")) << text.out;
+    // A built-in model too, from its own guesses (the exponential a·e^(bx)).
+    const auto builtIn = test::RunCli({"fit", "decay.dat", "--model", "504", "--fix", "a=2.9", "--json"});
+    ASSERT_EQ(builtIn.status, 0) << builtIn.err;
+    EXPECT_EQ(Parse(builtIn.out)["coefficients"][0].number, 2.9);
+}
+
+TEST(CliFix, Refusals) {
+    test::WriteTextFile("decay.dat", DecayData());
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--model", "500", "--fix", "a=1"}, "--fix applies to the nonlinear models"},
+        {{"--model", "504", "--fix", "a=1,b=2"}, "at least one must be fitted"},
+        {{"--model", "504", "--fix", "c=1"}, "has no parameter c"},
+        {{"--model", "504", "--fix", "a=1,a=2"}, "names a twice"},
+        {{"--model", "504", "--fix", "a:1"}, "letter=value pairs"},
+        {{"--model", "504", "--fix", "a=x"}, "letter=value pairs"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"fit", "decay.dat"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = test::RunCli(args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -611,5 +611,47 @@ TEST(Marqlev, AllocatesNothingPerIterationOrPoint) {
     for (long c : counts) EXPECT_EQ(c, counts.front());
 }
 
+// --- fixed parameters ----------------------------------------------------------------------
+
+TEST(MarqlevFixed, AMaskThatFixesNothingChangesNoBit) {
+    Fit plain = ExponentialFit();
+    ASSERT_EQ(plain.Run(), ML_CONVERGED);
+    const auto plainCalls = recorder.calls;
+    Fit masked = ExponentialFit();
+    const std::vector<uint8_t> none(2, 0);
+    masked.d.fixed = none.data();
+    ASSERT_EQ(masked.Run(), ML_CONVERGED);
+    EXPECT_EQ(masked.params, plain.params);
+    EXPECT_EQ(masked.d.stdError, plain.d.stdError);
+    EXPECT_EQ(masked.d.iteration, plain.d.iteration);
+    ASSERT_EQ(recorder.calls.size(), plainCalls.size());
+    for (std::size_t i = 0; i < plainCalls.size(); ++i)
+        EXPECT_EQ(recorder.calls[i].params, plainCalls[i].params);
+}
+
+// With b held, a·e^(bx) is linear in a: the fit must reach a = Σ y e^(bx) / Σ e^(2bx).
+TEST(MarqlevFixed, AFixedParameterKeepsItsGuessAndTheOtherReachesItsOwnMinimum) {
+    for (int quick : {0, 1}) {
+        Fit fit(Exponential(), {2.385f, -0.731f}, {1, -0.7f}, 0, 0.25f, 20, kWobble);
+        fit.d.quickDerivatives = static_cast<int16_t>(quick);
+        const std::vector<uint8_t> holdB = {0, 1};
+        fit.d.fixed = holdB.data();
+        const int result = fit.Run();
+        ASSERT_TRUE(result == ML_CONVERGED || result == ML_DIVERGED) << result;
+        EXPECT_EQ(fit.params[1], DATATYPE(-0.7f));
+        for (const Call& c : recorder.calls)
+            if (c.request == CB_ITERATION) {
+                EXPECT_EQ(c.params[1], DATATYPE(-0.7f));
+            }
+        double num = 0, den = 0;
+        for (std::size_t i = 0; i < fit.x.size(); ++i) {
+            const double e = std::exp(double(DATATYPE(-0.7f)) * double(fit.x[i]));
+            num += double(fit.y[i]) * e;
+            den += e * e;
+        }
+        EXPECT_NEAR(fit.params[0], num / den, (GetPrecision() ? 1e-5 : 1e-9) * num / den) << quick;
+    }
+}
+
 }  // namespace
 }  // namespace velmora
