@@ -61,7 +61,15 @@ int Residuals(const Args& a, HeadlessHost& headless) {
     const bool written = WriteReplacing(o->second, [&text](std::FILE* f) {
         return std::fwrite(text.data(), 1, text.size(), f) == text.size();
     });
-    return written ? kExitOk : Fail(kExitFailed, "cannot write " + o->second);
+    if (!written) return Fail(kExitFailed, "cannot write " + o->second);
+    // --json with -o: the object says where the rows went.
+    if (a.json) {
+        TheRunReport().jsonPrinted = true;
+        std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(ModelParam(id).name)
+                  << "}, \"file\": " << JsonString(o->second) << ", \"rows\": " << st.stats->residuals.size()
+                  << "}\n";
+    }
+    return kExitOk;
 }
 
 const CommandRegistration kResiduals(
@@ -71,7 +79,9 @@ const CommandRegistration kResiduals(
      "                                       every point's x, y, fitted value, residual, leverage\n"
      "                                       and standardised residual (ERR, or null in JSON,\n"
      "                                       where the covariance is not determined); takes fit's\n"
-     "                                       --degree, --guess and --expr\n",
+     "                                       --degree, --guess, --expr and --fix; with -o the file\n"
+     "                                       gets them (JSON with --json) and --json prints\n"
+     "                                       {\"model\", \"file\", \"rows\": n}\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "-o"},
      Residuals});
 

@@ -6,9 +6,11 @@
 
 #include "cli/cli.h"
 #include "cli/output.h"
+#include "cli/stats.h"
 #include "commands/quickcalc.h"
 #include "core/catalogue.h"
 #include "core/resources.h"
+#include "errors/error.h"
 #include "files/tables.h"
 #include "headless/headlesshost.h"
 #include "platform/host.h"
@@ -81,12 +83,23 @@ int Table(const Args& a, HeadlessHost& headless) {
         std::cout << ", \"file\": " << JsonString(o->second) << ", \"rows\": " << r.rows << "}\n";
         return kExitOk;
     }
+    const StatsResult stats = t.bands ? StatsOf(id) : StatsResult{};
     std::cout << ", \"rows\": [";
     for (long i = 0; i < r.rows; ++i) {
         const DATATYPE x = TableX(t, i, r.rows);
         const CalcResult v = QuickCalcValue(id, x);
-        std::cout << (i ? ", " : "") << "{\"x\": " << Num(x) << ", \"y\": " << (v.ok ? Num(v.value) : "null")
-                  << "}";
+        std::cout << (i ? ", " : "") << "{\"x\": " << Num(x) << ", \"y\": " << (v.ok ? Num(v.value) : "null");
+        if (t.bands) {
+            BandPoint b;
+            try {
+                if (stats.stats) b = FitBand(*stats.stats, x);
+            } catch (const ErrorInfo&) {
+                // No band where the model has no value next to x.
+            }
+            std::cout << ", \"confLow\": " << Num(b.confLow) << ", \"confHigh\": " << Num(b.confHigh)
+                      << ", \"predLow\": " << Num(b.predLow) << ", \"predHigh\": " << Num(b.predHigh);
+        }
+        std::cout << "}";
     }
     std::cout << "]}\n";
     return kExitOk;

@@ -198,6 +198,11 @@ TEST(CliResiduals, EveryPointWithItsResidualLeverageAndStandardisedResidual) {
     const std::string written = test::ReadTextFile("res.txt");
     EXPECT_EQ(written.substr(0, written.find('\n')), "x\ty\tfitted\tresidual\tleverage\tstandardised");
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 6);
+    // With --json the file holds the object, and standard output says where it went.
+    const auto json = test::RunCli({"residuals", "line.dat", "--model", "500", "-o", "res.json", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(Parse(json.out)["rows"].number, 5);
+    EXPECT_EQ(Parse(test::ReadTextFile("res.json"))["residuals"].array.size(), 5u);
 }
 
 TEST(CliResiduals, RefusalsAndUndeterminedValues) {
@@ -260,6 +265,13 @@ TEST(CliTableBands, FourBandColumnsAroundTheCurve) {
             EXPECT_EQ(ch - cl, narrowest);
         }
     }
+    // The JSON rows carry the same bands.
+    std::vector<std::string> json = table;
+    json.push_back("--json");
+    const test::Json j = Parse(test::RunCli(json).out);
+    ASSERT_EQ(j["rows"].array.size(), 13u);
+    EXPECT_NEAR(j["rows"][6]["confLow"].number, std::stod(rows[6][2]), 1e-6);
+    EXPECT_NEAR(j["rows"][6]["predHigh"].number, std::stod(rows[6][5]), 1e-6);
     // Without the option the table is as it was.
     std::vector<std::string> plain(table.begin(), table.end() - 1);
     EXPECT_EQ(Cells(test::RunCli(plain).out, '\t')[0].size(), 2u);
