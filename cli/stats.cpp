@@ -87,6 +87,9 @@ std::string StatsJsonMembers(const StatsResult& r) {
     out += Member("fixed", fixed);
     out += Member("s2", det ? Num(s->s2) : "null");
     out += Member("t", det ? Num(s->t) : "null");
+    // Weighted by the σ column: sse is the chi-square, and its reduced form stands beside it.
+    out += Member("weighted", s && s->weighted ? "true" : "false");
+    out += Member("redchi2", s && s->weighted && s->dof > 0 ? Num(s->sse / s->dof) : "null");
     return out;
 }
 
@@ -104,9 +107,13 @@ std::string GoodnessLines(const StatsResult& r) {
     const FitStats& s = *r.stats;
     std::string out;
     if (!s.determined()) out += "standard errors " + r.why + "\n";
-    out += "SSE\t" + Num(s.sse) + "\ndof\t" + std::to_string(s.dof) + "\nR2\t" + TextOf(s.r2) + "\nR2adj\t" +
-           TextOf(s.r2adj) + "\nAIC\t" + TextOf(s.aic) + "\nAICc\t" + TextOf(s.aicc) + "\nBIC\t" +
-           TextOf(s.bic) + "\n";
+    if (s.weighted)
+        out += "chi2\t" + Num(s.sse) + "\nredchi2\t" +
+               (s.dof > 0 ? Num(s.sse / s.dof) : std::string("not determined")) + "\n";
+    else
+        out += "SSE\t" + Num(s.sse) + "\n";
+    out += "dof\t" + std::to_string(s.dof) + "\nR2\t" + TextOf(s.r2) + "\nR2adj\t" + TextOf(s.r2adj) +
+           "\nAIC\t" + TextOf(s.aic) + "\nAICc\t" + TextOf(s.aicc) + "\nBIC\t" + TextOf(s.bic) + "\n";
     return out;
 }
 

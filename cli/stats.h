@@ -21,14 +21,15 @@ StatsResult StatsOf(int id);
 
 // The members of fit --json that carry the statistics, each preceded by ", ": "stderr",
 // "ci95", "covariance", "correlation", "sse", "dof", "r2", "r2adj", "aic", "aicc", "bic",
-// "covarianceState", "fixed", "s2", "t"; null wherever a value is not determined (a fixed
+// "covarianceState", "fixed", "s2", "t", "weighted", "redchi2"; null wherever a value is not
+// determined (a fixed
 // parameter's standard error, interval, covariances and correlations too).
 std::string StatsJsonMembers(const StatsResult& r);
 
 // The line of parameter i: "a\tvalue ± stderr", "a\tvalue ± not determined", "a\tvalue (fixed)".
 std::string ParameterLine(const StatsResult& r, int i, DATATYPE value);
-// The goodness-of-fit lines (SSE, dof, R2, R2adj, AIC, AICc, BIC) and, when the standard errors
-// are not determined, the line that says why.
+// The goodness-of-fit lines (SSE, or chi2 and redchi2 when weighted; dof, R2, R2adj, AIC, AICc,
+// BIC) and, when the standard errors are not determined, the line that says why.
 std::string GoodnessLines(const StatsResult& r);
 
 }  // namespace velmora::cli

@@ -53,6 +53,9 @@ class CurveFit {
     int32_t memoryUsed = 0;              // informational byte tally
     int32_t capacity = 0;                // allocated length of each column
     std::vector<std::vector<DATATYPE>> columns;
+    // σ of each row's y, for weighted fits: empty unless the data were read with a σ column
+    // (then as long as the columns). A new allocation drops it.
+    std::vector<DATATYPE> sigma;
 
     DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0;
     DATATYPE meanX = 0, meanY = 0;  // (1/n) sum v_i
@@ -66,6 +69,9 @@ class CurveFit {
     DATATYPE* y() { return columns[1].data(); }
     const DATATYPE* x() const { return columns[0].data(); }
     const DATATYPE* y() const { return columns[1].data(); }
+    // The σ of every row, or null when the fits are unweighted.
+    const DATATYPE* sigmaValues() const { return sigma.empty() ? nullptr : sigma.data(); }
+    bool weighted() const { return !sigma.empty(); }
 
     int AllocateMem(long count);
     int DeAllocateMem();

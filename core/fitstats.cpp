@@ -348,10 +348,17 @@ FitStats ComputeFitStats(int id) {
     const int N = s.nPoints, n = s.nParams;
     const DATATYPE* xs = curveFit.x();
     const DATATYPE* ys = curveFit.y();
+    // Weighted: every residual and every row of J divided by its σ.
+    const DATATYPE* sigma = curveFit.sigmaValues();
+    s.weighted = sigma != nullptr;
+    auto w = [sigma](int i) { return sigma ? 1 / double(sigma[i]) : 1.0; };
 
-    double mean = 0;
-    for (int i = 0; i < N; ++i) mean += double(ys[i]);
-    if (N) mean /= N;
+    double mean = 0, weights = 0;
+    for (int i = 0; i < N; ++i) {
+        mean += double(ys[i]) * w(i) * w(i);
+        weights += w(i) * w(i);
+    }
+    if (N) mean /= weights;
     s.residuals.resize(static_cast<std::size_t>(N));
     for (int i = 0; i < N; ++i) {
         ResidualRow& r = s.residuals[static_cast<std::size_t>(i)];
@@ -359,8 +366,8 @@ FitStats ComputeFitStats(int id) {
         r.y = ys[i];
         r.fitted = model.Value(r.x);
         r.residual = r.y - r.fitted;
-        s.sse += r.residual * r.residual;
-        s.sst += (r.y - mean) * (r.y - mean);
+        s.sse += r.residual * w(i) * r.residual * w(i);
+        s.sst += (r.y - mean) * w(i) * (r.y - mean) * w(i);
     }
 
     if (s.sst > 0 && std::isfinite(s.sse)) s.r2 = 1 - s.sse / s.sst;
@@ -383,8 +390,8 @@ FitStats ComputeFitStats(int id) {
         for (int i = 0; i < N; ++i) {
             model.Gradient(double(xs[i]), free, g.data(), e.data());
             for (int j = 0; j < n; ++j) {
-                J[static_cast<std::size_t>(j) * N + i] = g[static_cast<std::size_t>(j)];
-                Jerr[static_cast<std::size_t>(j) * N + i] = e[static_cast<std::size_t>(j)];
+                J[static_cast<std::size_t>(j) * N + i] = g[static_cast<std::size_t>(j)] * w(i);
+                Jerr[static_cast<std::size_t>(j) * N + i] = e[static_cast<std::size_t>(j)] * w(i);
             }
         }
     } catch (const ErrorInfo&) {
@@ -396,8 +403,11 @@ FitStats ComputeFitStats(int id) {
     if (!s.determined()) return s;
 
     s.s2 = s.sse / s.dof;
+    // σ are absolute standard deviations: the covariance is (J_wᵀJ_w)⁻¹ itself, and s² (the
+    // reduced chi-square) says how well the σ describe the scatter.
+    const double scale = s.weighted ? 1.0 : s.s2;
     std::vector<double> cov(unscaled.size());
-    for (std::size_t i = 0; i < cov.size(); ++i) cov[i] = s.s2 * unscaled[i];
+    for (std::size_t i = 0; i < cov.size(); ++i) cov[i] = scale * unscaled[i];
     if (!std::isfinite(s.s2) || !AllFinite(cov)) {
         s.state = CovarianceState::kNotFinite;
         return s;
@@ -415,7 +425,8 @@ FitStats ComputeFitStats(int id) {
             s.unscaled[to] = unscaled[from];
             s.covariance[to] = cov[from];
         }
-    s.t = StudentTQuantile(0.5 + kConfidenceLevel / 2, s.dof);
+    // Known σ estimate no variance: the normal quantile; otherwise Student's t with N − n.
+    s.t = s.weighted ? kNormalQuantile975 : StudentTQuantile(0.5 + kConfidenceLevel / 2, s.dof);
     bool allPositive = true;
     s.stdError.assign(na, nan);
     s.ciLow.assign(na, nan);
@@ -447,7 +458,9 @@ FitStats ComputeFitStats(int id) {
         ResidualRow& r = s.residuals[static_cast<std::size_t>(i)];
         const double h = leverage[static_cast<std::size_t>(i)];
         r.leverage = h;
-        if (sd > 0 && h < 1 - 1e-12) r.standardised = r.residual / (sd * std::sqrt(1 - h));
+        // The residual's own standard deviation: σ_i·sqrt(1 − h) with weights, s·sqrt(1 − h) without.
+        const double spread = s.weighted ? 1 / w(i) : sd;
+        if (spread > 0 && h < 1 - 1e-12) r.standardised = r.residual / (spread * std::sqrt(1 - h));
     }
     return s;
 }
@@ -477,11 +490,14 @@ BandPoint FitBand(const FitStats& stats, double x) {
             q += g[a] *
                  stats.unscaled[static_cast<std::size_t>(free[a]) * na + static_cast<std::size_t>(free[c])] *
                  g[c];
-    const double conf = stats.t * std::sqrt(stats.s2 * std::max(q, 0.0));
+    const double scale = stats.weighted ? 1.0 : stats.s2;
+    const double conf = stats.t * std::sqrt(scale * std::max(q, 0.0));
     const double pred = stats.t * std::sqrt(stats.s2 * (1 + std::max(q, 0.0)));
-    if (!std::isfinite(conf) || !std::isfinite(pred)) return b;
+    if (!std::isfinite(conf)) return b;
     b.confLow = b.fitted - conf;
     b.confHigh = b.fitted + conf;
+    // A new observation's σ is not known between the points of a weighted fit.
+    if (stats.weighted || !std::isfinite(pred)) return b;
     b.predLow = b.fitted - pred;
     b.predHigh = b.fitted + pred;
     return b;

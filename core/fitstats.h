@@ -20,6 +20,8 @@
 namespace velmora {
 
 constexpr double kConfidenceLevel = 0.95;
+// The standard normal quantile at 0.975: the intervals of a weighted fit, whose σ are known.
+constexpr double kNormalQuantile975 = 1.959963984540054;
 
 enum class CovarianceState : uint8_t {
     kDetermined,
@@ -45,11 +47,17 @@ struct ResidualRow {
 
 struct FitStats {
     int modelId = 0;
-    int nPoints = 0;              // N
-    int nParams = 0;              // n: the parameters the fit varied (a fixed one is no parameter here)
-    int dof = 0;                  // N − n; 0 or negative when there are not more points than parameters
-    std::vector<double> params;   // every parameter, the fixed ones included
-    std::vector<uint8_t> fixed;   // beside each parameter: 1 where the fit held it fixed
+    int nPoints = 0;             // N
+    int nParams = 0;             // n: the parameters the fit varied (a fixed one is no parameter here)
+    int dof = 0;                 // N − n; 0 or negative when there are not more points than parameters
+    std::vector<double> params;  // every parameter, the fixed ones included
+    std::vector<uint8_t> fixed;  // beside each parameter: 1 where the fit held it fixed
+    // The data set has a σ column (absolute standard deviations of y): every residual and row
+    // of J is divided by its σ, SSE is the chi-square Σ ((y − f)/σ)², SST is weighted likewise
+    // about the 1/σ²-weighted mean, the covariance is (J_wᵀJ_w)⁻¹ unscaled, s² = SSE/(N − n) is
+    // the reduced chi-square, t the normal quantile, the standardised residual r/(σ·sqrt(1 − h)),
+    // and the bands have no prediction part.
+    bool weighted = false;
     double sse = 0;               // Σ (y − f)²
     double sst = 0;               // Σ (y − mean y)²
     std::optional<double> r2;     // 1 − SSE/SST; none when SST = 0

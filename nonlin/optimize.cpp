@@ -4,7 +4,8 @@
 // by the parameters at every point, r the residuals; a step that lowers S is taken and λ shrinks
 // tenfold, otherwise λ grows tenfold. Stored values are DATATYPE; products and quotients are
 // formed in Extended and rounded where they are stored; sums accumulate in DATATYPE.
-// Parameters the fixed mask holds are constants: J has the columns of the free ones only.
+// Parameters the fixed mask holds are constants: J has the columns of the free ones only. With σ
+// the residuals and J's rows are divided by σ: Σ ((y − f)/σ)² is minimised.
 #include "nonlin/optimize.h"
 
 #include <algorithm>
@@ -149,12 +150,15 @@ bool Stationary(
     for (int j = 0; j < n; ++j) step[j] = QuickStep(params[free[static_cast<std::size_t>(j)]]);
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE x = data.x[i];
-        const E f = data.model(point, x);
-        const E r = E(data.y[i]) - f;
+        // Weighted, residual, value and derivatives are divided by σ.
+        const E w = data.sigma ? 1 / E(data.sigma[i]) : E(1);
+        const E f = data.sigma ? E(data.model(point, x)) * w : E(data.model(point, x));
+        const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
         rr += r * r;
         rf += (r * f) * (r * f);
         for (int j = 0; j < n; ++j) {
-            const E d = QuickDerivativeInPlace(data.model, free[static_cast<std::size_t>(j)], x, point);
+            E d = QuickDerivativeInPlace(data.model, free[static_cast<std::size_t>(j)], x, point);
+            if (data.sigma) d *= w;
             gradient[j] += r * d;
             norm[j] += d * d;
         }
@@ -217,7 +221,8 @@ DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* 
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE f = data.model(p, data.x[i]);
         if (values) values[i] = f;
-        const DATATYPE r = static_cast<DATATYPE>(E(data.y[i]) - E(f));
+        const DATATYPE r = data.sigma ? static_cast<DATATYPE>((E(data.y[i]) - E(f)) / E(data.sigma[i]))
+                                      : static_cast<DATATYPE>(E(data.y[i]) - E(f));
         q = static_cast<DATATYPE>(E(q) + E(r) * E(r));
         // Tested per point: the next evaluation starts from a clear status.
         ThrowRaised();
@@ -258,7 +263,10 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
         }
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE x = data.x[i];
-        const E residual = E(data.y[i]) - E(values ? values[i] : data.model(point, x));
+        E residual = E(data.y[i]) - E(values ? values[i] : data.model(point, x));
+        // Weighted: every product of the point carries 1/σ²; the derivatives stay as computed.
+        const E weight = data.sigma ? 1 / (E(data.sigma[i]) * E(data.sigma[i])) : E(1);
+        if (data.sigma) residual *= weight;
         for (int j = 0, k = 0; j < all; ++j) {
             if (!isFree(j)) continue;
             quick[k] = (scaled >> std::min(k, 63)) & 1
@@ -271,7 +279,7 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
                 if (isFree(j)) matrix[k++] = ExtrapolatedDerivativeInPlace(data.model, j, x, point);
         for (int j = 0; j < n; ++j) {
             DATATYPE* row = a + std::ptrdiff_t{j} * stride;
-            const E dj = matrix[j];
+            const E dj = data.sigma ? E(matrix[j]) * weight : E(matrix[j]);
             // Upper triangle only: A[k][j] sums the same products D_k·D_j in the same order, so it is
             // the mirror image bit for bit.
             for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
@@ -340,8 +348,10 @@ int MARQLEV(MARQLEVDATA* data) {
         if (!quickMatrix) return Stationary(*data, free, data->params, work.data(), sums.data());
         E rr = 0, rf = 0;
         for (int32_t i = 0; i < data->nPoints; ++i) {
-            const E f = fitted[static_cast<std::size_t>(i)];
-            const E r = E(data->y[i]) - f;
+            const E w = data->sigma ? 1 / E(data->sigma[i]) : E(1);
+            const E f = data->sigma ? E(fitted[static_cast<std::size_t>(i)]) * w
+                                    : E(fitted[static_cast<std::size_t>(i)]);
+            const E r = data->sigma ? E(data->y[i]) * w - f : E(data->y[i]) - f;
             rr += r * r;
             rf += (r * f) * (r * f);
         }
