@@ -147,6 +147,31 @@ CFParam FittedRegression(int id) {
     return p;
 }
 
+// AIC, AICc and BIC from SSE, N and the n parameters the fit varied (k = n + 1).
+void Criteria(double sse,
+              int N,
+              int n,
+              std::optional<double>& aic,
+              std::optional<double>& aicc,
+              std::optional<double>& bic) {
+    const int k = n + 1;
+    if (sse > 0 && std::isfinite(sse) && N > 0) {
+        const double lik = N * std::log(sse / N);
+        aic = lik + 2.0 * k;
+        bic = lik + k * std::log(double(N));
+        if (N - k - 1 > 0) aicc = *aic + 2.0 * k * (k + 1) / (N - k - 1);
+    }
+}
+
+// The free parameters of model id's stored fit (the fixed mask of a nonlinear fit), in order.
+std::vector<int> FreeOf(const CFParam& entry, int id, int all) {
+    const uint32_t mask = entry.kind == kKindNonlinear ? fitFixed[id - kFirstModel] : 0;
+    std::vector<int> free;
+    for (int j = 0; j < all; ++j)
+        if (!(j < 32 && (mask >> j & 1u))) free.push_back(j);
+    return free;
+}
+
 bool AllFinite(const std::vector<double>& v) {
     return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
 }
@@ -333,15 +358,9 @@ FitStats ComputeFitStats(int id) {
     s.params = model.params();
     const int all = model.size();
     // The parameters the fit varied; the fixed ones are constants of the model here.
-    const uint32_t mask = entry.kind == kKindNonlinear ? fitFixed[id - kFirstModel] : 0;
-    std::vector<int> free;
-    s.fixed.assign(static_cast<std::size_t>(all), 0);
-    for (int j = 0; j < all; ++j) {
-        if (j < 32 && (mask >> j & 1u))
-            s.fixed[static_cast<std::size_t>(j)] = 1;
-        else
-            free.push_back(j);
-    }
+    const std::vector<int> free = FreeOf(entry, id, all);
+    s.fixed.assign(static_cast<std::size_t>(all), 1);
+    for (int j : free) s.fixed[static_cast<std::size_t>(j)] = 0;
     s.nPoints = curveFit.nPoints;
     s.nParams = static_cast<int>(free.size());
     s.dof = s.nPoints - s.nParams;
@@ -372,13 +391,7 @@ FitStats ComputeFitStats(int id) {
 
     if (s.sst > 0 && std::isfinite(s.sse)) s.r2 = 1 - s.sse / s.sst;
     if (s.r2 && s.dof > 0) s.r2adj = 1 - (1 - *s.r2) * (N - 1) / s.dof;
-    const int k = n + 1;
-    if (s.sse > 0 && std::isfinite(s.sse) && N > 0) {
-        const double lik = N * std::log(s.sse / N);
-        s.aic = lik + 2.0 * k;
-        s.bic = lik + k * std::log(double(N));
-        if (N - k - 1 > 0) s.aicc = *s.aic + 2.0 * k * (k + 1) / (N - k - 1);
-    }
+    Criteria(s.sse, N, n, s.aic, s.aicc, s.bic);
 
     if (s.dof <= 0) {
         s.state = CovarianceState::kNoDegreesOfFreedom;
@@ -463,6 +476,32 @@ FitStats ComputeFitStats(int id) {
         if (spread > 0 && h < 1 - 1e-12) r.standardised = r.residual / (spread * std::sqrt(1 - h));
     }
     return s;
+}
+
+FitCriterion FitAICc(int id) {
+    const CFParam entry = FittedRegression(id);
+    std::fexcept_t status;
+    std::fegetexceptflag(&status, FE_ALL_EXCEPT);
+    ScopeExit restore([&status] { std::fesetexceptflag(&status, FE_ALL_EXCEPT); });
+    const Model model(entry);
+    const int N = curveFit.nPoints;
+    const int n = static_cast<int>(FreeOf(entry, id, model.size()).size());
+    const DATATYPE* sigma = curveFit.sigmaValues();
+    FitCriterion c;
+    double sse = 0;
+    try {
+        for (int i = 0; i < N; ++i) {
+            const double r =
+                (double(curveFit.y()[i]) - model.Value(curveFit.x()[i])) / (sigma ? double(sigma[i]) : 1.0);
+            sse += r * r;
+        }
+    } catch (const ErrorInfo&) {
+        return c;
+    }
+    std::optional<double> aic, bic;
+    Criteria(sse, N, n, aic, c.aicc, bic);
+    c.exact = sse == 0;
+    return c;
 }
 
 BandPoint FitBand(const FitStats& stats, double x) {

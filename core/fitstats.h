@@ -91,6 +91,17 @@ struct FitStats {
 // floating-point status as it found it.
 FitStats ComputeFitStats(int id);
 
+// AICc alone, as the ranking by AICc needs it for every stored fit: from SSE (weighted by the σ
+// column when there is one) and the free parameters, without the derivatives. aicc is absent
+// where ComputeFitStats leaves it absent, and also when the model cannot be evaluated at a data
+// point; exact says SSE is 0 (a perfect fit, whose AICc would be −∞). Throws as ComputeFitStats
+// for a model that is no fitted regression.
+struct FitCriterion {
+    std::optional<double> aicc;
+    bool exact = false;
+};
+FitCriterion FitAICc(int id);
+
 // The fitted curve at x and its 95 % confidence band (the curve's own uncertainty, delta method:
 // f ± t·sqrt(gᵀ C g), g = ∂f/∂p at x) and prediction band (of a new observation:
 // f ± t·sqrt(s² + gᵀ C g)). The bands are absent when the covariance is not determined.
