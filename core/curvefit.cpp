@@ -2,6 +2,7 @@
 #include "core/curvefit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -57,6 +58,16 @@ int CurveFit::DeAllocateMem() {
 
 // One more row at the end; its values are whatever the columns hold there (zero after the
 // allocation, or the values of a row removed earlier, which Undo relies on).
+std::string CurveFit::SigmaRowProblem() const {
+    for (int i = 0; i < nPoints && weighted(); ++i) {
+        const DATATYPE s = sigma[static_cast<std::size_t>(i)];
+        if (!(s > 0) || !std::isfinite(s))
+            return "Row " + std::to_string(i + 1) +
+                   " has no usable σ: each σ of a weighted fit must be a positive, finite number.";
+    }
+    return {};
+}
+
 int CurveFit::AddNewDataPoint() {
     // nAdded <= 100 keeps nPoints within capacity; the second test guards a count set elsewhere.
     if (nAdded >= kMaxHandAdded || nPoints >= capacity) {

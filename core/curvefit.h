@@ -72,6 +72,9 @@ class CurveFit {
     // The σ of every row, or null when the fits are unweighted.
     const DATATYPE* sigmaValues() const { return sigma.empty() ? nullptr : sigma.data(); }
     bool weighted() const { return !sigma.empty(); }
+    // Why the σ of row i (1-based in the text) cannot weigh it, for the first such row of a
+    // weighted data set (a row added by hand has none); empty when every σ is above 0 and finite.
+    std::string SigmaRowProblem() const;
 
     int AllocateMem(long count);
     int DeAllocateMem();

@@ -123,6 +123,10 @@ int CurveFit::NonlinearPrepareFit(CurveFit& data, long modelId) {
     const int id = static_cast<int>(modelId);
     CFParam p = ModelParam(id);
     guessesReady = 0;
+    if (const std::string why = data.SigmaRowProblem(); !why.empty()) {
+        if (!batchMode) host->messageBox(p.name, why, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
     for (;;) {
         // A failed attempt must never overwrite an earlier fit: MARQLEV works on its own vector
         // and the coefficients are copied only after a result was accepted.

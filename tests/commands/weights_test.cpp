@@ -108,5 +108,21 @@ TEST(SigmaColumn, TheLinearRegressionsRefuseAWeightedDataSet) {
     }
 }
 
+TEST(SigmaColumn, ARowWithoutSigmaStopsAWeightedFitWithItsRow) {
+    test::WriteTextFile("w.dat", "0 1 1\n1 3 1\n2 5 1\n3 7 1\n");
+    ASSERT_EQ(OpenDocument("w.dat", false, WithSigma()), 1);
+    EXPECT_EQ(curveFit.SigmaRowProblem(), "");
+    ASSERT_EQ(curveFit.AddNewDataPoint(), 0);  // a row added by hand: no σ
+    curveFit.x()[4] = 4;
+    curveFit.y()[4] = 9;
+    const std::string why = curveFit.SigmaRowProblem();
+    EXPECT_EQ(why.rfind("Row 5 has no usable σ", 0), 0u) << why;
+    test::Host().messages.clear();
+    EXPECT_NE(ModelParam(504).fit(curveFit, 504), 0);
+    EXPECT_EQ(fitDone[504 - kFirstModel], 0);
+    ASSERT_FALSE(test::Host().messages.empty());
+    EXPECT_EQ(test::Host().messages.back(), why);
+}
+
 }  // namespace
 }  // namespace velmora
