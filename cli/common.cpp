@@ -79,8 +79,8 @@ std::string UsageText(const std::string& command) {
          "  --weights                            weighted fits: with --columns X,Y,SIGMA each point's\n"
          "                                       SIGMA (the standard deviation of its y, above 0) on\n"
          "                                       every data line; the fits minimise the sum of\n"
-         "                                       ((y - f)/SIGMA)^2 (not the linear, quadratic and\n"
-         "                                       polynomial models); a third column is read only so,\n"
+         "                                       ((y - f)/SIGMA)^2 (the regression models, not the\n"
+         "                                       interpolations); a third column is read only so,\n"
          "                                       never guessed\n"
          "options of every command that fits:\n"
          "  --tolerance T                        NonlinearTolerance for this run (0 or larger)\n"
@@ -328,8 +328,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
                         (curveFit.nPoints < 2 ? ": it has fewer than 2 points" : ""));
     }
     if (curveFit.weighted()) {
-        if (before.kind == kKindDirect) return Fail(kExitUsage, DirectWeightsRefusal(id));
-        if (before.kind != kKindNonlinear)
+        if (before.kind != kKindNonlinear && before.kind != kKindDirect)
             return Fail(
                 kExitUsage,
                 "--weights applies to the regression models: " + before.name + " passes through every point");

@@ -71,12 +71,6 @@ bool AcceptPolyDegree(int degree) {
     return false;
 }
 
-std::string DirectWeightsRefusal(int id) {
-    return "The " + ModelParam(id).name +
-           " cannot be fitted with weights: the data set has a σ column. Open the data without "
-           "weights to fit it, or choose a nonlinear model or the user model (a*x+b fits a line).";
-}
-
 namespace {
 
 constexpr const char* kRegressionDone = "Linear regression completed successfully.";
@@ -108,10 +102,8 @@ int DirectFit(CurveFit& cf, int id, int degree) {
                              MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
-    if (cf.weighted()) {
-        // Weights are for the nonlinear models and the user model; these regressions refuse them.
-        if (!batchMode)
-            host->messageBox(ModelParam(id).name, DirectWeightsRefusal(id), MB_OK | MB_ICONEXCLAMATION);
+    if (const std::string why = cf.SigmaRowProblem(); !why.empty()) {
+        if (!batchMode) host->messageBox(ModelParam(id).name, why, MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
     const DirectModel m = Direct(id);

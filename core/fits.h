@@ -8,9 +8,6 @@
 
 namespace velmora {
 
-// Why model id (500, 501 or 502) refuses to fit a data set with a σ column.
-std::string DirectWeightsRefusal(int id);
-
 // Degree of the polynomial model (the degree dialog, Preferences and Fitscout set it); 4 at start.
 extern uint8_t polyDegree;
 

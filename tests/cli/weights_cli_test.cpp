@@ -128,6 +128,14 @@ TEST(CliWeights, WeightedStandardErrorsAreThoseOfTheWeightedNormalEquations) {
     EXPECT_NEAR(j["covariance"][0][0].number, s2 / det, tol * s2 / det);
     EXPECT_NEAR(j["covariance"][1][1].number, s0 / det, tol * s0 / det);
     EXPECT_NEAR(j["covariance"][0][1].number, -s1 / det, tol * s1 / det);
+    // The linear model itself, fitted weighted, agrees.
+    const auto linear =
+        test::RunCli({"fit", "line.dat", "--model", "500", "--weights", "--columns", "1,2,3", "--json"});
+    ASSERT_EQ(linear.status, 0) << linear.err;
+    const test::Json l = Parse(linear.out);
+    EXPECT_NEAR(l["coefficients"][0].number, a, tol * std::fabs(a));
+    EXPECT_NEAR(l["coefficients"][1].number, b, tol * std::fabs(b));
+    EXPECT_NEAR(l["stderr"][1].number, std::sqrt(s0 / det), tol * std::sqrt(s0 / det));
 
     // Residuals standardised by each point's own σ; the table's bands without a prediction part.
     const auto res = Parse(test::RunCli({"residuals",
@@ -192,8 +200,6 @@ TEST(CliWeights, Refusals) {
         {{"--model", "504", "--weights"}, "--weights needs --columns X,Y,SIGMA"},
         {{"--model", "504", "--columns", "1,2,3"}, "a third column (σ) is read only with --weights"},
         {{"--model", "504", "--weights", "--columns", "1,2"}, "--columns takes three column numbers"},
-        {{"--model", "500", "--weights", "--columns", "1,2,3"}, "cannot be fitted with weights"},
-        {{"--model", "502", "--weights", "--columns", "1,2,3"}, "cannot be fitted with weights"},
         {{"--model", "510", "--weights", "--columns", "1,2,3"}, "--weights applies to the regression models"},
     };
     for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "core/fits.h"
 #include "core/fitstats.h"
 #include "files/datafile.h"
+#include "platform/numbertext.h"
 #include "support/fixture.h"
 
 namespace velmora {
@@ -96,15 +97,46 @@ TEST(SigmaColumn, ABadSigmaRefusesTheFileNamingItsLine) {
     }
 }
 
-TEST(SigmaColumn, TheLinearRegressionsRefuseAWeightedDataSet) {
-    test::WriteTextFile("w.dat", "0 1 1\n1 3 1\n2 5 1\n3 7 1\n");
-    ASSERT_EQ(OpenDocument("w.dat", false, WithSigma()), 1);
-    for (int id : {500, 501}) {
-        test::Host().messages.clear();
-        EXPECT_NE(ModelParam(id).fit(curveFit, 0), 0);
-        EXPECT_EQ(fitDone[id - kFirstModel], 0);
-        ASSERT_FALSE(test::Host().messages.empty());
-        EXPECT_EQ(test::Host().messages.back(), DirectWeightsRefusal(id));
+// The weighted line against the weighted normal equations, σ = 1 + x/2; the quadratic and the
+// polynomial with σ all equal give their unweighted coefficients.
+TEST(SigmaColumn, TheDirectRegressionsFitWeighted) {
+    std::string data;
+    double s0 = 0, s1 = 0, s2 = 0, t0 = 0, t1 = 0;
+    for (int i = 0; i < 12; ++i) {
+        const double x = i, y = 1 + 2 * x + 0.3 * std::sin(3.1 * i), s = 1 + x / 2;
+        const auto X = static_cast<DATATYPE>(x), Y = static_cast<DATATYPE>(y), S = static_cast<DATATYPE>(s);
+        data += FormatNumber(X) + " " + FormatNumber(Y) + " " + FormatNumber(S) + "\n";
+        const double w = 1 / (double(S) * double(S));
+        s0 += w;
+        s1 += w * double(X);
+        s2 += w * double(X) * double(X);
+        t0 += w * double(Y);
+        t1 += w * double(X) * double(Y);
+    }
+    test::WriteTextFile("line.dat", data);
+    ASSERT_EQ(OpenDocument("line.dat", false, WithSigma()), 1);
+    ASSERT_EQ(ModelParam(500).fit(curveFit, 0), 0);
+    const double det = s0 * s2 - s1 * s1;
+    const double tol = GetPrecision() ? 1e-5 : 1e-12;
+    EXPECT_NEAR(ModelParam(500).coef[0], (s2 * t0 - s1 * t1) / det, tol * 2);
+    EXPECT_NEAR(ModelParam(500).coef[1], (s0 * t1 - s1 * t0) / det, tol * 2);
+    const FitStats st = ComputeFitStats(500);
+    ASSERT_TRUE(st.determined());
+    EXPECT_NEAR(st.covariance[0], s2 / det, 1e-9 * s2 / det);
+    EXPECT_NEAR(st.covariance[3], s0 / det, 1e-9 * s0 / det);
+
+    test::WriteTextFile("p.dat", "0 1 3\n1 2.5 3\n2 5.5 3\n3 10.2 3\n4 16.9 3\n5 26.3 3\n6 37.1 3\n");
+    test::WriteTextFile("q.dat", "0 1\n1 2.5\n2 5.5\n3 10.2\n4 16.9\n5 26.3\n6 37.1\n");
+    for (int id : {501, 502}) {
+        ASSERT_EQ(OpenDocument("q.dat"), 1);
+        ASSERT_EQ(ModelParam(id).fit(curveFit, 3), 0);
+        const std::vector<DATATYPE> plain(ModelParam(id).coef, ModelParam(id).coef + ModelParam(id).nParams);
+        ASSERT_EQ(OpenDocument("p.dat", false, WithSigma()), 1);
+        ASSERT_EQ(ModelParam(id).fit(curveFit, 3), 0);
+        for (std::size_t j = 0; j < plain.size(); ++j)
+            EXPECT_NEAR(
+                ModelParam(id).coef[j], plain[j], (GetPrecision() ? 1e-3 : 1e-9) * (1 + std::fabs(plain[j])))
+                << id << " " << j;
     }
 }
 
