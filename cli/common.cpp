@@ -76,6 +76,12 @@ std::string UsageText(const std::string& command) {
          "  --csv                                FILE is CSV: ',' between fields, \"...\" quoting, a\n"
          "                                       first row that is not numbers names the columns\n"
          "  --decimal-comma                      ',' is the decimal mark (CSV fields then ';')\n"
+         "  --weights                            weighted fits: with --columns X,Y,SIGMA each point's\n"
+         "                                       SIGMA (the standard deviation of its y, above 0) on\n"
+         "                                       every data line; the fits minimise the sum of\n"
+         "                                       ((y - f)/SIGMA)^2 (the regression models, not the\n"
+         "                                       interpolations); a third column is read only so,\n"
+         "                                       never guessed\n"
          "options of every command that fits:\n"
          "  --tolerance T                        NonlinearTolerance for this run (0 or larger)\n"
          "  --max-iterations N                   MaxIterations for this run (1 to 99999)\n"
@@ -153,18 +159,31 @@ namespace {
 int ReadOptionsOf(const Args& a, ReadOptions& options) {
     options.csv = a.flags.count("--csv") > 0;
     options.decimalComma = a.flags.count("--decimal-comma") > 0;
+    const bool weights = a.flags.count("--weights") > 0;
     auto c = a.options.find("--columns");
-    if (c == a.options.end()) return kExitOk;
+    if (c == a.options.end()) {
+        if (weights) return UsageError("--weights needs --columns X,Y,SIGMA: the column of each point's σ");
+        return kExitOk;
+    }
     const std::string& text = c->second;
-    const std::size_t comma = text.find(',');
-    const std::string rule = "--columns takes two column numbers from 1 to " + std::to_string(kMaxColumn) +
-                             (options.csv ? " or two names of the header row" : " (names need --csv)") +
-                             ", such as 3,1; not " + text;
-    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return UsageError(rule);
-    const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
-    int* numbers[2] = {&options.xColumn, &options.yColumn};
-    std::string* names[2] = {&options.xName, &options.yName};
-    for (int i = 0; i < 2; ++i) {
+    // X,Y, or with --weights X,Y,SIGMA.
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = text.find(',', from);
+        parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    const std::string rule = "--columns takes " + std::string(weights ? "three" : "two") +
+                             " column numbers from 1 to " + std::to_string(kMaxColumn) +
+                             (options.csv ? " or names of the header row" : " (names need --csv)") +
+                             ", such as " + (weights ? "1,2,3" : "3,1") + "; not " + text;
+    if (parts.size() == 3 && !weights)
+        return UsageError("--columns " + text + ": a third column (σ) is read only with --weights");
+    if (parts.size() != (weights ? 3u : 2u)) return UsageError(rule);
+    int* numbers[3] = {&options.xColumn, &options.yColumn, &options.sigmaColumn};
+    std::string* names[3] = {&options.xName, &options.yName, &options.sigmaName};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
         int n = 0;
         if (ParseInt(parts[i], n)) {
             if (n < 1 || n > kMaxColumn) return UsageError(rule);
@@ -214,6 +233,37 @@ int Open(const Args& a) {
     ExamineData();
     return kExitOk;
 }
+
+// --fix b=0.5[,c=2]: the parameters held at these values, as the initial-guess dialog's check
+// boxes hold them. At least one parameter stays free.
+namespace {
+int FixOption(const std::string& text, int nParams, bool nonlinear, HeadlessHost& headless) {
+    if (!nonlinear) return UsageError("--fix applies to the nonlinear models and the user model");
+    std::vector<std::pair<int, DATATYPE>> fixes;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t eq = item.find('=');
+        DATATYPE v = 0;
+        if (eq != 1 || item[0] < 'a' || item[0] > 'z' || !ReadWholeNumber(item.substr(2), v))
+            return UsageError("--fix takes letter=value pairs separated by commas (b=0.5,c=2), not " + text);
+        const int index = item[0] - 'a';
+        if (index >= nParams)
+            return UsageError("--fix: the model has no parameter " + std::string(1, item[0]) + " (it has " +
+                              std::to_string(nParams) + ")");
+        for (const auto& f : fixes)
+            if (f.first == index) return UsageError("--fix names " + std::string(1, item[0]) + " twice");
+        fixes.emplace_back(index, v);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (static_cast<int>(fixes.size()) >= nParams)
+        return UsageError("--fix may not hold every parameter: at least one must be fitted");
+    headless.fixAnswer = fixes;
+    return kExitOk;
+}
+}  // namespace
 
 // Fits the model of --model as the model command does; 0 when its fit is stored.
 int FitModel(const Args& a, HeadlessHost& headless, int& id) {
@@ -277,6 +327,12 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
                     "model " + std::to_string(id) + " (" + before.name + ") does not apply to this data set" +
                         (curveFit.nPoints < 2 ? ": it has fewer than 2 points" : ""));
     }
+    if (curveFit.weighted()) {
+        if (before.kind != kKindNonlinear && before.kind != kKindDirect)
+            return Fail(
+                kExitUsage,
+                "--weights applies to the regression models: " + before.name + " passes through every point");
+    }
     if (id == 502) {
         // The degree dialog's rules, told in the CLI's words before the dialog repeats them.
         const int n = curveFit.nPoints;
@@ -317,6 +373,15 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
             return UsageError("--guess needs " + std::to_string(wanted) + " values for " + before.name);
         userData.InitGuess = 1;
         headless.guessAnswer = values;
+    }
+
+    if (auto f = a.options.find("--fix"); f != a.options.end()) {
+        if (int rc = FixOption(f->second,
+                               id == kUserModelId ? NumberOfParams(expr) : before.nParams,
+                               before.kind == kKindNonlinear,
+                               headless))
+            return rc;
+        userData.InitGuess = 1;
     }
 
     headless.beginCommand();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "cli/stats.h"
 #include "commands/document.h"
 #include "commands/handlers.h"
 #include "commands/modelcommands.h"
@@ -148,6 +149,8 @@ int Fit(const Args& a, HeadlessHost& headless) {
     const CFParam p = ModelParam(id);
     const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
     const std::string status = FitStatus(p, message);
+    const StatsResult stats = StatsOf(id);
+    const bool regression = stats.state != "notRegression";
     if (a.json) {
         TheRunReport().jsonPrinted = true;
         std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}";
@@ -161,14 +164,16 @@ int Fit(const Args& a, HeadlessHost& headless) {
         if (p.stats)
             std::cout << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
                       << ", \"sdev\": " << Num(p.stats[2]);
+        std::cout << StatsJsonMembers(stats);
         std::cout << ", \"status\": " << JsonString(status) << ", \"message\": " << JsonString(message)
                   << ", \"iterations\": " << fitIterations << "}\n";
     } else {
         std::cout << p.name << "\n";
-        for (int i = 0; i < nCoef; ++i) std::cout << ParamName(i) << "\t" << Num(p.coef[i]) << "\n";
+        for (int i = 0; i < nCoef; ++i) std::cout << ParameterLine(stats, i, p.coef[i]) << "\n";
         if (p.stats)
             std::cout << "S\t" << Num(p.stats[0]) << "\nr\t" << Num(p.stats[1]) << "\nsdev\t"
                       << Num(p.stats[2]) << "\n";
+        if (regression) std::cout << GoodnessLines(stats);
         if (!message.empty()) std::cout << message << "\n";
     }
     // A fit at the iteration limit is stored and shown, but it is no converged result.
@@ -257,36 +262,40 @@ const CommandRegistration kModels({"models",
 const CommandRegistration kFit(
     {"fit",
      20,
-     "  fit FILE --model ID [--degree N] [--tension T] [--expr EXPR] [--guess A,B,...] [--json]\n"
+     "  fit FILE --model ID [--degree N] [--tension T] [--expr EXPR] [--guess A,B,...]\n"
+     "      [--fix b=V,...] [--json]\n"
      "                                       fit model ID (500..538) to the data of FILE;\n"
      "                                       --degree sets the polynomial's degree (model 502)\n"
      "                                       --tension T sets the tension spline's tension (model 511)\n"
      "                                       --expr EXPR is the user model's expression (model 533)\n"
      "                                       --guess A,B,... starts a nonlinear fit from these values\n"
+     "                                       --fix b=V,... holds these parameters at these values\n"
+     "                                       (nonlinear and user models); the others are fitted and\n"
+     "                                       the statistics count only them\n"
      "                                       --user NAME fits the stored user model NAME (533)\n"
      "                                       --json adds \"status\": solved, converged,\n"
      "                                       iteration-limit (exit 4), stopped or interpolated;\n"
      "                                       splines give \"pieces\": [{\"from\", \"to\",\n"
      "                                       \"coefficients\"}, ...]\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix"},
      Fit});
 const CommandRegistration kEval({"eval",
                                  30,
                                  "  eval FILE --model ID --x X [--json]  value of the fitted model at X\n",
-                                 {"--model", "--degree", "--tension", "--guess", "--expr", "--x"},
+                                 {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--x"},
                                  Calculate});
 const CommandRegistration kDiff(
     {"diff",
      31,
      "  diff FILE --model ID --x X [--json]  derivative of the fitted model at X\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--x"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--x"},
      Calculate});
 const CommandRegistration kIntegrate(
     {"integrate",
      32,
      "  integrate FILE --model ID --from A --to B\n"
      "                                       integral of the fitted model from A to B\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--from", "--to"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--from", "--to"},
      Calculate});
 const CommandRegistration kSolve(
     {"solve",
@@ -295,7 +304,7 @@ const CommandRegistration kSolve(
      "                                       (default: the middle of the graph's x extent); when\n"
      "                                       Newton's method fails, the crossing over the data's\n"
      "                                       x range nearest X\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--y", "--x0"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--y", "--x0"},
      Calculate});
 const CommandRegistration kInfo({"info",
                                  90,

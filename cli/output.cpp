@@ -11,11 +11,28 @@
 
 namespace velmora::cli {
 
-std::string Num(DATATYPE v) {
+namespace {
+template <class T>
+std::string Shortest(T v) {
     if (!std::isfinite(v)) return "null";
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+}  // namespace
+
+std::string Num(double v) {
+    return Shortest(v);
+}
+
+#ifndef VELMORA_DOUBLE
+std::string Num(float v) {
+    return Shortest(v);
+}
+#endif
+
+std::string Num(const std::optional<double>& v) {
+    return v ? Shortest(*v) : std::string("null");
 }
 
 std::string JsonString(const std::string& s) {

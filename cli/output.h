@@ -1,14 +1,20 @@
 // velmora-cli's output: numbers that read back to the same value, JSON strings.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "errors/types.h"
 
 namespace velmora::cli {
 
-// Shortest decimal text that reads back to the same DATATYPE value; "null" when not finite.
-std::string Num(DATATYPE v);
+// Shortest decimal text that reads back to the same value, in the C locale's form; "null" when
+// not finite or absent. The statistics are double in both builds.
+std::string Num(double v);
+#ifndef VELMORA_DOUBLE
+std::string Num(float v);
+#endif
+std::string Num(const std::optional<double>& v);
 // s as a JSON string literal, quotes included.
 std::string JsonString(const std::string& s);
 

@@ -1,6 +1,7 @@
 // velmora-cli scout: the Fitscout command on a data file, with the search dialog answered from
 // the command line, then the ranking of every model fitted.
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/cli.h"
@@ -12,6 +13,7 @@
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/fitscout.h"
+#include "core/fitstats.h"
 #include "files/settings.h"
 #include "headless/headlesshost.h"
 
@@ -68,6 +70,16 @@ int Scout(const Args& a, HeadlessHost& headless) {
     FitscoutChoice choice;
     if (int rc = Choice(a, choice)) return rc;
     if (choice.families == 0) return UsageError("--families names no family");
+    // --rank: for this run, after the open has read the settings' RankBy.
+    if (auto r = a.options.find("--rank"); r != a.options.end()) {
+        if (r->second == "score")
+            userData.RankBy = kRankByScore;
+        else if (r->second == "aicc")
+            userData.RankBy = kRankByAICc;
+        else
+            return UsageError("--rank takes score or aicc, not " + r->second);
+    }
+    const bool byAICc = userData.RankBy == kRankByAICc;
 
     headless.fitscoutAnswer = choice;
     headless.beginCommand();
@@ -79,21 +91,27 @@ int Scout(const Args& a, HeadlessHost& headless) {
     if (a.json) TheRunReport().jsonPrinted = true;
     if (a.json) {
         std::cout << "{\"best\": {\"id\": " << best << ", \"name\": " << JsonString(bestName)
-                  << "}, \"ranking\": [";
+                  << "}, \"rankBy\": " << (byAICc ? "\"aicc\"" : "\"score\"") << ", \"ranking\": [";
     } else {
-        std::cout << "best\t" << best << "\t" << bestName << "\nrank\tid\tscore\tS\tr\tname\n";
+        std::cout << "best\t" << best << "\t" << bestName << "\nrank\tid\t" << (byAICc ? "AICc" : "score")
+                  << "\tS\tr\tname\n";
     }
     for (int i = 0; i < bestfit.InQueue(); ++i) {
         const Bestfit::Entry& e = bestfit.entries[i];
         const CFParam p = ModelParam(e.id);
         const DATATYPE S = p.stats ? p.stats[0] : 0, r = p.stats ? p.stats[1] : 0;
+        // Ranked by AICc, the list shows it (null, or "not determined", where it is not) and the
+        // program's score beside it.
+        const std::optional<double> aicc = FitAICc(e.id).aicc;
+        const DATATYPE score = p.stats ? ObjectiveFunction(S, r) : e.score;
         if (a.json) {
             std::cout << (i ? ", " : "") << "{\"rank\": " << int{e.rank} << ", \"id\": " << e.id
-                      << ", \"name\": " << JsonString(p.name) << ", \"score\": " << Num(e.score)
-                      << ", \"S\": " << Num(S) << ", \"r\": " << Num(r) << "}";
+                      << ", \"name\": " << JsonString(p.name) << ", \"score\": " << Num(score)
+                      << ", \"aicc\": " << Num(aicc) << ", \"S\": " << Num(S) << ", \"r\": " << Num(r) << "}";
         } else {
-            std::cout << int{e.rank} << "\t" << e.id << "\t" << Num(e.score) << "\t" << Num(S) << "\t"
-                      << Num(r) << "\t" << p.name << "\n";
+            std::cout << int{e.rank} << "\t" << e.id << "\t"
+                      << (byAICc ? (aicc ? Num(*aicc) : std::string("not determined")) : Num(e.score)) << "\t"
+                      << Num(S) << "\t" << Num(r) << "\t" << p.name << "\n";
         }
     }
     if (a.json) std::cout << "]}\n";
@@ -111,8 +129,11 @@ const CommandRegistration kScout(
      "                                       of family bits (2 linear .. 512 yield); interpolations\n"
      "                                       are never searched. --max-degree: the polynomial is\n"
      "                                       tried at degrees 3..N (default 4; N from 3 to\n"
-     "                                       MaxPolyDegree and below the number of points minus 1)\n",
-     {"--families", "--max-degree"},
+     "                                       MaxPolyDegree and below the number of points minus 1)\n"
+     "        [--rank score|aicc]            --rank aicc ranks by AICc, which counts the\n"
+     "                                       parameters, instead of the program's score (the\n"
+     "                                       default, or the RankBy setting); --json gives both\n",
+     {"--families", "--max-degree", "--rank"},
      Scout});
 
 }  // namespace

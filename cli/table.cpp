@@ -6,9 +6,11 @@
 
 #include "cli/cli.h"
 #include "cli/output.h"
+#include "cli/stats.h"
 #include "commands/quickcalc.h"
 #include "core/catalogue.h"
 #include "core/resources.h"
+#include "errors/error.h"
 #include "files/tables.h"
 #include "headless/headlesshost.h"
 #include "platform/host.h"
@@ -60,6 +62,9 @@ int Table(const Args& a, HeadlessHost& headless) {
     if (!ModelParam(id).eval) {
         return Fail(kExitUsage, ModelParam(id).name + " has no curve to tabulate");
     }
+    t.bands = a.flags.count("--bands") > 0;
+    if (t.bands && ModelParam(id).kind != kKindDirect && ModelParam(id).kind != kKindNonlinear)
+        return Fail(kExitUsage, "--bands applies to the regression models, not " + ModelParam(id).name);
     auto o = a.options.find("-o");
     if (!a.json)
         return Status(o == a.options.end() ? WriteTable(stdout, id, t) : WriteTable(o->second, id, t), a);
@@ -78,12 +83,23 @@ int Table(const Args& a, HeadlessHost& headless) {
         std::cout << ", \"file\": " << JsonString(o->second) << ", \"rows\": " << r.rows << "}\n";
         return kExitOk;
     }
+    const StatsResult stats = t.bands ? StatsOf(id) : StatsResult{};
     std::cout << ", \"rows\": [";
     for (long i = 0; i < r.rows; ++i) {
         const DATATYPE x = TableX(t, i, r.rows);
         const CalcResult v = QuickCalcValue(id, x);
-        std::cout << (i ? ", " : "") << "{\"x\": " << Num(x) << ", \"y\": " << (v.ok ? Num(v.value) : "null")
-                  << "}";
+        std::cout << (i ? ", " : "") << "{\"x\": " << Num(x) << ", \"y\": " << (v.ok ? Num(v.value) : "null");
+        if (t.bands) {
+            BandPoint b;
+            try {
+                if (stats.stats) b = FitBand(*stats.stats, x);
+            } catch (const ErrorInfo&) {
+                // No band where the model has no value next to x.
+            }
+            std::cout << ", \"confLow\": " << Num(b.confLow) << ", \"confHigh\": " << Num(b.confHigh)
+                      << ", \"predLow\": " << Num(b.predLow) << ", \"predHigh\": " << Num(b.predHigh);
+        }
+        std::cout << "}";
     }
     std::cout << "]}\n";
     return kExitOk;
@@ -98,6 +114,7 @@ int Export(const Args& a, HeadlessHost& headless) {
     auto o = a.options.find("-o");
     // --json: the export is a spreadsheet's text, so it goes to its file and the object says so.
     if (a.json && o == a.options.end()) return UsageError("export --json writes the export file to -o OUT");
+    e.putFitStatistics = a.flags.count("--fit-statistics") ? 1 : 0;
     int id = 0;
     if ((rc = FitModel(a, headless, id))) return rc;
     e.model = static_cast<int16_t>(id);
@@ -113,24 +130,42 @@ int Export(const Args& a, HeadlessHost& headless) {
 const CommandRegistration kTable(
     {"table",
      40,
-     "  table FILE --model ID --start X --end X --step H [--sep tab|space|comma] [-o OUT]\n"
-     "                                       the fitted model's values from X to X by H (row i at\n"
-     "                                       X + i H; the end included within rounding); --json:\n"
+     "  table FILE --model ID --start X --end X --step H [--sep tab|space|comma] [--bands]\n"
+     "        [-o OUT]                       the fitted model's values from X to X by H (row i at\n"
+     "                                       X + i H; the end included within rounding); --bands\n"
+     "                                       adds the 95 % confidence band (low, high) and\n"
+     "                                       prediction band (low, high) of a regression model,\n"
+     "                                       ERR where they are not determined; --json:\n"
      "                                       {\"model\", \"file\", \"rows\": n}, or without -o\n"
-     "                                       \"rows\": [{\"x\", \"y\"}, ...]\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--start", "--end", "--step", "--sep", "-o"},
-     Table});
+     "                                       \"rows\": [{\"x\", \"y\"}, ...] (with --bands also\n"
+     "                                       \"confLow\", \"confHigh\", \"predLow\", \"predHigh\")\n",
+     {"--model",
+      "--degree",
+      "--tension",
+      "--guess",
+      "--expr",
+      "--fix",
+      "--start",
+      "--end",
+      "--step",
+      "--sep",
+      "-o"},
+     Table,
+     {"--bands"}});
 const CommandRegistration kExport(
     {"export",
      41,
      "  export FILE --model ID [--sep tab|space|comma] [--no-coefficients] [--no-statistics]\n"
-     "         [-o OUT]                      the fitted model, its statistics and the data with\n"
-     "                                       its values, for a spreadsheet; both take fit's\n"
-     "                                       --degree, --tension, --guess and --expr; --json needs\n"
-     "                                       -o and gives {\"model\", \"file\"}\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--sep", "-o"},
+     "         [--fit-statistics] [-o OUT]   the fitted model, its statistics and the data with\n"
+     "                                       its values, for a spreadsheet; --fit-statistics adds\n"
+     "                                       the standard errors, 95 % intervals and goodness of\n"
+     "                                       fit, and each point's residual, standardised residual\n"
+     "                                       and bands; both take fit's --degree, --tension,\n"
+     "                                       --guess and --expr; --json needs -o and gives\n"
+     "                                       {\"model\", \"file\"}\n",
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--sep", "-o"},
      Export,
-     {"--no-coefficients", "--no-statistics"}});
+     {"--no-coefficients", "--no-statistics", "--fit-statistics"}});
 
 }  // namespace
 

@@ -84,6 +84,11 @@ int OpenDocument(const std::string& path, bool readOnlyBox, const ReadOptions& o
     ApplicationInit();
     std::copy(points.x.begin(), points.x.end(), curveFit.x());
     std::copy(points.y.begin(), points.y.end(), curveFit.y());
+    if (!points.sigma.empty()) {
+        // A row added by hand later has no σ (0), which a weighted fit refuses.
+        curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0));
+        std::copy(points.sigma.begin(), points.sigma.end(), curveFit.sigma.begin());
+    }
     curveFit.skippedLines = points.skippedLines;
     docPath = path;
     host->setCaption(DocumentCaption(curveFit.title));

@@ -32,6 +32,7 @@ GuessDialogRules::GuessDialogRules(const GuessDialogBlock& block) : block_(block
         letters_.emplace_back(1, static_cast<char>('a' + i));
         values_.push_back(ValueText(block.guesses[i]));
         trial[i] = block.guesses[i];
+        fixed_.push_back(block.fixed && block.fixed[i]);
     }
     block_.nParams = n;
     if (n > 0) editText_ = FormatC("%.7f", block.guesses[0]);
@@ -67,6 +68,21 @@ void GuessDialogRules::focusList() {
     if (!values_.empty()) editText_ = values_[0];
 }
 
+bool GuessDialogRules::fixed(int i) const {
+    return i >= 0 && i < static_cast<int>(fixed_.size()) && fixed_[static_cast<std::size_t>(i)];
+}
+
+bool GuessDialogRules::setFixed(int i, bool on) {
+    if (i < 0 || i >= static_cast<int>(fixed_.size())) return false;
+    const auto stillFree = std::count(fixed_.begin(), fixed_.end(), false);
+    if (on && !fixed_[static_cast<std::size_t>(i)] && stillFree <= 1) {
+        host->beep();
+        return false;
+    }
+    fixed_[static_cast<std::size_t>(i)] = on;
+    return on;
+}
+
 bool GuessDialogRules::accept(std::string_view editText, int& badPosition) {
     badPosition = -1;
     if (values_.empty()) return true;
@@ -82,6 +98,8 @@ bool GuessDialogRules::accept(std::string_view editText, int& badPosition) {
             return false;
         }
     }
+    if (block_.fixed)
+        for (std::size_t i = 0; i < fixed_.size(); ++i) block_.fixed[i] = fixed_[i] ? 1 : 0;
     return true;
 }
 

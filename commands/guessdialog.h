@@ -51,16 +51,24 @@ class GuessDialogRules {
     void togglePreview() { previewShown_ = !previewShown_; }
     void previewClosed() { previewShown_ = false; }
 
+    // The check box of parameter i: held fixed at its value in the fit (the others are fitted).
+    // Opening shows the block's flags (none without them). Checking the last free parameter is
+    // refused with a beep, the box left unchecked: a fit needs one parameter to vary. Returns
+    // whether the parameter is now fixed.
+    bool fixed(int i) const;
+    bool setFixed(int i, bool on);
     // OK: the edit text goes unchanged into the selected value's item; then every item is read
     // as a number into the initial-guess vector, in order. An item that is not a number selects
     // that parameter (its text in the edit field, badPosition the first bad character, a beep)
-    // and the dialog stays open; the values before it are stored. True when all were read.
+    // and the dialog stays open; the values before it are stored. True when all were read, and
+    // then the check boxes are stored in the block's fixed flags (when it has them).
     bool accept(std::string_view editText, int& badPosition);
 
   private:
     GuessDialogBlock block_;
     std::string title_;
     std::vector<std::string> letters_, values_;
+    std::vector<bool> fixed_;
     std::string editText_;
     int cursel_ = 0;
     bool previewShown_ = false;

@@ -1,11 +1,14 @@
 // The ranking table of the fitted models and the score it sorts by.
 #include "core/bestfit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/curvefit.h"
+#include "core/fitstats.h"
 #include "core/globals.h"
+#include "files/settings.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -15,6 +18,23 @@ Bestfit bestfit;
 DATATYPE ObjectiveFunction(DATATYPE S, DATATYPE r) {
     const Extended d = Extended(1) - r;
     return static_cast<DATATYPE>(std::sqrt(d * d + 4 * Extended(S) * S));
+}
+
+bool RankingKey(int id, DATATYPE& key) {
+    const CFParam p = ModelParam(id);
+    if (!p.coef || !p.stats) return false;
+    if (userData.RankBy != kRankByAICc || (p.kind != kKindDirect && p.kind != kKindNonlinear)) {
+        key = ObjectiveFunction(p.stats[0], p.stats[1]);
+        return true;
+    }
+    const FitCriterion c = FitAICc(id);
+    if (c.exact)
+        key = -Limits::max();
+    else if (!c.aicc || !std::isfinite(*c.aicc))
+        key = Limits::max() / 2;
+    else
+        key = static_cast<DATATYPE>(std::clamp(*c.aicc, -double(Limits::max()), double(Limits::max()) / 4));
+    return true;
 }
 
 int Bestfit::fitcompare(const void* a, const void* b) {
@@ -38,7 +58,9 @@ int Bestfit::Scan() {
         // Interpolations and the data plot have no statistics; nor has a model whose
         // coefficients are gone.
         if (p.kind == kKindInterpolation || p.kind == kKindUnknown || !p.stats) continue;
-        entries[count++] = Entry{static_cast<int16_t>(id), ObjectiveFunction(p.stats[0], p.stats[1]), 0};
+        DATATYPE key = 0;
+        if (!RankingKey(id, key)) continue;
+        entries[count++] = Entry{static_cast<int16_t>(id), key, 0};
     }
     std::qsort(entries, static_cast<std::size_t>(count), sizeof(Entry), &Bestfit::fitcompare);
     for (int i = 0; i < count; ++i) entries[i].rank = static_cast<uint8_t>(i + 1);

@@ -1,4 +1,5 @@
-// The ranking of the fitted models by one score, sqrt((1 - r)^2 + 4 S^2), lower is better.
+// The ranking of the fitted models by one score, sqrt((1 - r)^2 + 4 S^2), lower is better; or,
+// when the RankBy setting asks for it, by AICc, which counts the parameters.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,23 @@ namespace velmora {
 //   an exact fit (S = 0, r = 1) scores 0.
 DATATYPE ObjectiveFunction(DATATYPE S, DATATYPE r);
 
+// What the ranking and Fitscout compare (the RankBy setting): the program's score, or AICc.
+enum : int16_t { kRankByScore = 0, kRankByAICc = 1 };
+
+// The key model id's stored fit is ranked by, lower is better: ObjectiveFunction(S, r), or with
+// RankBy = kRankByAICc its AICc (rounded to DATATYPE and held within its range); an exact fit
+// keys at -Limits::max() and a fit whose AICc is not determined (N - k - 1 <= 0, no value at a
+// data point) at Limits::max() / 2, after every determined one. false when the fit left no
+// coefficients or statistics.
+bool RankingKey(int id, DATATYPE& key);
+
 // Every regression model fitted so far for the current data, sorted by score. Interpolations
 // and the data plot have no statistics and are never listed.
 class Bestfit {
   public:
     struct Entry {
         int16_t id = 0;      // model id
-        DATATYPE score = 0;  // ObjectiveFunction(S, r) of its fit
+        DATATYPE score = 0;  // RankingKey of its fit: ObjectiveFunction(S, r), or its AICc
         uint8_t rank = 0;    // 1-based place after sorting
     };
     static constexpr int kEntries = kModelCount;

@@ -2,6 +2,7 @@
 #include "core/curvefit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace velmora {
 
 CurveFit curveFit;
 uint8_t fitDone[kModelCount] = {};
+uint32_t fitFixed[kModelCount] = {};
 int16_t lastModel = 0;
 uint8_t docModified = 0;
 uint8_t dataChanged = 0;
@@ -35,6 +37,7 @@ CurveFit::~CurveFit() {
 int CurveFit::AllocateMem(long count) {
     // The caller frees the previous columns first; should it not, their bytes still leave the tally.
     if (!columns.empty()) DeAllocateMem();
+    sigma.clear();
     capacity = static_cast<int32_t>(count + kMaxHandAdded);
     columns.assign(nColumns, std::vector<DATATYPE>(static_cast<std::size_t>(capacity), DATATYPE(0)));
     nAdded = 0;
@@ -48,12 +51,23 @@ int CurveFit::DeAllocateMem() {
     memoryUsed -= capacity * static_cast<int32_t>(columns.size()) * static_cast<int32_t>(sizeof(DATATYPE)) +
                   static_cast<int32_t>(columns.size()) * static_cast<int32_t>(sizeof(DATATYPE*));
     columns.clear();
+    sigma.clear();
     capacity = 0;
     return 0;
 }
 
 // One more row at the end; its values are whatever the columns hold there (zero after the
 // allocation, or the values of a row removed earlier, which Undo relies on).
+std::string CurveFit::SigmaRowProblem() const {
+    for (int i = 0; i < nPoints && weighted(); ++i) {
+        const DATATYPE s = sigma[static_cast<std::size_t>(i)];
+        if (!(s > 0) || !std::isfinite(s))
+            return "Row " + std::to_string(i + 1) +
+                   " has no usable σ: each σ of a weighted fit must be a positive, finite number.";
+    }
+    return {};
+}
+
 int CurveFit::AddNewDataPoint() {
     // nAdded <= 100 keeps nPoints within capacity; the second test guards a count set elsewhere.
     if (nAdded >= kMaxHandAdded || nPoints >= capacity) {
@@ -118,6 +132,26 @@ int datacompare(const void* a, const void* b) {
 int DataSort() {
     if (CheckNumberOfPoints()) return 1;
     const int n = curveFit.nPoints;
+    if (curveFit.weighted()) {
+        // Each σ goes with its point; equal x keep the order the pairs' sort gives them.
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+        const DATATYPE* x = curveFit.x();
+        const DATATYPE* y = curveFit.y();
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const DataPair pa{x[a], y[a]}, pb{x[b], y[b]};
+            return datacompare(&pa, &pb) < 0;
+        });
+        std::vector<DATATYPE> xs(x, x + n), ys(y, y + n),
+            ss(curveFit.sigma.begin(), curveFit.sigma.begin() + n);
+        for (int i = 0; i < n; ++i) {
+            const auto from = static_cast<std::size_t>(order[static_cast<std::size_t>(i)]);
+            curveFit.x()[i] = xs[from];
+            curveFit.y()[i] = ys[from];
+            curveFit.sigma[static_cast<std::size_t>(i)] = ss[from];
+        }
+        return 0;
+    }
     std::vector<DataPair> pairs(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) pairs[static_cast<std::size_t>(i)] = {curveFit.x()[i], curveFit.y()[i]};
     if (n > 0) std::qsort(pairs.data(), pairs.size(), sizeof(DataPair), datacompare);
@@ -130,6 +164,7 @@ int DataSort() {
 
 int ResetFlags() {
     std::fill(std::begin(fitDone), std::end(fitDone), uint8_t(0));
+    std::fill(std::begin(fitFixed), std::end(fitFixed), uint32_t(0));
     lastModel = 0;
     return 0;
 }

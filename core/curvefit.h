@@ -53,6 +53,9 @@ class CurveFit {
     int32_t memoryUsed = 0;              // informational byte tally
     int32_t capacity = 0;                // allocated length of each column
     std::vector<std::vector<DATATYPE>> columns;
+    // σ of each row's y, for weighted fits: empty unless the data were read with a σ column
+    // (then as long as the columns). A new allocation drops it.
+    std::vector<DATATYPE> sigma;
 
     DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0;
     DATATYPE meanX = 0, meanY = 0;  // (1/n) sum v_i
@@ -66,6 +69,12 @@ class CurveFit {
     DATATYPE* y() { return columns[1].data(); }
     const DATATYPE* x() const { return columns[0].data(); }
     const DATATYPE* y() const { return columns[1].data(); }
+    // The σ of every row, or null when the fits are unweighted.
+    const DATATYPE* sigmaValues() const { return sigma.empty() ? nullptr : sigma.data(); }
+    bool weighted() const { return !sigma.empty(); }
+    // Why the σ of row i (1-based in the text) cannot weigh it, for the first such row of a
+    // weighted data set (a row added by hand has none); empty when every σ is above 0 and finite.
+    std::string SigmaRowProblem() const;
 
     int AllocateMem(long count);
     int DeAllocateMem();
@@ -176,7 +185,10 @@ class CurveFit {
 // The process-wide data set and the fitting core's flags beside it.
 extern CurveFit curveFit;
 extern uint8_t fitDone[kModelCount];  // index id - 500; for 502 the fitted degree
-extern int16_t lastModel;             // last model fitted successfully, 0 when none
+// Index id - 500: bit j set where parameter j was held fixed in the stored fit (nonlinear and
+// user models); 0 for every other fit.
+extern uint32_t fitFixed[kModelCount];
+extern int16_t lastModel;  // last model fitted successfully, 0 when none
 extern uint8_t docModified;
 extern uint8_t dataChanged;
 extern uint8_t batchMode;

@@ -102,6 +102,10 @@ int DirectFit(CurveFit& cf, int id, int degree) {
                              MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
+    if (const std::string why = cf.SigmaRowProblem(); !why.empty()) {
+        if (!batchMode) host->messageBox(ModelParam(id).name, why, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
     const DirectModel m = Direct(id);
     const bool newArray = !cf.coef[m.slot];
     DATATYPE* c = cf.AllocCoef(m.slot, m.length);
@@ -202,7 +206,9 @@ DATATYPE CurveFit::PolynomialEval(const DATATYPE*, DATATYPE x) {
 //   SSE = sum (y_i - f(x_i))^2,  SST = sum (y_i - meanY)^2,
 //   S = sqrt(SSE / (n - p)),  r = sqrt(|(SST - SSE) / SST|),  sdev = sqrt(SST / (n - 1)),
 // except that r = 0 where SSE > SST: a curve farther from the data than their mean explains
-// nothing, and the absolute value would make r above 1 of it.
+// nothing, and the absolute value would make r above 1 of it. A data set with a σ column
+// weighs every term of SSE and SST by 1/σ (SST about the 1/σ²-weighted mean of y); sdev stays
+// the data's own.
 // Each term is rounded to DATATYPE before it is squared and the sums accumulate in DATATYPE:
 // that rounding is part of the result. A computation that fails takes its fallback: half the
 // largest value for a sum, maxX for S and sdev, 0.2 for r; none is reported.
@@ -239,11 +245,25 @@ int CurveFit::CalcStat(int id) {
         }
     };
 
-    const DATATYPE sse =
-        sumSquares([&](int i) { return static_cast<DATATYPE>(Extended(y()[i]) - p.eval(x()[i])); });
-    const DATATYPE sst = sumSquares([&](int i) { return static_cast<DATATYPE>(Extended(y()[i]) - meanY); });
+    // Weighted (a σ column): each term divided by its σ, the y mean weighted by 1/σ².
+    const DATATYPE* s = sigmaValues();
+    DATATYPE centre = meanY;
+    if (s) {
+        Extended sw = 0, swy = 0;
+        for (int i = 0; i < n; ++i) {
+            sw += 1 / (Extended(s[i]) * s[i]);
+            swy += Extended(y()[i]) / (Extended(s[i]) * s[i]);
+        }
+        centre = static_cast<DATATYPE>(swy / sw);
+    }
+    auto weighed = [&](int i, Extended r) { return static_cast<DATATYPE>(s ? r / s[i] : r); };
+    const DATATYPE sse = sumSquares([&](int i) { return weighed(i, Extended(y()[i]) - p.eval(x()[i])); });
+    const DATATYPE sst = sumSquares([&](int i) { return weighed(i, Extended(y()[i]) - centre); });
+    // sdev describes the data: unweighted always.
+    const DATATYPE sstData =
+        s ? sumSquares([&](int i) { return static_cast<DATATYPE>(Extended(y()[i]) - meanY); }) : sst;
     const DATATYPE sdev =
-        orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sst) / (n - 1))); }, maxX);
+        orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sstData) / (n - 1))); }, maxX);
     DATATYPE S = 0, r = 1;  // as many parameters as points: an exact fit, no division by n - p
     if (p.nParams != n) {
         S = orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sse) / (n - p.nParams))); },

@@ -21,12 +21,10 @@ namespace {
 constexpr int kPolynomial = 502;
 constexpr int kUserModel = 533;
 
-// The score of model id's stored fit; false when the fit left no coefficients or statistics.
+// The ranking key of model id's stored fit (the score, or AICc); false when the fit left no
+// coefficients or statistics.
 bool StoredScore(int id, DATATYPE& score) {
-    const CFParam p = ModelParam(id);
-    if (!p.coef || !p.stats) return false;
-    score = ObjectiveFunction(p.stats[0], p.stats[1]);
-    return true;
+    return RankingKey(id, score);
 }
 
 // One polynomial fit working at degree d throughout: with fitDone cleared the catalogue entry,

@@ -39,18 +39,21 @@ class Model {
         return static_cast<double>(evalWith_(coef_.data(), static_cast<DATATYPE>(x)));
     }
 
-    // ∂f/∂p_j at x into grad, with an estimate of each one's absolute error into err (0 for
-    // the linear models, whose derivatives are x^j).
-    void Gradient(double x, double* grad, double* err) {
-        if (direct_) {
-            double xj = 1;
-            for (int j = 0; j < size(); ++j, xj *= x) {
-                grad[j] = xj;
-                err[j] = 0;
+    // ∂f/∂p_j at x for the parameters j of cols, in their order, into grad, with an estimate of
+    // each one's absolute error into err (0 for the linear models, whose derivatives are x^j).
+    // cols ascend.
+    void Gradient(double x, const std::vector<int>& cols, double* grad, double* err) {
+        double xj = 1;  // x^j by repeated products
+        int j = 0;
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            if (direct_) {
+                for (; j < cols[k]; ++j) xj *= x;
+                grad[k] = xj;
+                err[k] = 0;
+            } else {
+                Derivative(cols[k], static_cast<DATATYPE>(x), grad[k], err[k]);
             }
-            return;
         }
-        for (int j = 0; j < size(); ++j) Derivative(j, static_cast<DATATYPE>(x), grad[j], err[j]);
     }
 
   private:
@@ -142,6 +145,31 @@ CFParam FittedRegression(int id) {
     if (!p.coef || !fitDone[id - kFirstModel])
         throw std::invalid_argument("fit statistics: model " + std::to_string(id) + " is not fitted");
     return p;
+}
+
+// AIC, AICc and BIC from SSE, N and the n parameters the fit varied (k = n + 1).
+void Criteria(double sse,
+              int N,
+              int n,
+              std::optional<double>& aic,
+              std::optional<double>& aicc,
+              std::optional<double>& bic) {
+    const int k = n + 1;
+    if (sse > 0 && std::isfinite(sse) && N > 0) {
+        const double lik = N * std::log(sse / N);
+        aic = lik + 2.0 * k;
+        bic = lik + k * std::log(double(N));
+        if (N - k - 1 > 0) aicc = *aic + 2.0 * k * (k + 1) / (N - k - 1);
+    }
+}
+
+// The free parameters of model id's stored fit (the fixed mask of a nonlinear fit), in order.
+std::vector<int> FreeOf(const CFParam& entry, int id, int all) {
+    const uint32_t mask = entry.kind == kKindNonlinear ? fitFixed[id - kFirstModel] : 0;
+    std::vector<int> free;
+    for (int j = 0; j < all; ++j)
+        if (!(j < 32 && (mask >> j & 1u))) free.push_back(j);
+    return free;
 }
 
 bool AllFinite(const std::vector<double>& v) {
@@ -301,6 +329,22 @@ std::string CovarianceStateText(CovarianceState s) {
     return "not determined";
 }
 
+std::string CovarianceStateName(CovarianceState s) {
+    switch (s) {
+        case CovarianceState::kDetermined:
+            return "determined";
+        case CovarianceState::kNoDegreesOfFreedom:
+            return "noDegreesOfFreedom";
+        case CovarianceState::kRankDeficient:
+            return "rankDeficient";
+        case CovarianceState::kNotFinite:
+            return "notFinite";
+        case CovarianceState::kDerivativeFault:
+            return "derivativeFault";
+    }
+    return "notDetermined";
+}
+
 FitStats ComputeFitStats(int id) {
     const CFParam entry = FittedRegression(id);
     // The double arithmetic here and the evaluations next to the solution must not leave a flag
@@ -311,17 +355,29 @@ FitStats ComputeFitStats(int id) {
     Model model(entry);
     FitStats s;
     s.modelId = id;
-    s.nPoints = curveFit.nPoints;
-    s.nParams = model.size();
-    s.dof = s.nPoints - s.nParams;
     s.params = model.params();
+    const int all = model.size();
+    // The parameters the fit varied; the fixed ones are constants of the model here.
+    const std::vector<int> free = FreeOf(entry, id, all);
+    s.fixed.assign(static_cast<std::size_t>(all), 1);
+    for (int j : free) s.fixed[static_cast<std::size_t>(j)] = 0;
+    s.nPoints = curveFit.nPoints;
+    s.nParams = static_cast<int>(free.size());
+    s.dof = s.nPoints - s.nParams;
     const int N = s.nPoints, n = s.nParams;
     const DATATYPE* xs = curveFit.x();
     const DATATYPE* ys = curveFit.y();
+    // Weighted: every residual and every row of J divided by its σ.
+    const DATATYPE* sigma = curveFit.sigmaValues();
+    s.weighted = sigma != nullptr;
+    auto w = [sigma](int i) { return sigma ? 1 / double(sigma[i]) : 1.0; };
 
-    double mean = 0;
-    for (int i = 0; i < N; ++i) mean += double(ys[i]);
-    if (N) mean /= N;
+    double mean = 0, weights = 0;
+    for (int i = 0; i < N; ++i) {
+        mean += double(ys[i]) * w(i) * w(i);
+        weights += w(i) * w(i);
+    }
+    if (N) mean /= weights;
     s.residuals.resize(static_cast<std::size_t>(N));
     for (int i = 0; i < N; ++i) {
         ResidualRow& r = s.residuals[static_cast<std::size_t>(i)];
@@ -329,19 +385,13 @@ FitStats ComputeFitStats(int id) {
         r.y = ys[i];
         r.fitted = model.Value(r.x);
         r.residual = r.y - r.fitted;
-        s.sse += r.residual * r.residual;
-        s.sst += (r.y - mean) * (r.y - mean);
+        s.sse += r.residual * w(i) * r.residual * w(i);
+        s.sst += (r.y - mean) * w(i) * (r.y - mean) * w(i);
     }
 
     if (s.sst > 0 && std::isfinite(s.sse)) s.r2 = 1 - s.sse / s.sst;
     if (s.r2 && s.dof > 0) s.r2adj = 1 - (1 - *s.r2) * (N - 1) / s.dof;
-    const int k = n + 1;
-    if (s.sse > 0 && std::isfinite(s.sse) && N > 0) {
-        const double lik = N * std::log(s.sse / N);
-        s.aic = lik + 2.0 * k;
-        s.bic = lik + k * std::log(double(N));
-        if (N - k - 1 > 0) s.aicc = *s.aic + 2.0 * k * (k + 1) / (N - k - 1);
-    }
+    Criteria(s.sse, N, n, s.aic, s.aicc, s.bic);
 
     if (s.dof <= 0) {
         s.state = CovarianceState::kNoDegreesOfFreedom;
@@ -351,10 +401,10 @@ FitStats ComputeFitStats(int id) {
     std::vector<double> g(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
     try {
         for (int i = 0; i < N; ++i) {
-            model.Gradient(double(xs[i]), g.data(), e.data());
+            model.Gradient(double(xs[i]), free, g.data(), e.data());
             for (int j = 0; j < n; ++j) {
-                J[static_cast<std::size_t>(j) * N + i] = g[static_cast<std::size_t>(j)];
-                Jerr[static_cast<std::size_t>(j) * N + i] = e[static_cast<std::size_t>(j)];
+                J[static_cast<std::size_t>(j) * N + i] = g[static_cast<std::size_t>(j)] * w(i);
+                Jerr[static_cast<std::size_t>(j) * N + i] = e[static_cast<std::size_t>(j)] * w(i);
             }
         }
     } catch (const ErrorInfo&) {
@@ -366,29 +416,48 @@ FitStats ComputeFitStats(int id) {
     if (!s.determined()) return s;
 
     s.s2 = s.sse / s.dof;
+    // σ are absolute standard deviations: the covariance is (J_wᵀJ_w)⁻¹ itself, and s² (the
+    // reduced chi-square) says how well the σ describe the scatter.
+    const double scale = s.weighted ? 1.0 : s.s2;
     std::vector<double> cov(unscaled.size());
-    for (std::size_t i = 0; i < cov.size(); ++i) cov[i] = s.s2 * unscaled[i];
+    for (std::size_t i = 0; i < cov.size(); ++i) cov[i] = scale * unscaled[i];
     if (!std::isfinite(s.s2) || !AllFinite(cov)) {
         s.state = CovarianceState::kNotFinite;
         return s;
     }
-    s.unscaled = std::move(unscaled);
-    s.covariance = std::move(cov);
-    s.t = StudentTQuantile(0.5 + kConfidenceLevel / 2, s.dof);
+    // Spread over every parameter: a fixed one's row and column are NaN (not determined).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::size_t na = static_cast<std::size_t>(all);
+    s.unscaled.assign(na * na, nan);
+    s.covariance.assign(na * na, nan);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            const std::size_t from = static_cast<std::size_t>(a) * n + b;
+            const std::size_t to = static_cast<std::size_t>(free[static_cast<std::size_t>(a)]) * na +
+                                   static_cast<std::size_t>(free[static_cast<std::size_t>(b)]);
+            s.unscaled[to] = unscaled[from];
+            s.covariance[to] = cov[from];
+        }
+    // Known σ estimate no variance: the normal quantile; otherwise Student's t with N − n.
+    s.t = s.weighted ? kNormalQuantile975 : StudentTQuantile(0.5 + kConfidenceLevel / 2, s.dof);
     bool allPositive = true;
-    for (int j = 0; j < n; ++j) {
-        const double se = std::sqrt(s.covariance[static_cast<std::size_t>(j) * n + j]);
-        const double p = s.params[static_cast<std::size_t>(j)];
-        s.stdError.push_back(se);
-        s.ciLow.push_back(p - s.t * se);
-        s.ciHigh.push_back(p + s.t * se);
+    s.stdError.assign(na, nan);
+    s.ciLow.assign(na, nan);
+    s.ciHigh.assign(na, nan);
+    for (int j : free) {
+        const std::size_t jj = static_cast<std::size_t>(j);
+        const double se = std::sqrt(s.covariance[jj * na + jj]);
+        const double p = s.params[jj];
+        s.stdError[jj] = se;
+        s.ciLow[jj] = p - s.t * se;
+        s.ciHigh[jj] = p + s.t * se;
         allPositive = allPositive && se > 0;
     }
     if (allPositive) {
-        s.correlation.resize(s.covariance.size());
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b) {
-                const std::size_t ab = static_cast<std::size_t>(a) * n + b;
+        s.correlation.assign(na * na, nan);
+        for (int a : free)
+            for (int b : free) {
+                const std::size_t ab = static_cast<std::size_t>(a) * na + static_cast<std::size_t>(b);
                 s.correlation[ab] =
                     a == b ? 1
                            : std::clamp(s.covariance[ab] / (s.stdError[static_cast<std::size_t>(a)] *
@@ -402,9 +471,37 @@ FitStats ComputeFitStats(int id) {
         ResidualRow& r = s.residuals[static_cast<std::size_t>(i)];
         const double h = leverage[static_cast<std::size_t>(i)];
         r.leverage = h;
-        if (sd > 0 && h < 1 - 1e-12) r.standardised = r.residual / (sd * std::sqrt(1 - h));
+        // The residual's own standard deviation: σ_i·sqrt(1 − h) with weights, s·sqrt(1 − h) without.
+        const double spread = s.weighted ? 1 / w(i) : sd;
+        if (spread > 0 && h < 1 - 1e-12) r.standardised = r.residual / (spread * std::sqrt(1 - h));
     }
     return s;
+}
+
+FitCriterion FitAICc(int id) {
+    const CFParam entry = FittedRegression(id);
+    std::fexcept_t status;
+    std::fegetexceptflag(&status, FE_ALL_EXCEPT);
+    ScopeExit restore([&status] { std::fesetexceptflag(&status, FE_ALL_EXCEPT); });
+    const Model model(entry);
+    const int N = curveFit.nPoints;
+    const int n = static_cast<int>(FreeOf(entry, id, model.size()).size());
+    const DATATYPE* sigma = curveFit.sigmaValues();
+    FitCriterion c;
+    double sse = 0;
+    try {
+        for (int i = 0; i < N; ++i) {
+            const double r =
+                (double(curveFit.y()[i]) - model.Value(curveFit.x()[i])) / (sigma ? double(sigma[i]) : 1.0);
+            sse += r * r;
+        }
+    } catch (const ErrorInfo&) {
+        return c;
+    }
+    std::optional<double> aic, bic;
+    Criteria(sse, N, n, aic, c.aicc, bic);
+    c.exact = sse == 0;
+    return c;
 }
 
 BandPoint FitBand(const FitStats& stats, double x) {
@@ -418,20 +515,28 @@ BandPoint FitBand(const FitStats& stats, double x) {
     BandPoint b;
     b.x = x;
     b.fitted = model.Value(x);
-    if (!stats.determined() || model.size() != stats.nParams) return b;
-    const int n = stats.nParams;
-    std::vector<double> g(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
-    model.Gradient(x, g.data(), e.data());
-    double q = 0;  // gᵀ (JᵀJ)⁻¹ g
-    for (int a = 0; a < n; ++a)
-        for (int c = 0; c < n; ++c)
-            q += g[static_cast<std::size_t>(a)] * stats.unscaled[static_cast<std::size_t>(a) * n + c] *
-                 g[static_cast<std::size_t>(c)];
-    const double conf = stats.t * std::sqrt(stats.s2 * std::max(q, 0.0));
+    const int all = model.size();
+    if (!stats.determined() || static_cast<std::size_t>(all) != stats.fixed.size()) return b;
+    std::vector<int> free;
+    for (int j = 0; j < all; ++j)
+        if (!stats.fixed[static_cast<std::size_t>(j)]) free.push_back(j);
+    const std::size_t n = free.size(), na = static_cast<std::size_t>(all);
+    std::vector<double> g(n), e(n);
+    model.Gradient(x, free, g.data(), e.data());
+    double q = 0;  // gᵀ (JᵀJ)⁻¹ g over the free parameters
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t c = 0; c < n; ++c)
+            q += g[a] *
+                 stats.unscaled[static_cast<std::size_t>(free[a]) * na + static_cast<std::size_t>(free[c])] *
+                 g[c];
+    const double scale = stats.weighted ? 1.0 : stats.s2;
+    const double conf = stats.t * std::sqrt(scale * std::max(q, 0.0));
     const double pred = stats.t * std::sqrt(stats.s2 * (1 + std::max(q, 0.0)));
-    if (!std::isfinite(conf) || !std::isfinite(pred)) return b;
+    if (!std::isfinite(conf)) return b;
     b.confLow = b.fitted - conf;
     b.confHigh = b.fitted + conf;
+    // A new observation's σ is not known between the points of a weighted fit.
+    if (stats.weighted || !std::isfinite(pred)) return b;
     b.predLow = b.fitted - pred;
     b.predHigh = b.fitted + pred;
     return b;

@@ -20,6 +20,8 @@
 namespace velmora {
 
 constexpr double kConfidenceLevel = 0.95;
+// The standard normal quantile at 0.975: the intervals of a weighted fit, whose σ are known.
+constexpr double kNormalQuantile975 = 1.959963984540054;
 
 enum class CovarianceState : uint8_t {
     kDetermined,
@@ -31,6 +33,9 @@ enum class CovarianceState : uint8_t {
 
 // "not determined" and why, for text output.
 std::string CovarianceStateText(CovarianceState s);
+// The state as one word for machine-read output: "determined", "noDegreesOfFreedom",
+// "rankDeficient", "notFinite", "derivativeFault".
+std::string CovarianceStateName(CovarianceState s);
 
 struct ResidualRow {
     double x = 0, y = 0, fitted = 0, residual = 0;  // residual = y − fitted
@@ -42,10 +47,17 @@ struct ResidualRow {
 
 struct FitStats {
     int modelId = 0;
-    int nPoints = 0;  // N
-    int nParams = 0;  // n
-    int dof = 0;      // N − n; 0 or negative when there are not more points than parameters
-    std::vector<double> params;
+    int nPoints = 0;             // N
+    int nParams = 0;             // n: the parameters the fit varied (a fixed one is no parameter here)
+    int dof = 0;                 // N − n; 0 or negative when there are not more points than parameters
+    std::vector<double> params;  // every parameter, the fixed ones included
+    std::vector<uint8_t> fixed;  // beside each parameter: 1 where the fit held it fixed
+    // The data set has a σ column (absolute standard deviations of y): every residual and row
+    // of J is divided by its σ, SSE is the chi-square Σ ((y − f)/σ)², SST is weighted likewise
+    // about the 1/σ²-weighted mean, the covariance is (J_wᵀJ_w)⁻¹ unscaled, s² = SSE/(N − n) is
+    // the reduced chi-square, t the normal quantile, the standardised residual r/(σ·sqrt(1 − h)),
+    // and the bands have no prediction part.
+    bool weighted = false;
     double sse = 0;               // Σ (y − f)²
     double sst = 0;               // Σ (y − mean y)²
     std::optional<double> r2;     // 1 − SSE/SST; none when SST = 0
@@ -55,14 +67,16 @@ struct FitStats {
     std::optional<double> aic, aicc, bic;
 
     CovarianceState state = CovarianceState::kNoDegreesOfFreedom;
-    // The following are filled only when state is kDetermined (empty or 0 otherwise).
+    // The following are filled only when state is kDetermined (empty or 0 otherwise). The
+    // vectors and matrices cover every parameter (params.size(), row-major); the entries of a
+    // fixed parameter are NaN, J holding the derivatives by the free ones only.
     double s2 = 0;                      // SSE / (N − n)
     double t = 0;                       // Student's t at 0.975 with N − n degrees of freedom
-    std::vector<double> unscaled;       // (JᵀJ)⁻¹, n × n, row-major
-    std::vector<double> covariance;     // s² (JᵀJ)⁻¹, n × n, row-major
+    std::vector<double> unscaled;       // (JᵀJ)⁻¹
+    std::vector<double> covariance;     // s² (JᵀJ)⁻¹
     std::vector<double> stdError;       // sqrt of the covariance's diagonal
     std::vector<double> ciLow, ciHigh;  // params ∓ t·stdError
-    // Correlation matrix, n × n; empty also when a standard error is 0 (a perfect fit).
+    // Correlation matrix; empty also when a standard error is 0 (a perfect fit).
     std::vector<double> correlation;
 
     std::vector<ResidualRow> residuals;  // every point, in row order; always filled
@@ -76,6 +90,17 @@ struct FitStats {
 // fitted, and the model's ErrorInfo when it cannot be evaluated at a data point. Leaves the
 // floating-point status as it found it.
 FitStats ComputeFitStats(int id);
+
+// AICc alone, as the ranking by AICc needs it for every stored fit: from SSE (weighted by the σ
+// column when there is one) and the free parameters, without the derivatives. aicc is absent
+// where ComputeFitStats leaves it absent, and also when the model cannot be evaluated at a data
+// point; exact says SSE is 0 (a perfect fit, whose AICc would be −∞). Throws as ComputeFitStats
+// for a model that is no fitted regression.
+struct FitCriterion {
+    std::optional<double> aicc;
+    bool exact = false;
+};
+FitCriterion FitAICc(int id);
 
 // The fitted curve at x and its 95 % confidence band (the curve's own uncertainty, delta method:
 // f ± t·sqrt(gᵀ C g), g = ∂f/∂p at x) and prediction band (of a new observation:

@@ -49,11 +49,13 @@ E PolyValue(const DATATYPE* c, int k, DATATYPE x) {
     return b;
 }
 
-// Σ (y − f(x))² of the stored coefficients c, in Extended; not finite where f overflows.
+// Σ (y − f(x))² of the stored coefficients c, in Extended (each term divided by σ² when the
+// block has σ); not finite where f overflows.
 E StoredSse(const MARQLEVDATA* d, const DATATYPE* c, int k) {
     E sse = 0;
     for (int i = 0; i < d->nPoints; ++i) {
-        const E r = E(d->y[i]) - PolyValue(c, k, d->x[i]);
+        E r = E(d->y[i]) - PolyValue(c, k, d->x[i]);
+        if (d->sigma) r /= E(d->sigma[i]);
         sse += r * r;
     }
     return sse;
@@ -61,15 +63,17 @@ E StoredSse(const MARQLEVDATA* d, const DATATYPE* c, int k) {
 
 // Least squares by Householder QR of the Vandermonde matrix of t = (x − centre) / halfRange, in
 // Extended: coefficients in powers of t, and the SSE of that solution, the reference the stored
-// forms are held to. False when the matrix is rank-deficient at the resolution of Extended.
+// forms are held to. False when the matrix is rank-deficient at the resolution of Extended. With
+// σ every row and its y are divided by σ: the weighted least squares.
 bool OrthogonalFit(const MARQLEVDATA* d, int k, E centre, E halfRange, std::vector<E>& a, E& sse) {
     const int n = d->nPoints;
     std::vector<E> V(static_cast<std::size_t>(n) * k), r(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const E t = (E(d->x[i]) - centre) / halfRange;
-        E p = 1;
+        const E w = d->sigma ? 1 / E(d->sigma[i]) : E(1);
+        E p = d->sigma ? w : E(1);
         for (int j = 0; j < k; ++j, p *= t) V[static_cast<std::size_t>(i) * k + j] = p;
-        r[static_cast<std::size_t>(i)] = d->y[i];
+        r[static_cast<std::size_t>(i)] = d->sigma ? E(d->y[i]) * w : E(d->y[i]);
     }
     auto at = [&](int i, int j) -> E& { return V[static_cast<std::size_t>(i) * k + j]; };
     std::vector<E> diag(static_cast<std::size_t>(k));
@@ -144,12 +148,42 @@ int Progress(MARQLEVDATA* d) {
     return stop;
 }
 
+// The weighted fit (σ in the block): the orthogonal solution of the rows divided by σ, stored in
+// powers of x when that form holds its weighted SSE as the unweighted fits are held; a
+// rank-deficient system fails as the normal equations' singular one does.
+int WeightedRegression(MARQLEVDATA* d, int k) {
+    ClearFPFlags();
+    if (int stop = Progress(d)) return stop;
+    DATATYPE lo = d->x[0], hi = d->x[0];
+    E ymax = 0;
+    for (int i = 0; i < d->nPoints; ++i) {
+        lo = std::min(lo, d->x[i]);
+        hi = std::max(hi, d->x[i]);
+        ymax = std::max(ymax, std::fabs(E(d->y[i]) / E(d->sigma[i])));
+    }
+    const E centre = (E(lo) + E(hi)) / 2, halfRange = (E(hi) - E(lo)) / 2;
+    std::vector<E> a;
+    E reference = 0;
+    if (!OrthogonalFit(d, k, centre, halfRange, a, reference)) ThrowError(kErrDivideByZero);
+    ClearFPFlags();
+    std::vector<DATATYPE> c(static_cast<std::size_t>(k));
+    ToPowerBasis(a, centre, halfRange, c.data());
+    const E floor = d->nPoints * (4 * E(Limits::epsilon()) * ymax) * (4 * E(Limits::epsilon()) * ymax);
+    const E stored = StoredSse(d, c.data(), k);
+    ClearFPFlags();
+    if (!(stored <= reference * (1 + kHoldTolerance) + floor)) return kRegressionUnsound;
+    if (int stop = Progress(d)) return stop;
+    std::copy(c.begin(), c.end(), d->params);
+    return 0;
+}
+
 int Regression(MARQLEVDATA* d, int k) {
     d->callback(d, CB_START);
     // CB_FINISH on every way out, an ErrorInfo passing through included.
     const ScopeExit finish([d] { d->callback(d, CB_FINISH); });
     // Fewer distinct x than unknowns makes the system singular: refuse before any sum.
     if (!HasDistinctX(d, k)) ThrowError(kErrDivideByZero);
+    if (d->sigma) return WeightedRegression(d, k);
 
     ClearFPFlags();
     std::vector<DATATYPE> S(static_cast<std::size_t>(2 * k - 1));

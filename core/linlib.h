@@ -9,6 +9,8 @@ namespace velmora {
 // fit (params untouched): the caller says why and what helps.
 constexpr int kRegressionUnsound = 6;
 
+// With σ in the block (weighted fits) the orthogonal solution of the rows divided by σ is the
+// fit, held to the same tolerance in its stored form; without, the paths below, unchanged.
 // 0 on success (d->params written), or the stop code the callback answered (params untouched).
 // A singular system fails with ErrorInfo code 1 and writes nothing. Where the normal equations
 // lose the fit (SSE above that of the orthogonal solution by more than 1e-3 relative in float,

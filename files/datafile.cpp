@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -300,9 +301,9 @@ int PlainPass(
     std::string piece;
     int n = 0;
     while (reader.Next(piece)) {
-        DATATYPE x = 0, y = 0;
+        DATATYPE x = 0, y = 0, sigma = 1;
         std::string reason;
-        const int kind = ConvertDataLine(piece, options, x, y, &reason);
+        const int kind = ConvertDataLine(piece, options, x, y, sigma, &reason);
         if (kind == 0) {
             if (piece.find_first_not_of(" \t\n") != std::string::npos && piece[0] != '\0') ++skipped;
             continue;
@@ -315,7 +316,7 @@ int PlainPass(
             why = TooManyPointsText(limit);
             return -1;
         }
-        store(x, y);
+        store(x, y, sigma);
         ++n;
     }
     return n;
@@ -332,8 +333,8 @@ template <class Store>
 int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& why, Store store) {
     CsvReader reader(in, options.decimalComma ? ';' : ',');
     std::vector<std::string> fields;
-    int xi = options.xColumn - 1, yi = options.yColumn - 1;
-    const bool byName = !options.xName.empty() || !options.yName.empty();
+    int xi = options.xColumn - 1, yi = options.yColumn - 1, si = options.sigmaColumn - 1;
+    const bool byName = !options.xName.empty() || !options.yName.empty() || !options.sigmaName.empty();
     bool first = true;
     int n = 0;
     bool tooLong = false;
@@ -345,15 +346,18 @@ int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& 
             return -1;
         }
         if (fields.size() == 1 && Trimmed(fields[0]).empty()) continue;  // a blank line
-        DATATYPE x = 0, y = 0;
+        DATATYPE x = 0, y = 0, sigma = 1;
         if (first) {
             first = false;
             // The first record names the columns when it is not a record of numbers.
             if (byName) {
                 if (!options.xName.empty()) xi = ColumnNamed(fields, options.xName);
                 if (!options.yName.empty()) yi = ColumnNamed(fields, options.yName);
-                for (const auto& [index, name] :
-                     {std::pair{xi, options.xName}, std::pair{yi, options.yName}}) {
+                if (!options.sigmaName.empty()) si = ColumnNamed(fields, options.sigmaName);
+                for (const auto& [index, name] : {std::pair{xi, options.xName},
+                                                  std::pair{yi, options.yName},
+                                                  std::pair{si, options.sigmaName}}) {
+                    if (name.empty() && index < 0) continue;  // no σ column
                     if (index >= 0) continue;
                     std::string names;
                     for (const std::string& f : fields) names += (names.empty() ? "" : ", ") + Trimmed(f);
@@ -362,18 +366,20 @@ int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& 
                 }
                 continue;
             }
-            const bool numbers = static_cast<int>(fields.size()) > std::max(xi, yi) &&
+            const bool numbers = static_cast<int>(fields.size()) > std::max({xi, yi, si}) &&
                                  ReadField(fields[xi], options.decimalComma, x) == FieldRead::kOk &&
                                  ReadField(fields[yi], options.decimalComma, y) == FieldRead::kOk;
             if (!numbers) continue;
         }
-        if (static_cast<int>(fields.size()) <= std::max(xi, yi)) {
+        const int need = std::max({xi, yi, si});
+        if (static_cast<int>(fields.size()) <= need) {
             why = at + "\"" + Shown(fields[0]) + "\"... holds " + std::to_string(fields.size()) +
                   (fields.size() == 1 ? " field" : " fields") + ", fewer than column " +
-                  std::to_string(std::max(xi, yi) + 1) + " needs.";
+                  std::to_string(need + 1) + " needs.";
             return -1;
         }
-        for (const auto& [index, value] : {std::pair{xi, &x}, std::pair{yi, &y}}) {
+        for (const auto& [index, value] : {std::pair{xi, &x}, std::pair{yi, &y}, std::pair{si, &sigma}}) {
+            if (index < 0) continue;
             const FieldRead r = ReadField(fields[index], options.decimalComma, *value);
             if (r == FieldRead::kOk) continue;
             why = at + (r == FieldRead::kOutOfRange ? BeyondText(Trimmed(fields[index]))
@@ -381,11 +387,17 @@ int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& 
                                                           Shown(fields[index]) + "\") is not a number.");
             return -1;
         }
+        if (si >= 0) {
+            if (const std::string problem = SigmaProblem(sigma); !problem.empty()) {
+                why = at + problem;
+                return -1;
+            }
+        }
         if (n >= limit) {
             why = TooManyPointsText(limit);
             return -1;
         }
-        store(x, y);
+        store(x, y, sigma);
         ++n;
     }
     return n;
@@ -419,10 +431,15 @@ bool WritePoints(std::FILE* f) {
     std::string chunk;
     chunk.reserve(1 << 16);
     bool ok = true;
+    const DATATYPE* sigma = cf.sigmaValues();
     for (int i = 0; i < cf.nPoints && ok; ++i) {
         chunk += FormatNumber(cf.x()[i]);
         chunk += '\t';
         chunk += FormatNumber(cf.y()[i]);
+        if (sigma) {
+            chunk += '\t';
+            chunk += FormatNumber(sigma[i]);
+        }
         chunk += '\n';
         if (chunk.size() >= (1 << 16) - 128 || i + 1 == cf.nPoints) {
             ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
@@ -449,6 +466,25 @@ int ConvertDataLine(const std::string& piece, DATATYPE& x, DATATYPE& y, std::str
 
 int ConvertDataLine(
     const std::string& piece, const ReadOptions& options, DATATYPE& x, DATATYPE& y, std::string* why) {
+    DATATYPE sigma = 1;
+    ReadOptions plain = options;
+    plain.sigmaColumn = 0;
+    return ConvertDataLine(piece, plain, x, y, sigma, why);
+}
+
+std::string SigmaProblem(DATATYPE sigma) {
+    if (std::isnan(sigma)) return "the σ is not a number: each σ must be a positive number.";
+    if (!(sigma > 0)) return "the σ is " + FormatNumber(sigma) + ": each σ must be a positive number.";
+    if (!std::isfinite(sigma)) return "the σ is infinite: each σ must be a finite number.";
+    return {};
+}
+
+int ConvertDataLine(const std::string& piece,
+                    const ReadOptions& options,
+                    DATATYPE& x,
+                    DATATYPE& y,
+                    DATATYPE& sigma,
+                    std::string* why) {
     // The line ends at its first zero byte, as a C string would.
     std::string raw(piece.c_str());
     if (options.decimalComma) std::replace(raw.begin(), raw.end(), ',', '.');
@@ -468,7 +504,7 @@ int ConvertDataLine(
     // The numbers in order as "%g %g ..." converts them, up to the last column wanted; 'd' and
     // 'D' are no exponent marks, so "1.5d3" ends the first number at d and the next conversion
     // fails there.
-    const int wanted = std::max(options.xColumn, options.yColumn);
+    const int wanted = std::max({options.xColumn, options.yColumn, options.sigmaColumn});
     std::size_t pos = 0;
     for (int k = 1; k <= wanted; ++k) {
         const NumberRead r = ReadNumber(cleaned, pos);
@@ -484,7 +520,14 @@ int ConvertDataLine(
         }
         if (k == options.xColumn) x = r.value;
         if (k == options.yColumn) y = r.value;
+        if (k == options.sigmaColumn) sigma = r.value;
         pos = r.end;
+    }
+    if (options.sigmaColumn > 0) {
+        if (const std::string problem = SigmaProblem(sigma); !problem.empty()) {
+            if (why) *why = "\"" + Shown(piece.c_str()) + "\": " + problem;
+            return -1;
+        }
     }
     return 1;
 }
@@ -493,7 +536,7 @@ int ScanFile(const std::string& path, const ReadOptions& options) {
     WaitCursor wait;
     curveFit.nFileColumns = 2;
     int skipped = 0;
-    const int n = Pass(path, options, kMaxPoints, skipped, [](DATATYPE, DATATYPE) {});
+    const int n = Pass(path, options, kMaxPoints, skipped, [](DATATYPE, DATATYPE, DATATYPE) {});
     if (n >= 0) curveFit.skippedLines = skipped;
     return n;
 }
@@ -501,9 +544,11 @@ int ScanFile(const std::string& path, const ReadOptions& options) {
 int ReadPoints(const std::string& path, DataPoints& points, int limit, const ReadOptions& options) {
     WaitCursor wait;
     DataPoints read;
-    const int n = Pass(path, options, limit, read.skippedLines, [&](DATATYPE x, DATATYPE y) {
+    const bool sigma = options.readsSigma();
+    const int n = Pass(path, options, limit, read.skippedLines, [&](DATATYPE x, DATATYPE y, DATATYPE s) {
         read.x.push_back(x);
         read.y.push_back(y);
+        if (sigma) read.sigma.push_back(s);
     });
     if (n >= 0) points = std::move(read);
     return n;

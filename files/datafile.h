@@ -24,6 +24,12 @@ struct ReadOptions {
     int xColumn = 1, yColumn = 2;
     // CSV only: the columns by their names in the header row (instead of the numbers).
     std::string xName, yName;
+    // The column of each point's σ (the standard deviation of its y), read only when asked for:
+    // 0 (and no name) reads none, as the program's format ignores any further value. A σ that is
+    // missing, not above 0 or not finite refuses the file, naming its line.
+    int sigmaColumn = 0;
+    std::string sigmaName;
+    bool readsSigma() const { return sigmaColumn > 0 || !sigmaName.empty(); }
     bool csv = false;           // RFC 4180: fields separated by ',' (';' with decimalComma), "..." quoting
     bool decimalComma = false;  // ',' is the decimal mark
 };
@@ -44,14 +50,15 @@ int ReadFile(const std::string& path);
 // ReadFile (the too-many message names limit).
 struct DataPoints {
     std::vector<DATATYPE> x, y;
-    int skippedLines = 0;  // non-blank lines that were not data lines
+    std::vector<DATATYPE> sigma;  // beside each point when the options read a σ column
+    int skippedLines = 0;         // non-blank lines that were not data lines
 };
 int ReadPoints(const std::string& path, DataPoints& points, int limit, const ReadOptions& options = {});
 
-// Writes all curveFit.nPoints points. The text goes to a temporary file beside path, which
-// replaces path only when every write and the close succeeded; 0 on success, 1 on failure
-// (message shown, the old file untouched). Each value is written in the shortest form that
-// reads back to the same value (FormatNumber).
+// Writes all curveFit.nPoints points (x, y and, when the data set has them, σ, tab-separated). The text goes
+// to a temporary file beside path, which replaces path only when every write and the close succeeded; 0 on
+// success, 1 on failure (message shown, the old file untouched). Each value is written in the shortest form
+// that reads back to the same value (FormatNumber).
 int WriteFile(const std::string& path);
 
 // The data-line test and the conversion of one line (piece) as the reader applies them:
@@ -63,6 +70,16 @@ int ConvertDataLine(const std::string& line,
                     DATATYPE& x,
                     DATATYPE& y,
                     std::string* why = nullptr);
+// The same with the σ column of the options into sigma (left alone when they read none).
+int ConvertDataLine(const std::string& line,
+                    const ReadOptions& options,
+                    DATATYPE& x,
+                    DATATYPE& y,
+                    DATATYPE& sigma,
+                    std::string* why);
+
+// Why a σ cannot weigh a point ("σ is 0: ..."), or empty when it is above 0 and finite.
+std::string SigmaProblem(DATATYPE sigma);
 
 // The largest value of DATATYPE as the refusals name it ("3.4e38").
 std::string LargestNumberText();

@@ -67,7 +67,8 @@ constexpr const char* kUserDataKeys[] = {"MaxPolyDegree",
                                          "QuickDerivatives",
                                          "NonlinearTolerance",
                                          "InitGuess",
-                                         "BackgroundProcess"};
+                                         "BackgroundProcess",
+                                         "RankBy"};
 
 // Colours were read as a 10-character text and converted with atol; a negative one means black.
 COLORREF ReadColour(const char* key, COLORREF def) {
@@ -91,6 +92,7 @@ Entries UserDataEntries(const UserData& u) {
         {"InitGuess", FormatInt(u.InitGuess)},
         {"BackgroundProcess", FormatInt(u.BackgroundProcess)},
         {"QuickDerivatives", FormatInt(u.QuickDerivatives)},
+        {"RankBy", FormatInt(u.RankBy)},
     };
 }
 
@@ -149,6 +151,7 @@ int UserData::Init() {
 
     InitGuess = ReadInt(s, "InitGuess", d.InitGuess) != 0 ? 1 : 0;
     BackgroundProcess = ReadInt(s, "BackgroundProcess", d.BackgroundProcess) != 0 ? 1 : 0;
+    RankBy = ReadInt(s, "RankBy", d.RankBy) == 1 ? 1 : 0;  // anything else: the score
     return 0;
 }
 

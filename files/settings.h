@@ -20,6 +20,8 @@ struct UserData {
     DATATYPE NonlinearTolerance = DATATYPE(0.000001);
     int16_t InitGuess = 0;          // 0: guesses computed automatically; 1: the user is asked
     int16_t BackgroundProcess = 1;  // 1: other windows stay usable during fits
+    // What the ranking and Fitscout compare: 0 the program's score, 1 AICc (kRankByAICc).
+    int16_t RankBy = 0;
 
     int Init();   // reads the section (defaults for missing keys, out-of-range values clamped)
     int Write();  // writes the section; 0, or 1 when the file could not be written

@@ -5,10 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/fitstats.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
 #include "errors/error.h"
@@ -108,13 +111,47 @@ bool TableAllowed(const TableAttr& t) {
     return true;
 }
 
+// The statistics of a regression model's fit, or none (not a regression, or the model cannot be
+// evaluated at a data point).
+std::optional<FitStats> StatsOrNone(int modelId) {
+    try {
+        return ComputeFitStats(modelId);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        return std::nullopt;
+    }
+}
+
+std::string DoubleText(const std::optional<double>& v) {
+    return v && std::isfinite(*v) ? FormatC("%f", *v) : std::string("ERR");
+}
+
+// The four band values at x, each after a separator: ERR where they are not determined.
+std::string BandCells(const std::optional<FitStats>& stats, double x, char s) {
+    BandPoint b;
+    if (stats) {
+        try {
+            b = FitBand(*stats, x);
+        } catch (const ErrorInfo&) {
+            ClearFPFlags();
+        }
+    }
+    return s + DoubleText(b.confLow) + s + DoubleText(b.confHigh) + s + DoubleText(b.predLow) + s +
+           DoubleText(b.predHigh);
+}
+
 bool PutTable(std::FILE* f, int modelId, const TableAttr& t) {
     const CFParam p = ModelParam(modelId);
+    const std::optional<FitStats> stats = t.bands ? StatsOrNone(modelId) : std::nullopt;
     Writer w(f);
     const long rows = CountTableRows(t).rows;
     for (long i = 0; i < rows; ++i) {
         const DATATYPE x = TableX(t, i, rows);
-        w << FormatFixed(x) << t.separator << ValueText(p, x) << '\n';
+        w << FormatFixed(x) << t.separator << ValueText(p, x);
+        if (t.bands) w << BandCells(stats, x, t.separator);
+        w << '\n';
     }
     return w.Finish();
 }
@@ -126,6 +163,32 @@ bool Fitted(int id) {
 // One "label" s s value line of the statistics sections.
 void StatLine(Writer& w, const char* label, char s, const std::string& value) {
     w << '"' << label << '"' << s << s << value << '\n';
+}
+
+// The fit statistics section: a table of the parameters (value, standard error, 95 % interval),
+// then the goodness of fit; N/A for a model without them.
+void PutFitStatistics(Writer& w, const std::optional<FitStats>& stats, char s) {
+    w << '\n';
+    if (!stats) {
+        StatLine(w, "Fit Statistics:", s, "N/A");
+        return;
+    }
+    const bool det = stats->determined();
+    w << "\"Parameter\"" << s << "\"Value\"" << s << "\"Standard Error\"" << s << "\"95% Low\"" << s
+      << "\"95% High\"\n";
+    for (std::size_t i = 0; i < stats->params.size(); ++i) {
+        auto at = [&](const std::vector<double>& v) { return det ? DoubleText(v[i]) : std::string("ERR"); };
+        w << '"' << static_cast<char>('a' + i) << '"' << s << DoubleText(stats->params[i]) << s
+          << at(stats->stdError) << s << at(stats->ciLow) << s << at(stats->ciHigh) << '\n';
+    }
+    if (!det) StatLine(w, "Standard Errors:", s, '"' + CovarianceStateText(stats->state) + '"');
+    StatLine(w, "SSE:", s, DoubleText(stats->sse));
+    StatLine(w, "Degrees of Freedom:", s, std::to_string(stats->dof));
+    StatLine(w, "R Squared:", s, DoubleText(stats->r2));
+    StatLine(w, "Adjusted R Squared:", s, DoubleText(stats->r2adj));
+    StatLine(w, "AIC:", s, DoubleText(stats->aic));
+    StatLine(w, "AICc:", s, DoubleText(stats->aicc));
+    StatLine(w, "BIC:", s, DoubleText(stats->bic));
 }
 
 void PutCoefficients(Writer& w, const CFParam& p, char s) {
@@ -211,6 +274,8 @@ bool PutExport(std::FILE* f, const ExportAttr& a) {
         StatLine(w, "Y Data Mean:", s, FormatFixed(cf.meanY));
         StatLine(w, "Y Data Standard Deviation:", s, FormatFixed(cf.sdevY));
     }
+    const std::optional<FitStats> stats = a.putFitStatistics ? StatsOrNone(a.model) : std::nullopt;
+    if (a.putFitStatistics) PutFitStatistics(w, stats, s);
     if (a.putCoefficients) {
         w << '\n';
         PutCoefficients(w, p, s);
@@ -220,9 +285,20 @@ bool PutExport(std::FILE* f, const ExportAttr& a) {
         w << "\"NOTE:  For an interpolation type fit, each curve fit point\"\n"
              "\"will simply equal the data point.  You must generate a table in\"\n"
              "\"Velmora to obtain values of the curvefit between data points.\"\n";
-    w << "\"X Data\"" << s << "\"Y Data\"" << s << "\"Curve fit Data\"\n";
-    for (int i = 0; i < cf.nPoints; ++i)
-        w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.y()[i]) << s << ValueText(p, cf.x()[i]) << '\n';
+    w << "\"X Data\"" << s << "\"Y Data\"" << s << "\"Curve fit Data\"";
+    if (stats)
+        w << s << "\"Residual\"" << s << "\"Standardised Residual\"" << s << "\"Confidence Low\"" << s
+          << "\"Confidence High\"" << s << "\"Prediction Low\"" << s << "\"Prediction High\"";
+    w << '\n';
+    for (int i = 0; i < cf.nPoints; ++i) {
+        w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.y()[i]) << s << ValueText(p, cf.x()[i]);
+        if (stats) {
+            const ResidualRow& r = stats->residuals[static_cast<std::size_t>(i)];
+            w << s << DoubleText(r.residual) << s << DoubleText(r.standardised)
+              << BandCells(stats, cf.x()[i], s);
+        }
+        w << '\n';
+    }
     return w.Finish();
 }
 

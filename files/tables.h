@@ -35,6 +35,9 @@ struct TableAttr {
     DATATYPE end = 0;    // last x; the graph's xMax
     DATATYPE step = 0;   // increment; the graph's xTickStep
     char separator = kSeparatorTab;
+    // Four more columns: the 95 % confidence band (low, high) and prediction band (low, high)
+    // of a regression model, ERR where they are not determined.
+    bool bands = false;
 };
 
 struct ExportAttr {
@@ -42,6 +45,10 @@ struct ExportAttr {
     int16_t putCoefficients = 1;  // write the coefficient section
     int16_t putStatistics = 1;    // write the statistics sections
     char separator = kSeparatorTab;
+    // A regression model's fit statistics: after the statistics sections, each parameter's
+    // standard error and 95 % interval and the goodness of fit; in the data section, each
+    // point's residual, standardised residual and the two bands. Off unless asked for.
+    int16_t putFitStatistics = 0;
 };
 
 // "%f" (six decimals) and "%g" (six significant digits) as the C locale writes them, whatever
@@ -95,7 +102,8 @@ TableRows CountTableRows(const TableAttr& t);
 DATATYPE TableX(const TableAttr& t, long i, long rows);
 
 // Writes the table of the model of modelId to path: per row x, the separator, the model's value
-// at x or ERR when it cannot be computed there, LF. A table that would never end or that has
+// at x or ERR when it cannot be computed there (with t.bands the four band values after it,
+// each after a separator), LF. A table that would never end or that has
 // more than kMaxTableRows rows is refused with a message (caption kTableCaption) before
 // anything is written; a file that cannot be created or written is reported, and the old file,
 // if any, stays as it was. Returns 1 when the table was written, 0 when it was refused and -1

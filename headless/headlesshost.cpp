@@ -84,6 +84,12 @@ bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
     if (ok && first && !guessAnswer.empty())
         for (int i = 0; i < block.nParams && i < static_cast<int>(guessAnswer.size()); ++i)
             block.guesses[i] = guessAnswer[static_cast<std::size_t>(i)];
+    if (ok && first && block.fixed)
+        for (const auto& [i, v] : fixAnswer)
+            if (i >= 0 && i < block.nParams) {
+                block.guesses[i] = v;
+                block.fixed[i] = 1;
+            }
     return ok;
 }
 

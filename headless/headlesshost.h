@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/dialogpolicy.h"
@@ -36,8 +37,10 @@ class HeadlessHost : public Host {
 
     // Values the headless answers use.
     std::vector<DATATYPE> guessAnswer;  // replaces the guesses of the initial-guess dialog
-    int degreeAnswer = 0;               // polyDegree dialog: 0 keeps the current degree
-    DATATYPE tensionAnswer = 0;         // tension dialog: 0 keeps the current tension
+    // Then these parameters (index, value) are held fixed at these values.
+    std::vector<std::pair<int, DATATYPE>> fixAnswer;
+    int degreeAnswer = 0;        // polyDegree dialog: 0 keeps the current degree
+    DATATYPE tensionAnswer = 0;  // tension dialog: 0 keeps the current tension
     // Called at every event hand-off (pumpEvents, pumpOneEvent): stands in for the events that
     // would arrive there, such as a stop command.
     std::function<void()> onPump;

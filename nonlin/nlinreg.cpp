@@ -21,6 +21,7 @@
 namespace velmora {
 
 DATATYPE initialGuesses[kMaxNonlinParams] = {};
+uint8_t fixedParams[kMaxNonlinParams] = {};
 uint8_t guessesReady = 0;
 uint8_t forceGuessDialog = 0;
 
@@ -37,11 +38,19 @@ std::string FormatF(DATATYPE v) {
 
 }  // namespace
 
+uint32_t FixedMask(int n) {
+    uint32_t mask = 0;
+    for (int j = 0; j < n && j < kMaxNonlinParams; ++j)
+        if (fixedParams[j]) mask |= uint32_t{1} << j;
+    return mask;
+}
+
 void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, int modelId) {
     fitMessageText.clear();
     fitIterations = 0;
     if (!guessesReady) {
         guessesReady = 1;
+        std::fill(std::begin(fixedParams), std::end(fixedParams), uint8_t(0));
         ShowFitProgress(0, modelId, 1, 0);
         try {
             init(initialGuesses);
@@ -61,6 +70,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
         block.modelId = modelId;
         block.nParams = n;
         block.guesses = initialGuesses;
+        block.fixed = fixedParams;
         if (!host->initialGuessDialog(block)) {
             guessesReady = 0;
             Throw(kErrGuessCancelled, modelId);
@@ -72,9 +82,14 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     std::vector<DATATYPE> params(static_cast<std::size_t>(n));
     MARQLEVDATA d = FitBlock(modelId, n, params.data(), model);
     d.guesses = initialGuesses;
+    const uint32_t mask = FixedMask(n);
+    if (mask) d.fixed = fixedParams;
     const int result = MARQLEV(&d);
 
-    auto store = [&] { std::copy(params.begin(), params.end(), coefficients); };
+    auto store = [&] {
+        std::copy(params.begin(), params.end(), coefficients);
+        fitFixed[modelId - kFirstModel] = mask;
+    };
     switch (result) {
         case ML_CONVERGED:
             store();
@@ -108,6 +123,10 @@ int CurveFit::NonlinearPrepareFit(CurveFit& data, long modelId) {
     const int id = static_cast<int>(modelId);
     CFParam p = ModelParam(id);
     guessesReady = 0;
+    if (const std::string why = data.SigmaRowProblem(); !why.empty()) {
+        if (!batchMode) host->messageBox(p.name, why, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
     for (;;) {
         // A failed attempt must never overwrite an earlier fit: MARQLEV works on its own vector
         // and the coefficients are copied only after a result was accepted.
@@ -127,6 +146,7 @@ int CurveFit::NonlinearPrepareFit(CurveFit& data, long modelId) {
 
 void ResetNonlinFitGlobals() {
     std::fill(std::begin(initialGuesses), std::end(initialGuesses), DATATYPE(0));
+    std::fill(std::begin(fixedParams), std::end(fixedParams), uint8_t(0));
     guessesReady = 0;
     forceGuessDialog = 0;
 }

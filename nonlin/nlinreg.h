@@ -13,6 +13,11 @@ constexpr int kMaxNonlinParams = 19;  // a user model using the letters a throug
 
 // The guesses of the fit in progress, and its flags.
 extern DATATYPE initialGuesses[kMaxNonlinParams];
+// Beside each guess: non-zero where the fit holds that parameter at its guess (the initial-guess
+// dialog sets them; cleared whenever fresh guesses are computed).
+extern uint8_t fixedParams[kMaxNonlinParams];
+// The mask of fixedParams for n parameters: bit j where parameter j is fixed.
+uint32_t FixedMask(int n);
 extern uint8_t guessesReady;      // the guesses of the fit in progress have been obtained
 extern uint8_t forceGuessDialog;  // show the initial-guess dialog at the next pass
 

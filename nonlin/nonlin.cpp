@@ -120,6 +120,7 @@ MARQLEVDATA FitBlock(int modelId, int nParams, DATATYPE* params, ModelFn model) 
     d.nPoints = curveFit.nPoints;
     d.x = curveFit.x();
     d.y = curveFit.y();
+    d.sigma = curveFit.sigmaValues();
     d.callback = NONLINEARCALLBACK;
     d.modelId = modelId;
     d.iteration = 1;

@@ -4,6 +4,8 @@
 // by the parameters at every point, r the residuals; a step that lowers S is taken and λ shrinks
 // tenfold, otherwise λ grows tenfold. Stored values are DATATYPE; products and quotients are
 // formed in Extended and rounded where they are stored; sums accumulate in DATATYPE.
+// Parameters the fixed mask holds are constants: J has the columns of the free ones only. With σ
+// the residuals and J's rows are divided by σ: Σ ((y − f)/σ)² is minimised.
 #include "nonlin/optimize.h"
 
 #include <algorithm>
@@ -102,6 +104,15 @@ DATATYPE ScaledCentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, 
     return Tested(static_cast<DATATYPE>((E(up) - E(down)) / (E(upper) - E(lower))));
 }
 
+// The indices of the parameters MARQLEV solves for: all of them without a fixed mask, else those
+// the mask leaves free, in order.
+std::vector<int> FreeParameters(const MARQLEVDATA& data) {
+    std::vector<int> free;
+    for (int j = 0; j < data.nParams; ++j)
+        if (!data.fixed || !data.fixed[j]) free.push_back(j);
+    return free;
+}
+
 // The test of Stationary on its sums: gradient Σ r·D_j, norm Σ D_j², step h_j, rr Σ r²,
 // rf Σ (r·f)².
 bool StationaryBy(int n, const E* gradient, const E* norm, const E* step, E rr, E rf) {
@@ -125,24 +136,29 @@ E QuickStep(DATATYPE v) {
 // the derivative column at kStationaryCosine, plus the error of the central differences (f
 // rounded to DATATYPE twice over the step 2h: ε·|f|/h at each point), weighed by the residuals.
 // Exact data (no residual) are stationary; a parameter whose column is zero leaves the question
-// open, and the answer is no. point: n values, sums: 3n.
-bool Stationary(const MARQLEVDATA& data, const DATATYPE* params, DATATYPE* point, E* sums) {
-    const int n = data.nParams;
-    std::copy(params, params + n, point);
+// open, and the answer is no. Only the free parameters are asked. point: nParams values, sums:
+// 3 per free parameter.
+bool Stationary(
+    const MARQLEVDATA& data, const std::vector<int>& free, const DATATYPE* params, DATATYPE* point, E* sums) {
+    const int n = static_cast<int>(free.size());
+    std::copy(params, params + data.nParams, point);
     E rr = 0, rf = 0;  // Σ r², Σ (r·f)²
     E* gradient = sums;
     E* norm = sums + std::ptrdiff_t{n};
     E* step = sums + 2 * std::ptrdiff_t{n};
     std::fill(sums, sums + 2 * std::ptrdiff_t{n}, E(0));
-    for (int j = 0; j < n; ++j) step[j] = QuickStep(params[j]);
+    for (int j = 0; j < n; ++j) step[j] = QuickStep(params[free[static_cast<std::size_t>(j)]]);
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE x = data.x[i];
-        const E f = data.model(point, x);
-        const E r = E(data.y[i]) - f;
+        // Weighted, residual, value and derivatives are divided by σ.
+        const E w = data.sigma ? 1 / E(data.sigma[i]) : E(1);
+        const E f = data.sigma ? E(data.model(point, x)) * w : E(data.model(point, x));
+        const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
         rr += r * r;
         rf += (r * f) * (r * f);
         for (int j = 0; j < n; ++j) {
-            const E d = QuickDerivativeInPlace(data.model, j, x, point);
+            E d = QuickDerivativeInPlace(data.model, free[static_cast<std::size_t>(j)], x, point);
+            if (data.sigma) d *= w;
             gradient[j] += r * d;
             norm[j] += d * d;
         }
@@ -205,7 +221,8 @@ DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* 
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE f = data.model(p, data.x[i]);
         if (values) values[i] = f;
-        const DATATYPE r = static_cast<DATATYPE>(E(data.y[i]) - E(f));
+        const DATATYPE r = data.sigma ? static_cast<DATATYPE>((E(data.y[i]) - E(f)) / E(data.sigma[i]))
+                                      : static_cast<DATATYPE>(E(data.y[i]) - E(f));
         q = static_cast<DATATYPE>(E(q) + E(r) * E(r));
         // Tested per point: the next evaluation starts from a clear status.
         ThrowRaised();
@@ -222,32 +239,47 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
                          DATATYPE* a,
                          DATATYPE* work,
                          const DATATYPE* values) {
-    const int n = data.nParams;
+    // Only the free parameters are unknowns (k counts them), found without a vector: no
+    // allocation per call.
+    const int all = data.nParams;
+    auto isFree = [&data](int j) { return !data.fixed || !data.fixed[j]; };
+    int n = 0;
+    for (int j = 0; j < all; ++j) n += isFree(j);
     const int stride = n + 1;
-    DATATYPE* point = work;      // params, shifted in place by the derivatives
-    DATATYPE* quick = work + n;  // QuickDerivative_j at the point
+    DATATYPE* point = work;        // params, shifted in place by the derivatives
+    DATATYPE* quick = work + all;  // QuickDerivative_j at the point
     const bool quickMatrix = data.quickDerivatives & 1;
-    DATATYPE* matrix = quickMatrix ? quick : work + 2 * std::ptrdiff_t{n};  // D_j at the point
-    std::copy(params, params + n, point);
+    DATATYPE* matrix = quickMatrix ? quick : work + 2 * std::ptrdiff_t{all};  // D_j at the point
+    std::copy(params, params + all, point);
     std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
 
     // The parameters whose quick derivative needs a scaled step, decided once for all points
     // (beyond 64 parameters every one takes the general path).
     uint64_t scaled = n > 64 ? ~uint64_t{0} : 0;
-    for (int j = 0; j < n && j < 64; ++j)
-        if (StepUnsound(params[j], kQuickStep)) scaled |= uint64_t{1} << j;
+    for (int j = 0, k = 0; j < all && k < 64; ++j)
+        if (isFree(j)) {
+            if (StepUnsound(params[j], kQuickStep)) scaled |= uint64_t{1} << k;
+            ++k;
+        }
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const DATATYPE x = data.x[i];
-        const E residual = E(data.y[i]) - E(values ? values[i] : data.model(point, x));
-        for (int j = 0; j < n; ++j)
-            quick[j] = (scaled >> j) & 1
+        E residual = E(data.y[i]) - E(values ? values[i] : data.model(point, x));
+        // Weighted: every product of the point carries 1/σ²; the derivatives stay as computed.
+        const E weight = data.sigma ? 1 / (E(data.sigma[i]) * E(data.sigma[i])) : E(1);
+        if (data.sigma) residual *= weight;
+        for (int j = 0, k = 0; j < all; ++j) {
+            if (!isFree(j)) continue;
+            quick[k] = (scaled >> std::min(k, 63)) & 1
                            ? QuickDerivativeInPlace(data.model, j, x, point)
                            : CentralDifference(data.model, j, x, point, kQuickStep, kQuickDivisor);
+            ++k;
+        }
         if (!quickMatrix)
-            for (int j = 0; j < n; ++j) matrix[j] = ExtrapolatedDerivativeInPlace(data.model, j, x, point);
+            for (int j = 0, k = 0; j < all; ++j)
+                if (isFree(j)) matrix[k++] = ExtrapolatedDerivativeInPlace(data.model, j, x, point);
         for (int j = 0; j < n; ++j) {
             DATATYPE* row = a + std::ptrdiff_t{j} * stride;
-            const E dj = matrix[j];
+            const E dj = data.sigma ? E(matrix[j]) * weight : E(matrix[j]);
             // Upper triangle only: A[k][j] sums the same products D_k·D_j in the same order, so it is
             // the mirror image bit for bit.
             for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
@@ -265,7 +297,10 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
 
 int MARQLEV(MARQLEVDATA* data) {
     ClearFPFlags();
-    const int n = data->nParams;
+    const int all = data->nParams;
+    // Only the free parameters are unknowns; the fixed ones keep their guesses.
+    const std::vector<int> free = FreeParameters(*data);
+    const int n = static_cast<int>(free.size());
     // CB_FINISH when a fault leaves MARQLEV; the normal ways out send it themselves.
     ScopeExit guard([data] {
         try {
@@ -276,8 +311,8 @@ int MARQLEV(MARQLEVDATA* data) {
     });
     // Declared after the guard: released before a fault's CB_FINISH.
     std::vector<DATATYPE> A(static_cast<std::size_t>(n * (n + 1)));
-    std::vector<DATATYPE> trial(static_cast<std::size_t>(n));
-    std::vector<DATATYPE> work(static_cast<std::size_t>(3 * n));
+    std::vector<DATATYPE> trial(static_cast<std::size_t>(all));
+    std::vector<DATATYPE> work(static_cast<std::size_t>(3 * all));
     std::vector<E> sums(static_cast<std::size_t>(3 * n));  // the stationarity test's
     // f(params, x_i) and f(trial, x_i) as the objective computed them: the right-hand side reuses
     // the values of the accepted parameters instead of evaluating them again.
@@ -298,7 +333,7 @@ int MARQLEV(MARQLEVDATA* data) {
         return data->callback(data, CB_FINISH) != 0 ? ML_CANCELLED : code;
     };
 
-    std::copy(data->guesses, data->guesses + n, data->params);
+    std::copy(data->guesses, data->guesses + all, data->params);
     data->stdError = MarqlevObjective(*data, data->params, fitted.data());
     data->iteration = 0;
     if (data->callback(data, CB_START) != 0) {
@@ -310,15 +345,18 @@ int MARQLEV(MARQLEVDATA* data) {
     // Stationary at params, from this iteration's normal system where its matrix holds the quick
     // derivatives (no evaluation), else by a pass of its own.
     auto StationaryAtParams = [&] {
-        if (!quickMatrix) return Stationary(*data, data->params, work.data(), sums.data());
+        if (!quickMatrix) return Stationary(*data, free, data->params, work.data(), sums.data());
         E rr = 0, rf = 0;
         for (int32_t i = 0; i < data->nPoints; ++i) {
-            const E f = fitted[static_cast<std::size_t>(i)];
-            const E r = E(data->y[i]) - f;
+            const E w = data->sigma ? 1 / E(data->sigma[i]) : E(1);
+            const E f = data->sigma ? E(fitted[static_cast<std::size_t>(i)]) * w
+                                    : E(fitted[static_cast<std::size_t>(i)]);
+            const E r = data->sigma ? E(data->y[i]) * w - f : E(data->y[i]) - f;
             rr += r * r;
             rf += (r * f) * (r * f);
         }
-        for (int j = 0; j < n; ++j) sums[2 * n + j] = QuickStep(data->params[j]);
+        for (int j = 0; j < n; ++j)
+            sums[2 * n + j] = QuickStep(data->params[free[static_cast<std::size_t>(j)]]);
         return StationaryBy(n, sums.data(), sums.data() + n, sums.data() + 2 * n, rr, rf);
     };
 
@@ -341,7 +379,11 @@ int MARQLEV(MARQLEVDATA* data) {
             }
         }
         SolveMatrix(A.data(), n);
-        for (int k = 0; k < n; ++k) trial[k] = static_cast<DATATYPE>(E(data->params[k]) + E(A[k]));
+        std::copy(data->params, data->params + all, trial.begin());
+        for (int k = 0; k < n; ++k) {
+            const int j = free[static_cast<std::size_t>(k)];
+            trial[static_cast<std::size_t>(j)] = static_cast<DATATYPE>(E(data->params[j]) + E(A[k]));
+        }
         CheckFPFlags();
         const DATATYPE sNew = MarqlevObjective(*data, trial.data(), tried.data());
 
@@ -357,7 +399,8 @@ int MARQLEV(MARQLEVDATA* data) {
             // the fit stands: there the gradient at the new point must be at the noise floor too.
             bool converged = E(data->stdError) - E(sNew) < resolved;
             data->stdError = sNew;
-            if (converged && damped) converged = Stationary(*data, data->params, work.data(), sums.data());
+            if (converged && damped)
+                converged = Stationary(*data, free, data->params, work.data(), sums.data());
             if (converged) return finish(ML_CONVERGED);
         } else {
             // A step that changes S by no more than S resolves (S_new not a number excepted) leaves

@@ -50,6 +50,8 @@ DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYP
 // DATATYPE. Each derivative is computed once per point and parameter and reused for every entry
 // (the values are those of recomputing it, the model being deterministic). work: 3n values;
 // values, when given, holds f(params, x_i) for every point, as MarqlevObjective left them.
+// With a fixed mask the system is that of the free parameters alone, in their order (m rows of
+// m + 1, m the free count).
 void MarqlevNormalSystem(const MARQLEVDATA& data,
                          const DATATYPE* params,
                          DATATYPE lambda,

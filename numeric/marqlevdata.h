@@ -48,6 +48,12 @@ struct MARQLEVDATA {
     int32_t modelId = 0;            // read by the callback for its progress text
     int16_t iteration = 0;          // current iteration
     DATATYPE stdError = 0;          // S of params
+    // MARQLEV only: nParams flags, non-zero where the parameter is held at its guess and only
+    // the others are solved for; null (every parameter free) keeps the fit as it always was.
+    const uint8_t* fixed = nullptr;
+    // MARQLEV only: the σ of each y (all above 0), so that Σ ((y − f)/σ)² is minimised; null
+    // (unweighted) keeps the fit as it always was.
+    const DATATYPE* sigma = nullptr;
 };
 
 }  // namespace velmora

@@ -41,6 +41,8 @@ struct GuessDialogBlock {
     int modelId = 0;
     int nParams = 0;
     DATATYPE* guesses = nullptr;  // in: the computed guesses; out: the accepted ones
+    // nParams flags, in and out: non-zero where the parameter is held at its guess in the fit.
+    uint8_t* fixed = nullptr;
 };
 
 // The Fitscout dialog's answer.

@@ -203,6 +203,10 @@ DATATYPE CurveFit::UserEvalU(UserModel& m, const DATATYPE* p, DATATYPE x) {
 int CurveFit::UserFit(CurveFit& data, long) {
     const int n = currentUserModel.ParamCount();
     guessesReady = 0;
+    if (const std::string why = data.SigmaRowProblem(); !why.empty()) {
+        if (!batchMode) host->messageBox(ModelParam(kUserModelId).name, why, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
     for (;;) {
         forceGuessDialog = 1;
         try {
@@ -217,6 +221,7 @@ int CurveFit::UserFit(CurveFit& data, long) {
                 // are computed.
                 fitMessageText = kNoParamsMessage;
                 fitIterations = 0;
+                fitFixed[kModelIndex] = 0;
             }
             StoreFit(data, kUserModelId);
             return 0;

@@ -23,7 +23,13 @@ TEST(CliFit, LinearJsonOnThreePoints) {
     EXPECT_EQ(
         r.out,
         "{\"model\": {\"id\": 500, \"name\": \"Linear Fit\"}, \"coefficients\": [1, 2], \"S\": 0, \"r\": 1, "
-        "\"sdev\": 2, \"status\": \"solved\", \"message\": \"Linear regression completed successfully.\", "
+        "\"sdev\": 2, \"stderr\": [0, 0], \"ci95\": [[1, 1], [2, 2]], \"covariance\": [[0, -0], [-0, 0]], "
+        "\"correlation\": null, \"sse\": 0, \"dof\": 1, \"r2\": 1, \"r2adj\": 1, \"aic\": null, \"aicc\": "
+        "null, "
+        "\"bic\": null, \"covarianceState\": \"determined\", \"fixed\": [false, false], \"s2\": 0, \"t\": "
+        "12.706204736174683, \"weighted\": false, \"redchi2\": null, \"status\": \"solved\", \"message\": "
+        "\"Linear regression completed "
+        "successfully.\", "
         "\"iterations\": 1}\n");
     EXPECT_TRUE(r.err.empty()) << r.err;
 }

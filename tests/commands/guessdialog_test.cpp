@@ -77,5 +77,34 @@ TEST(GuessDialog, ThePlotButtonAndThePreviewsCloseBoxRelabelTheButton) {
     EXPECT_EQ(d.plotButtonText(), std::string(kShowPlotText));
 }
 
+TEST(GuessDialog, CheckBoxesHoldParametersFixedButNeverTheLastFreeOne) {
+    Opened o;
+    uint8_t fixed[3] = {0, 1, 0};
+    o.block.fixed = fixed;
+    o.block.modelId = 528;
+    GuessDialogRules d(o.block);
+    // Opening shows the block's flags.
+    EXPECT_FALSE(d.fixed(0));
+    EXPECT_TRUE(d.fixed(1));
+    EXPECT_TRUE(d.setFixed(0, true));
+    const int beeps = test::Host().count("beep");
+    EXPECT_FALSE(d.setFixed(2, true));  // a and b fixed: c must stay free
+    EXPECT_FALSE(d.fixed(2));
+    EXPECT_EQ(test::Host().count("beep"), beeps + 1);
+    EXPECT_FALSE(d.setFixed(1, false));
+    EXPECT_TRUE(d.setFixed(2, true));
+    // Cancel leaves the block's flags; OK stores the boxes.
+    EXPECT_EQ(fixed[1], 1);
+    int bad = 0;
+    ASSERT_TRUE(d.accept(d.editText(), bad));
+    EXPECT_EQ(fixed[0], 1);
+    EXPECT_EQ(fixed[1], 0);
+    EXPECT_EQ(fixed[2], 1);
+    // A block without flags opens with every box clear.
+    Opened plain;
+    const GuessDialogRules p(plain.block);
+    EXPECT_FALSE(p.fixed(0) || p.fixed(1) || p.fixed(2));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -98,7 +98,8 @@ TEST(TestForIni, FirstStartCreatesTheFileWithEverySectionAndDefault) {
                                         "MaxIterations",
                                         "InitGuess",
                                         "BackgroundProcess",
-                                        "QuickDerivatives"}));
+                                        "QuickDerivatives",
+                                        "RankBy"}));
     EXPECT_EQ(GetPrivateProfileKeys("Plot Attributes", IniPath()).size(), 20u);
     EXPECT_TRUE(GetPrivateProfileKeys("User Models", IniPath()).empty());
 
@@ -162,7 +163,8 @@ TEST(UserDataSettings, MissingKeysReadTheirDefaultsAndHandEditsSurvive) {
                   "DivergeIterations=10\n"
                   "InitGuess=0\n"
                   "BackgroundProcess=1\n"
-                  "QuickDerivatives=1\n");
+                  "QuickDerivatives=1\n"
+                  "RankBy=0\n");
 }
 
 TEST(UserDataSettings, SectionBelongsToThePrecisionOfTheBuild) {

@@ -611,5 +611,98 @@ TEST(Marqlev, AllocatesNothingPerIterationOrPoint) {
     for (long c : counts) EXPECT_EQ(c, counts.front());
 }
 
+// --- fixed parameters ----------------------------------------------------------------------
+
+TEST(MarqlevFixed, AMaskThatFixesNothingChangesNoBit) {
+    Fit plain = ExponentialFit();
+    ASSERT_EQ(plain.Run(), ML_CONVERGED);
+    const auto plainCalls = recorder.calls;
+    Fit masked = ExponentialFit();
+    const std::vector<uint8_t> none(2, 0);
+    masked.d.fixed = none.data();
+    ASSERT_EQ(masked.Run(), ML_CONVERGED);
+    EXPECT_EQ(masked.params, plain.params);
+    EXPECT_EQ(masked.d.stdError, plain.d.stdError);
+    EXPECT_EQ(masked.d.iteration, plain.d.iteration);
+    ASSERT_EQ(recorder.calls.size(), plainCalls.size());
+    for (std::size_t i = 0; i < plainCalls.size(); ++i)
+        EXPECT_EQ(recorder.calls[i].params, plainCalls[i].params);
+}
+
+// With b held, a·e^(bx) is linear in a: the fit must reach a = Σ y e^(bx) / Σ e^(2bx).
+TEST(MarqlevFixed, AFixedParameterKeepsItsGuessAndTheOtherReachesItsOwnMinimum) {
+    for (int quick : {0, 1}) {
+        Fit fit(Exponential(), {2.385f, -0.731f}, {1, -0.7f}, 0, 0.25f, 20, kWobble);
+        fit.d.quickDerivatives = static_cast<int16_t>(quick);
+        const std::vector<uint8_t> holdB = {0, 1};
+        fit.d.fixed = holdB.data();
+        const int result = fit.Run();
+        ASSERT_TRUE(result == ML_CONVERGED || result == ML_DIVERGED) << result;
+        EXPECT_EQ(fit.params[1], DATATYPE(-0.7f));
+        for (const Call& c : recorder.calls)
+            if (c.request == CB_ITERATION) {
+                EXPECT_EQ(c.params[1], DATATYPE(-0.7f));
+            }
+        double num = 0, den = 0;
+        for (std::size_t i = 0; i < fit.x.size(); ++i) {
+            const double e = std::exp(double(DATATYPE(-0.7f)) * double(fit.x[i]));
+            num += double(fit.y[i]) * e;
+            den += e * e;
+        }
+        EXPECT_NEAR(fit.params[0], num / den, (GetPrecision() ? 1e-5 : 1e-9) * num / den) << quick;
+    }
+}
+
+// --- weights -------------------------------------------------------------------------------
+
+TEST(MarqlevWeights, SigmaOfOneIsTheUnweightedFitBitForBit) {
+    for (int quick : {0, 1}) {
+        Fit plain(Exponential(), {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20, kWobble);
+        plain.d.quickDerivatives = static_cast<int16_t>(quick);
+        const int plainResult = plain.Run();
+        Fit weighted(Exponential(), {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20, kWobble);
+        weighted.d.quickDerivatives = static_cast<int16_t>(quick);
+        const std::vector<DATATYPE> ones(20, 1);
+        weighted.d.sigma = ones.data();
+        EXPECT_EQ(weighted.Run(), plainResult);
+        EXPECT_EQ(weighted.params, plain.params) << quick;
+        EXPECT_EQ(weighted.d.stdError, plain.d.stdError);
+        EXPECT_EQ(weighted.d.iteration, plain.d.iteration);
+    }
+}
+
+TEST(MarqlevWeights, EqualSigmaGivesTheUnweightedParametersAndScalesS) {
+    Fit plain(Exponential(), {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20, kWobble);
+    ASSERT_EQ(plain.Run(), ML_CONVERGED);
+    for (DATATYPE sigma : {DATATYPE(0.003f), DATATYPE(7)}) {
+        Fit weighted(Exponential(), {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20, kWobble);
+        const std::vector<DATATYPE> all(20, sigma);
+        weighted.d.sigma = all.data();
+        const int result = weighted.Run();
+        ASSERT_TRUE(result == ML_CONVERGED || result == ML_DIVERGED) << result;
+        const double tol = GetPrecision() ? 1e-4 : 1e-8;
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(weighted.params[k], plain.params[k], tol * std::fabs(plain.params[k])) << sigma;
+        // S is the root of the weighted mean square: the unweighted S over σ.
+        EXPECT_NEAR(weighted.d.stdError * sigma, plain.d.stdError, 1e-3 * plain.d.stdError);
+    }
+}
+
+// A point far off the curve with a large σ hardly moves the fit; unweighted it pulls the fit away.
+TEST(MarqlevWeights, ALargeSigmaTakesAnOutlierOutOfTheFit) {
+    Fit plain(Exponential(), {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20, kWobble);
+    plain.y[10] += 1;
+    ASSERT_NE(plain.Run(), ML_CANCELLED);
+    Fit weighted(Exponential(), {2.385f, -0.731f}, {2, -0.5f}, 0, 0.25f, 20, kWobble);
+    weighted.y[10] += 1;
+    std::vector<DATATYPE> sigma(20, DATATYPE(0.001f));
+    sigma[10] = 1000;
+    weighted.d.sigma = sigma.data();
+    ASSERT_NE(weighted.Run(), ML_CANCELLED);
+    EXPECT_NEAR(weighted.params[0], 2.385, 0.01);
+    EXPECT_NEAR(weighted.params[1], -0.731, 0.01);
+    EXPECT_GT(std::fabs(plain.params[0] - 2.385), 0.03);
+}
+
 }  // namespace
 }  // namespace velmora
