@@ -17,9 +17,11 @@
 #include "core/commandstate.h"
 #include "core/gqueue.h"
 #include "core/paintgrf.h"
+#include "ui/clipboard.h"
 #include "ui/guard.h"
 #include "ui/keys.h"
 #include "ui/mainwindow.h"
+#include "ui/print.h"
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
 
@@ -113,7 +115,10 @@ void GraphWindow::onGraphCommand(int command) {
             host->showHelp(kGraphWindowHelp);
             break;
         case kGraphCopy:
-            QApplication::clipboard()->setImage(grab().toImage());
+            if (GraphAttr* a = record()) ClipboardCopyGraph(this, *a);
+            break;
+        case kGraphPrint:
+            if (GraphAttr* a = record()) HandleGraphPrint(this, *a);
             break;
         default:
             if (Opener() && Opener()(*this, command)) break;

@@ -35,6 +35,7 @@
 #include "ui/importdialog.h"
 #include "ui/keys.h"
 #include "ui/lockkeys.h"
+#include "ui/print.h"
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
 #include "ui/rankedlist.h"
@@ -487,6 +488,12 @@ bool MainWindow::shellCommand(int command) {
         case 489:
             lastEditCommand_ = 489;
             grid_->editor()->cut();
+            return true;
+        case 491:
+            HandlePrintSetup(this);
+            return true;
+        case 492:
+            HandleDataPrint(this);
             return true;
         default:
             // Print, Preferences, Export, Scale, Prune, Information, Calculate Groups: their
