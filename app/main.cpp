@@ -14,6 +14,7 @@
 #include "ui/fatal.h"
 #include "ui/icons.h"
 #include "ui/mainwindow.h"
+#include "ui/picturemode.h"
 #include "ui/qthost.h"
 #include "ui/singleinstance.h"
 #include "ui/startup.h"
@@ -21,6 +22,8 @@
 using namespace velmora;
 
 int main(int argc, char** argv) {
+    // A picture of one fit, without a window: before any QApplication, which it makes itself.
+    if (IsPictureMode(argc, argv)) return RunPictureMode(argc, argv);
     QApplication app(argc, argv);
     InstallQtMessageHandler();
     QApplication::setApplicationName(QStringLiteral("velmora"));

@@ -150,6 +150,8 @@ const MenuEntry& GraphMenu() {
                                          Item(kGraphAnalyze, "Ana&lyze..."),
                                          Item(kGraphCopy, "&Copy"),
                                          Item(kGraphPrint, "&Print..."),
+                                         Item(kGraphPrintPreview, "Print Pre&view..."),
+                                         Item(kGraphSavePicture, "Save Pict&ure..."),
                                          Item(kGraphClose, "Close/E&xit"),
                                          Item(kGraphHelp, "&Help...")});
     return menu;

@@ -50,6 +50,9 @@ enum GraphCommand : int {
     kGraphScaling = 102,
     kGraphInformation = 103,
     kGraphTable = 108,
+    // Beyond the old menu: the graph written as a PNG, SVG or PDF file, and the print preview.
+    kGraphSavePicture = 109,
+    kGraphPrintPreview = 110,
 };
 enum class GraphKeyAction { kCommand, kPan, kAutoScale, kMenu };
 struct GraphKeyBinding {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include "ui/guard.h"
 #include "ui/keys.h"
 #include "ui/mainwindow.h"
+#include "ui/picture.h"
 #include "ui/print.h"
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
@@ -119,6 +121,16 @@ void GraphWindow::onGraphCommand(int command) {
             break;
         case kGraphPrint:
             if (GraphAttr* a = record()) HandleGraphPrint(this, *a);
+            break;
+        case kGraphPrintPreview:
+            if (GraphAttr* a = record()) ShowGraphPrintPreview(this, *a);
+            break;
+        case kGraphSavePicture:
+            if (GraphAttr* a = record()) {
+                SavePictureDialog d(
+                    this, *a, QDir::current().filePath(windowTitle() + QStringLiteral(".png")));
+                d.exec();
+            }
             break;
         default:
             if (Opener() && Opener()(*this, command)) break;

@@ -1,0 +1,293 @@
+// Pictures of a graph: "Save Picture..." driven as a user would, and velmora --picture run as a
+// script would run it; the files read back as pictures and text.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "core/gqueue.h"
+#include "program.h"
+#include "sandbox.h"
+#include "ui/clipboard.h"
+#include "ui/graphwindow.h"
+#include "ui/picture.h"
+
+using namespace velmora;
+using velmora::uitest::Program;
+
+namespace {
+
+const std::vector<double> kX = {1, 2, 3, 4, 5, 6}, kY = {2.1, 3.8, 6.3, 7.9, 10.2, 11.8};
+
+QString WriteData() {
+    QFile f(QStringLiteral("points.dat"));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    for (size_t i = 0; i < kX.size(); ++i) f.write(QString::asprintf("%g %g\n", kX[i], kY[i]).toLatin1());
+    return QDir::current().filePath(QStringLiteral("points.dat"));
+}
+
+struct Result {
+    int status = -1;
+    QString err;
+};
+
+Result RunPicture(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the program sets its own
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMORA_BINARY), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+int Count(const QImage& img, const std::function<bool(QRgb)>& f) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += f(img.pixel(x, y));
+    return n;
+}
+
+bool Red(QRgb c) {
+    return qRed(c) > 150 && qGreen(c) < 100 && qBlue(c) < 100;
+}
+bool Blue(QRgb c) {
+    return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) < 100;
+}
+
+QWidget* TopLevel(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+class PictureTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void commandLinePngIsTheWindowsPicture();
+    void commandLineSvgAndPdf();
+    void commandLineRefusalsWriteNothing();
+    void savePictureDialogWritesAndRefuses();
+};
+
+void PictureTest::commandLinePngIsTheWindowsPicture() {
+    const QString data = WriteData();
+    const QString missingSettings = QDir::current().filePath(QStringLiteral("none.ini"));
+    const Result r = RunPicture({QStringLiteral("--picture"),
+                                 data,
+                                 QStringLiteral("--model"),
+                                 QStringLiteral("500"),
+                                 QStringLiteral("-o"),
+                                 QStringLiteral("fit.png"),
+                                 QStringLiteral("--size"),
+                                 QStringLiteral("700x420"),
+                                 QStringLiteral("--settings"),
+                                 missingSettings});
+    QCOMPARE(r.status, 0);
+    QVERIFY(!QFile::exists(missingSettings));  // read as the defaults, not created
+    QVERIFY(!QFile::exists(QStringLiteral("history.dmp")));
+    const QImage png(QStringLiteral("fit.png"));
+    QCOMPARE(png.size(), QSize(700, 420));
+    png.save(uitest::ScreenshotPath(QStringLiteral("picture-cli.png")));
+
+    // The same fit in the desktop program: its picture has the points and the curve at the same
+    // pixels.
+    Program p;
+    p.load(kX, kY);
+    p.window->menuAction(500)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<GraphWindow*>(TopLevel(QStringLiteral("Linear Fit")));
+    QVERIFY(w && w->record());
+    const QImage own = GraphImage(*w->record(), QSize(700, 420));
+    QVERIFY(Count(png, Red) > 200);
+    QVERIFY(Count(png, Blue) > 30);
+    int differ = 0;
+    for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < 700; ++x) {
+            const QRgb a = png.pixel(x, y), b = own.pixel(x, y);
+            if ((Red(a) != Red(b)) || (Blue(a) != Blue(b))) ++differ;
+        }
+    QCOMPARE(differ, 0);
+
+    // Black and white: no coloured pixel.
+    QCOMPARE(RunPicture({QStringLiteral("--picture"),
+                         data,
+                         QStringLiteral("--model"),
+                         QStringLiteral("500"),
+                         QStringLiteral("-o"),
+                         QStringLiteral("bw.png"),
+                         QStringLiteral("--bw")})
+                 .status,
+             0);
+    const QImage bw(QStringLiteral("bw.png"));
+    QVERIFY(!bw.isNull());
+    QCOMPARE(Count(bw, [](QRgb c) { return qRed(c) != qGreen(c) || qGreen(c) != qBlue(c); }), 0);
+    QVERIFY(Count(bw, [](QRgb c) { return qGray(c) < 100; }) > 500);
+}
+
+void PictureTest::commandLineSvgAndPdf() {
+    const QString data = WriteData();
+    QCOMPARE(RunPicture({QStringLiteral("--picture"),
+                         data,
+                         QStringLiteral("--model"),
+                         QStringLiteral("500"),
+                         QStringLiteral("-o"),
+                         QStringLiteral("fit.svg"),
+                         QStringLiteral("--size"),
+                         QStringLiteral("640x480")})
+                 .status,
+             0);
+    QSvgRenderer svg(QStringLiteral("fit.svg"));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.viewBox().size(), QSize(640, 480));
+    QCOMPARE(RunPicture({QStringLiteral("--picture"),
+                         data,
+                         QStringLiteral("--model"),
+                         QStringLiteral("500"),
+                         QStringLiteral("-o"),
+                         QStringLiteral("fit.pdf")})
+                 .status,
+             0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("fit.pdf"), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString t = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(t.contains(QStringLiteral("Linear Fit")), qPrintable(t));
+}
+
+void PictureTest::commandLineRefusalsWriteNothing() {
+    const QString data = WriteData();
+    struct Case {
+        QStringList args;
+        int status;
+        QString says;
+    };
+    const QString out = QStringLiteral("out.png");
+    const auto base = [&](QStringList more) {
+        QStringList a = {QStringLiteral("--picture"), data, QStringLiteral("-o"), out};
+        return a + more;
+    };
+    const std::vector<Case> cases = {
+        // A fit that fails: the model cannot be evaluated.
+        {base({QStringLiteral("--model"),
+               QStringLiteral("533"),
+               QStringLiteral("--expr"),
+               QStringLiteral("a/(x-x)")}),
+         1,
+         QStringLiteral("division by zero")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--size"),
+               QStringLiteral("0x300")}),
+         2,
+         QStringLiteral("--size")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--size"),
+               QStringLiteral("100000x300")}),
+         2,
+         QStringLiteral("--size")},
+        {base({QStringLiteral("--model"), QStringLiteral("499")}), 2, QStringLiteral("--model")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--degree"),
+               QStringLiteral("3")}),
+         2,
+         QStringLiteral("polynomial")},
+        {{QStringLiteral("--picture"),
+          QStringLiteral("missing.dat"),
+          QStringLiteral("--model"),
+          QStringLiteral("500"),
+          QStringLiteral("-o"),
+          out},
+         2,
+         QStringLiteral("missing.dat")},
+        {{QStringLiteral("--picture"),
+          data,
+          QStringLiteral("--model"),
+          QStringLiteral("500"),
+          QStringLiteral("-o"),
+          QStringLiteral("no/such/folder/out.png")},
+         2,
+         QStringLiteral("no/such/folder/out.png")},
+        {{QStringLiteral("--picture"),
+          data,
+          QStringLiteral("--model"),
+          QStringLiteral("500"),
+          QStringLiteral("-o"),
+          QStringLiteral("out.gif")},
+         2,
+         QStringLiteral(".png")},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunPicture(c.args);
+        QVERIFY2(r.status == c.status,
+                 qPrintable(c.args.join(QLatin1Char(' ')) + QStringLiteral(": ") + r.err));
+        QVERIFY2(r.err.contains(c.says, Qt::CaseInsensitive), qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(!QFile::exists(QStringLiteral("out.gif")));
+    }
+}
+
+void PictureTest::savePictureDialogWritesAndRefuses() {
+    Program p;
+    p.load(kX, kY);
+    p.window->menuAction(500)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<GraphWindow*>(TopLevel(QStringLiteral("Linear Fit")));
+    QVERIFY(w);
+    const QString out = QDir::current().filePath(QStringLiteral("saved.png"));
+    QStringList messages;
+    int step = 0;
+    bool pending = false;  // a click not yet answered
+    QTimer t;
+    t.setInterval(20);
+    connect(&t, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* b = qobject_cast<QMessageBox*>(m)) {
+            messages << b->text();
+            b->accept();
+            pending = false;
+            return;
+        }
+        auto* d = qobject_cast<QDialog*>(m);
+        if (!d || d->objectName() != QLatin1String("savePictureDialog") || pending) return;
+        pending = true;
+        d->findChild<QLineEdit*>(QStringLiteral("path"))->setText(out);
+        d->findChild<QSpinBox*>(QStringLiteral("height"))->setValue(360);
+        // First a width of 0 (refused, the dialog stays), then 100000, then 480.
+        const int widths[] = {0, 100000, 480};
+        if (step < 3) d->findChild<QSpinBox*>(QStringLiteral("width"))->setValue(widths[step++]);
+        QPushButton* save = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("Save")) save = b;
+        // Clicked from the event loop: the refusal's message box runs its own loop, in which
+        // this timer must fire again.
+        QMetaObject::invokeMethod(save, &QPushButton::click, Qt::QueuedConnection);
+    });
+    t.start();
+    w->onGraphCommand(109);
+    t.stop();
+    QCOMPARE(step, 3);
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[0].contains(QStringLiteral("0 x 360")), qPrintable(messages[0]));
+    QVERIFY(messages[1].contains(QStringLiteral("100000 x 360")));
+    const QImage img(out);
+    QCOMPARE(img.size(), QSize(480, 360));
+    QVERIFY(Count(img, Red) > 100);
+}
+
+VELMORA_QTEST_MAIN(PictureTest)
+#include "picture_test.moc"

@@ -1,0 +1,297 @@
+#include "ui/picturemode.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/dialogpolicy.h"
+#include "commands/document.h"
+#include "commands/globals.h"
+#include "commands/modelcommands.h"
+#include "commands/startup.h"
+#include "core/catalogue.h"
+#include "core/commandstate.h"
+#include "core/curvefit.h"
+#include "core/errorreport.h"
+#include "core/examine.h"
+#include "core/fits.h"
+#include "core/gqueue.h"
+#include "errors/error.h"
+#include "files/settings.h"
+#include "nonlin/nonlin.h"
+#include "platform/host.h"
+#include "platform/numbertext.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "ui/picture.h"
+#include "ui/qtcanvas.h"
+#include "usermodel/parser.h"
+#include "usermodel/usermod.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
+
+const char* const kUsage =
+    "usage: velmora --picture FILE --model ID [--degree N] [--expr EXPR] [--guess A,B,...]\n"
+    "               -o OUT.png|OUT.svg|OUT.pdf [--size WxH] [--dpi N] [--bw] [--settings FILE]\n"
+    "  writes the graph window's picture of the fit of model ID to the data of FILE\n";
+
+int Usage(const std::string& what) {
+    std::fprintf(stderr, "velmora: %s\n%s", what.c_str(), kUsage);
+    return kExitUsage;
+}
+
+int Fail(int status, const std::string& what) {
+    std::fprintf(stderr, "velmora: %s\n", what.c_str());
+    return status;
+}
+
+bool ParseInt(const std::string& s, int& v) {
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    v = std::stoi(s);
+    return true;
+}
+
+// A host without windows: messages go to standard error, every dialog is answered once with its
+// default (the guesses and the degree of the command line), again within the command with Cancel.
+class PictureHost : public Host {
+  public:
+    std::vector<DATATYPE> guesses;
+    int degree = 0;
+    std::string expression;
+    bool errorShown = false;
+    std::map<WindowId, GraphAttr*> windows;
+
+    void beginCommand() { policy_.beginCommand(); }
+
+    int messageBox(const std::string& caption, const std::string& text, unsigned style) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        errorShown = true;
+        switch (style & MB_TYPEMASK) {
+            case MB_YESNO:
+            case MB_YESNOCANCEL:
+                return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
+            case MB_RETRYCANCEL:
+            case MB_OKCANCEL:
+                return IDCANCEL;
+            case MB_ABORTRETRYIGNORE:
+                return IDABORT;
+            default:
+                return IDOK;
+        }
+    }
+    void beep() override {}
+    bool initialGuessDialog(GuessDialogBlock& block) override {
+        // The retry offered after a shown error: Cancel, so a failure that repeats ends.
+        if (policy_.shown("errorDialog") > 0) return false;
+        if (!policy_.firstShowing("initialGuess")) return false;
+        for (int i = 0; i < block.nParams && i < static_cast<int>(guesses.size()); ++i)
+            block.guesses[i] = guesses[static_cast<std::size_t>(i)];
+        return true;
+    }
+    void errorDialog(const std::string& text) override {
+        policy_.noteShown("errorDialog");
+        errorShown = true;
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    bool polyDegreeDialog() override {
+        return policy_.firstShowing("polyDegree") && AnswerPolyDegreeDialog(degree ? degree : polyDegree);
+    }
+    bool tensionDialog() override { return policy_.firstShowing("tension"); }
+    bool userModelDialog() override {
+        if (!policy_.firstShowing("userModel")) return false;
+        BeginUserModelDialog();
+        return AcceptUserModel(expression) == 0;
+    }
+    bool fitscoutDialog(FitscoutChoice&) override { return false; }
+    WindowId openGraphWindow(GraphAttr& attr, const std::string&) override {
+        windows[next_] = &attr;
+        return next_++;
+    }
+    void raiseWindow(WindowId) override {}
+    void closeWindow(WindowId id) override { windows.erase(id); }
+    void redrawWindow(WindowId) override {}
+    WindowId findGraphWindow(const std::string&) override { return 0; }
+    void arrangeWindows(int) override {}
+    void commandStateChanged() override {}
+    void dataExamined(int, bool) override {}
+    void rankingChanged() override {}
+    void repaintStatusBar() override {}
+    void showFitProgress(const FitProgress&) override {}
+    bool grabText() override { return true; }
+    void pumpEvents() override {}
+    void pumpOneEvent() override {}
+    void setWaitCursor(bool) override {}
+    bool openInEditor(const std::string&) override { return false; }
+    void showHelp(int) override {}
+
+  private:
+    DialogAnswerPolicy policy_;
+    WindowId next_ = 1;
+};
+
+struct PictureArgs {
+    std::string data, output, settings, expr, guess;
+    int model = 0, degree = 0, dpi = 96;
+    bool degreeGiven = false, bw = false;
+    std::optional<QSize> size;
+};
+
+int ParseArgs(int argc, char** argv, PictureArgs& a) {
+    static const std::vector<std::string> valued = {
+        "--picture", "--model", "--degree", "--expr", "--guess", "-o", "--size", "--dpi", "--settings"};
+    std::map<std::string, std::string> opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string s = argv[i];
+        if (s == "--bw") {
+            a.bw = true;
+            continue;
+        }
+        if (std::find(valued.begin(), valued.end(), s) == valued.end())
+            return Usage("unexpected argument " + s);
+        if (i + 1 >= argc) return Usage(s + " needs a value");
+        if (opt.count(s)) return Usage(s + " is given twice");
+        opt[s] = argv[++i];
+    }
+    if (!opt.count("--picture")) return Usage("--picture needs a data file");
+    if (!opt.count("--model")) return Usage("--picture needs --model ID");
+    if (!opt.count("-o")) return Usage("--picture needs -o OUT.png, OUT.svg or OUT.pdf");
+    a.data = opt["--picture"];
+    a.output = opt["-o"];
+    if (PictureFormatOf(QString::fromStdString(a.output)) == PictureFormat::kUnknown)
+        return Usage("-o takes a file ending in .png, .svg or .pdf, not " + a.output);
+    if (!ParseInt(opt["--model"], a.model) || a.model < kFirstModel || a.model > kLastModel)
+        return Usage("--model takes a model id from 500 to 538, not " + opt["--model"]);
+    if (opt.count("--degree")) {
+        if (a.model != 502) return Usage("--degree applies to the polynomial, model 502");
+        if (!ParseInt(opt["--degree"], a.degree))
+            return Usage("--degree takes an integer, not " + opt["--degree"]);
+        a.degreeGiven = true;
+    }
+    if (opt.count("--expr")) {
+        if (a.model != kUserModelId) return Usage("--expr applies to the user model, model 533");
+        a.expr = opt["--expr"];
+        if (a.expr.size() > static_cast<std::size_t>(kMaxExpressionLength))
+            return Usage("--expr takes at most " + std::to_string(kMaxExpressionLength) + " characters");
+    } else if (a.model == kUserModelId) {
+        return Usage("the user model needs --expr EXPR");
+    }
+    if (opt.count("--guess")) a.guess = opt["--guess"];
+    if (opt.count("--size")) {
+        const std::string& s = opt["--size"];
+        const std::size_t x = s.find('x');
+        int w = 0, h = 0;
+        if (x == std::string::npos || !ParseInt(s.substr(0, x), w) || !ParseInt(s.substr(x + 1), h))
+            return Usage("--size takes WIDTHxHEIGHT in pixels, not " + s);
+        if (w < kMinPictureSide || w > kMaxPictureSide || h < kMinPictureSide || h > kMaxPictureSide)
+            return Usage("--size takes " + std::to_string(kMinPictureSide) + " to " +
+                         std::to_string(kMaxPictureSide) + " pixels a side, not " + s);
+        a.size = QSize(w, h);
+    }
+    if (opt.count("--dpi")) {
+        if (!ParseInt(opt["--dpi"], a.dpi) || a.dpi < kMinPictureDpi || a.dpi > kMaxPictureDpi)
+            return Usage("--dpi takes " + std::to_string(kMinPictureDpi) + " to " +
+                         std::to_string(kMaxPictureDpi) + ", not " + opt["--dpi"]);
+    }
+    if (opt.count("--settings")) a.settings = opt["--settings"];
+    return kExitOk;
+}
+
+// The guesses of --guess, checked against the model's parameter count.
+int ParseGuesses(const PictureArgs& a, std::vector<DATATYPE>& out) {
+    if (a.guess.empty()) return kExitOk;
+    const CFParam p = ModelParam(a.model);
+    if (p.kind != kKindNonlinear) return Usage("--guess applies to the nonlinear models and the user model");
+    std::string_view rest = a.guess;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        DATATYPE v = 0;
+        if (!ReadWholeNumber(rest.substr(0, comma), v))
+            return Usage("--guess takes numbers separated by commas, not " + a.guess);
+        out.push_back(v);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    const int wanted = a.model == kUserModelId ? NumberOfParams(a.expr) : p.nParams;
+    if (static_cast<int>(out.size()) != wanted)
+        return Usage("--guess needs " + std::to_string(wanted) + " values for " + p.name);
+    userData.InitGuess = 1;
+    return kExitOk;
+}
+
+int Run(const PictureArgs& a, PictureHost& h) {
+    ResetGlobals();
+    // Read with the defaults when the file is missing; never created or written here.
+    BuildIniPath(a.settings);
+    if (const std::string why = ProfileFileProblem(IniPath()); !why.empty())
+        return Fail(kExitUsage, "the settings file " + IniPath() + " " + why + ": it was not read");
+    InstanceInit();
+    historyFile.enabled = false;  // a picture leaves no iteration history behind
+    if (!a.expr.empty() && CheckUserModelText(a.expr) != 0)
+        return Fail(kExitUsage, "the expression " + a.expr + " does not verify");
+    h.expression = a.expr;
+    h.degree = a.degreeGiven ? a.degree : 0;
+    if (int rc = ParseGuesses(a, h.guesses)) return rc;
+    if (!OpenDocument(a.data, false)) return Fail(kExitUsage, "cannot read the data file " + a.data);
+    ExamineData();
+    if (commandState.ItemGrayed(a.model))
+        return Fail(kExitUsage,
+                    "model " + std::to_string(a.model) + " (" + ModelParam(a.model).name +
+                        ") does not apply to this data set");
+    h.beginCommand();
+    if (DoModelCommand(a.model) != 0 || h.windows.empty())
+        return Fail(kExitFailed,
+                    "the fit of model " + std::to_string(a.model) + " failed: no picture written");
+    const GraphAttr* g = h.windows.rbegin()->second;
+
+    // The graph window's size as the desktop opens it.
+    const QFontMetrics fm(GetMyFont());
+    const int tm = fm.height();
+    PictureRequest r;
+    r.path = QString::fromStdString(a.output);
+    r.size = a.size.value_or(QSize(std::max({529, 45 * tm, 80 * AveCharWidth(fm)}), std::max(300, 31 * tm)));
+    r.dpi = a.dpi;
+    r.blackAndWhite = a.bw;
+    const QString failure = WritePicture(*g, r);
+    if (!failure.isEmpty()) return Fail(kExitUsage, failure.toStdString());
+    return kExitOk;
+}
+
+}  // namespace
+
+bool IsPictureMode(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--picture") == 0) return true;
+    return false;
+}
+
+int RunPictureMode(int argc, char** argv) {
+    PictureArgs a;
+    if (int rc = ParseArgs(argc, argv, a)) return rc;
+    // No window is shown: the offscreen platform, whatever the session has.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PictureHost h;
+    host = &h;
+    int rc = kExitFailed;
+    try {
+        rc = Run(a, h);
+    } catch (const ErrorInfo& e) {
+        rc = Fail(kExitFailed, ErrorMessageText(e));
+    }
+    host = nullptr;
+    return rc;
+}
+
+}  // namespace velmora
