@@ -1,5 +1,9 @@
 #include "core/graphattr.h"
 
+#include <algorithm>
+
+#include "platform/numbertext.h"
+
 namespace velmora {
 
 namespace {
@@ -31,8 +35,24 @@ void CopyDisplayed(const GraphAttr& from, GraphAttr& to) {
     to.background = from.background;
     to.gridColor = from.gridColor;
     to.windowFill = from.windowFill;
+    to.xTitle = from.xTitle;
+    to.yTitle = from.yTitle;
+    to.showLegend = from.showLegend;
+    to.tickFormat = from.tickFormat;
+    to.tickDecimals = from.tickDecimals;
 }
 }  // namespace
+
+std::string TickLabel(const GraphAttr& g, double v) {
+    switch (g.tickFormat) {
+        case kTickFixed:
+            return FormatC("%." + std::to_string(std::min<int>(g.tickDecimals, kMaxTickDecimals)) + "f", v);
+        case kTickGeneral:
+            return FormatC("%g", v);
+        default:
+            return FormatC("%3.1e", v);
+    }
+}
 
 int CopyGraphAttributes(GraphAttr& a, GraphAttr& b, int direction) {
     if (direction != 0)

@@ -47,7 +47,20 @@ struct GraphAttr {
     COLORREF background = kWhite;
     COLORREF gridColor = kLightGray;
     COLORREF windowFill = kLightGray;
+    // For figures: axis titles (empty: none), a legend (the model's name, S and r) and the tick
+    // labels' format: kTickScientific "%3.1e", kTickFixed "%.Nf" (N = tickDecimals), kTickGeneral "%g".
+    std::string xTitle, yTitle;
+    uint8_t showLegend = 0;
+    uint8_t tickFormat = 0;
+    uint8_t tickDecimals = 2;
 };
+
+enum : uint8_t { kTickScientific = 0, kTickFixed = 1, kTickGeneral = 2 };
+constexpr int kMaxTickDecimals = 10;
+constexpr std::size_t kMaxAxisTitle = 80;
+
+// A tick label of v in g's format.
+std::string TickLabel(const GraphAttr& g, double v);
 
 // direction != 0 copies b's displayed attributes into a; direction 0 copies a's into b.
 // hwnd, modelId, fitMessage and ptFillColor are never copied.

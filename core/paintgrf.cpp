@@ -31,12 +31,6 @@ int Trunc(double v) {
     return static_cast<int>(v);
 }
 
-std::string Sci(double v) {  // "%3.1e", independent of the locale
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 1);
-    return std::string(buf, r.ptr);
-}
-
 std::string Fixed8(double v) {  // "%.8f"
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 8);
@@ -236,13 +230,17 @@ int DrawPlot(PlotCanvas& c,
         int n = 0;
         if (!ax.log) {
             for (DATATYPE v = g.xMin; v <= g.xMax + eps; Advance(v, g.xTickStep, n))
-                c.Text(
-                    ox + X(v), oy + tm.tmHeight, Sci(v), TA_CENTER | TA_TOP, textColor, PlotFont::kStandard);
+                c.Text(ox + X(v),
+                       oy + tm.tmHeight,
+                       TickLabel(g, v),
+                       TA_CENTER | TA_TOP,
+                       textColor,
+                       PlotFont::kStandard);
         } else {
             for (DATATYPE v = ax.lo; v <= ax.hi + eps; Advance(v, 1, n))
                 c.Text(ox + X(v),
                        oy + tm.tmHeight,
-                       Sci(std::pow(10.0, std::trunc(v))),
+                       TickLabel(g, std::pow(10.0, std::trunc(v))),
                        TA_CENTER | TA_TOP,
                        textColor,
                        PlotFont::kStandard);
@@ -252,17 +250,29 @@ int DrawPlot(PlotCanvas& c,
         auto ly = [&](DATATYPE v) { return Trunc(tm.tmHeight / 2 + (static_cast<double>(v) - ay.lo) * sy); };
         if (!ay.log) {
             for (DATATYPE v = g.yMin; v <= g.yMax + eps; Advance(v, g.yTickStep, n))
-                c.Text(ox + lx, oy + ly(v), Sci(v), TA_RIGHT | TA_BOTTOM, textColor, PlotFont::kStandard);
+                c.Text(ox + lx,
+                       oy + ly(v),
+                       TickLabel(g, v),
+                       TA_RIGHT | TA_BOTTOM,
+                       textColor,
+                       PlotFont::kStandard);
         } else {
             for (DATATYPE v = ay.lo; v <= ay.hi + eps; Advance(v, 1, n))
                 c.Text(ox + lx,
                        oy + ly(v),
-                       Sci(std::pow(10.0, std::trunc(v))),
+                       TickLabel(g, std::pow(10.0, std::trunc(v))),
                        TA_RIGHT | TA_BOTTOM,
                        textColor,
                        PlotFont::kStandard);
         }
     }
+
+    // Axis titles: x centred under the tick labels, y over the axis's top label.
+    if (!g.xTitle.empty())
+        c.Text(
+            ox + W / 2, oy + 2 * tm.tmHeight, g.xTitle, TA_CENTER | TA_TOP, textColor, PlotFont::kStandard);
+    if (!g.yTitle.empty())
+        c.Text(ox, oy + H - tm.tmHeight, g.yTitle, TA_LEFT | TA_BOTTOM, textColor, PlotFont::kStandard);
 
     if (!metafile) c.SetClip({ox, oy + H, ox + W, oy});
 
@@ -369,6 +379,39 @@ int DrawPlot(PlotCanvas& c,
         }
     }
     if (!metafile) c.ClearClip();
+
+    // Legend: a box in the plot's top right corner with the curve's pen, the model's name and,
+    // for a fit with statistics, S and r.
+    if (g.showLegend && !p.name.empty()) {
+        std::vector<std::string> lines = {p.name};
+        if (p.kind != kKindInterpolation && p.stats) {
+            lines.push_back("S = " + Fixed8(p.stats[0]));
+            lines.push_back("r = " + Fixed8(p.stats[1]));
+        }
+        std::size_t longest = 0;
+        for (const std::string& l : lines) longest = std::max(longest, l.size());
+        const int cw = tm.tmAveCharWidth, lh = tm.tmHeight;
+        const int sample = p.evalWith ? 4 * cw : 0;
+        const int boxW = static_cast<int>(longest) * cw + sample + 3 * cw;
+        const int boxH = static_cast<int>(lines.size()) * lh + lh / 2;
+        const int right = plot.right - cw, top = plot.top + lh / 2;
+        const int left = std::max(plot.left, right - boxW);
+        c.SetPen(textColor, penWidth, PS_SOLID);
+        c.SetBrush(plotFill);
+        c.Rectangle(left, top, right, top + boxH);
+        if (p.evalWith) {
+            c.SetPen(curveColor, static_cast<int>(scaleX * g.lineWidth), g.lineStyle);
+            c.MoveTo(left + cw, top + lh / 4 + lh / 2);
+            c.LineTo(left + cw + sample - cw, top + lh / 4 + lh / 2);
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            c.Text(left + 2 * cw + sample - cw,
+                   top + lh / 4 + static_cast<int>(i) * lh,
+                   lines[i],
+                   TA_LEFT | TA_TOP,
+                   textColor,
+                   PlotFont::kStandard);
+    }
     return 0;
 }
 

@@ -96,6 +96,14 @@ Entries UserDataEntries(const UserData& u) {
     };
 }
 
+// An axis title as the painter takes it: no control characters, at most kMaxAxisTitle bytes.
+std::string AxisTitle(std::string t) {
+    for (char& ch : t)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
+    if (t.size() > kMaxAxisTitle) t.resize(kMaxAxisTitle);
+    return t;
+}
+
 Entries GraphAttrEntries(const GraphAttr& g) {
     return {
         {"Foreground", FormatInt(g.foreground)},
@@ -117,6 +125,12 @@ Entries GraphAttrEntries(const GraphAttr& g) {
         {"LogY", FormatInt(g.logY)},
         {"PtType", FormatInt(g.ptType)},
         {"PtFill", FormatInt(g.ptFill)},
+        // For figures: titles quoted, so blanks at their ends are kept.
+        {"XTitle", "\"" + g.xTitle + "\""},
+        {"YTitle", "\"" + g.yTitle + "\""},
+        {"ShowLegend", FormatInt(g.showLegend)},
+        {"TickFormat", FormatInt(g.tickFormat)},
+        {"TickDecimals", FormatInt(g.tickDecimals)},
     };
 }
 
@@ -232,6 +246,13 @@ int SetPlotDefaults(GraphAttr& g) {
     g.ptFill = byte("PtFill", d.ptFill);
     const int pt = ReadInt(s, "PtType", d.ptType);
     g.ptType = static_cast<uint8_t>(pt >= 1 && pt <= 5 ? pt : d.ptType);
+    g.xTitle = AxisTitle(GetPrivateProfileString(s, "XTitle", "", IniPath(), kMaxAxisTitle + 1));
+    g.yTitle = AxisTitle(GetPrivateProfileString(s, "YTitle", "", IniPath(), kMaxAxisTitle + 1));
+    g.showLegend = ReadInt(s, "ShowLegend", d.showLegend) != 0 ? 1 : 0;
+    const int tf = ReadInt(s, "TickFormat", d.tickFormat);
+    g.tickFormat = static_cast<uint8_t>(tf >= kTickScientific && tf <= kTickGeneral ? tf : d.tickFormat);
+    g.tickDecimals =
+        static_cast<uint8_t>(Clamp(ReadInt(s, "TickDecimals", d.tickDecimals), 0, kMaxTickDecimals));
     AutoScale(g);
     return 0;
 }

@@ -43,6 +43,7 @@ constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 const char* const kUsage =
     "usage: velmora --picture FILE --model ID [--degree N] [--expr EXPR] [--guess A,B,...]\n"
     "               -o OUT.png|OUT.svg|OUT.pdf [--size WxH] [--dpi N] [--bw] [--settings FILE]\n"
+    "               [--x-title TEXT] [--y-title TEXT] [--legend] [--ticks sci|fixed[:N]|general]\n"
     "  writes the graph window's picture of the fit of model ID to the data of FILE\n";
 
 int Usage(const std::string& what) {
@@ -144,18 +145,30 @@ class PictureHost : public Host {
 struct PictureArgs {
     std::string data, output, settings, expr, guess;
     int model = 0, degree = 0, dpi = 96;
-    bool degreeGiven = false, bw = false;
+    bool degreeGiven = false, bw = false, legend = false;
+    std::optional<std::string> xTitle, yTitle;
+    int ticks = -1, tickDecimals = -1;
     std::optional<QSize> size;
 };
 
 int ParseArgs(int argc, char** argv, PictureArgs& a) {
-    static const std::vector<std::string> valued = {
-        "--picture", "--model", "--degree", "--expr", "--guess", "-o", "--size", "--dpi", "--settings"};
+    static const std::vector<std::string> valued = {"--picture",
+                                                    "--model",
+                                                    "--degree",
+                                                    "--expr",
+                                                    "--guess",
+                                                    "-o",
+                                                    "--size",
+                                                    "--dpi",
+                                                    "--settings",
+                                                    "--x-title",
+                                                    "--y-title",
+                                                    "--ticks"};
     std::map<std::string, std::string> opt;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--bw") {
-            a.bw = true;
+        if (s == "--bw" || s == "--legend") {
+            (s == "--bw" ? a.bw : a.legend) = true;
             continue;
         }
         if (std::find(valued.begin(), valued.end(), s) == valued.end())
@@ -205,6 +218,32 @@ int ParseArgs(int argc, char** argv, PictureArgs& a) {
                          std::to_string(kMaxPictureDpi) + ", not " + opt["--dpi"]);
     }
     if (opt.count("--settings")) a.settings = opt["--settings"];
+    for (const char* t : {"--x-title", "--y-title"}) {
+        if (!opt.count(t)) continue;
+        const std::string& v = opt[t];
+        if (v.size() > kMaxAxisTitle)
+            return Usage(std::string(t) + " takes at most " + std::to_string(kMaxAxisTitle) + " characters");
+        for (char ch : v)
+            if (static_cast<unsigned char>(ch) < 0x20)
+                return Usage(std::string(t) + " takes one line of text");
+        (std::strcmp(t, "--x-title") == 0 ? a.xTitle : a.yTitle) = v;
+    }
+    if (opt.count("--ticks")) {
+        const std::string& v = opt["--ticks"];
+        if (v == "sci") {
+            a.ticks = kTickScientific;
+        } else if (v == "general") {
+            a.ticks = kTickGeneral;
+        } else if (v.rfind("fixed", 0) == 0) {
+            a.ticks = kTickFixed;
+            if (v.size() > 5 &&
+                (v[5] != ':' || !ParseInt(v.substr(6), a.tickDecimals) || a.tickDecimals > kMaxTickDecimals))
+                return Usage("--ticks fixed:N takes N from 0 to " + std::to_string(kMaxTickDecimals) +
+                             ", not " + v);
+        } else {
+            return Usage("--ticks takes sci, fixed, fixed:N or general, not " + v);
+        }
+    }
     return kExitOk;
 }
 
@@ -253,7 +292,12 @@ int Run(const PictureArgs& a, PictureHost& h) {
     if (DoModelCommand(a.model) != 0 || h.windows.empty())
         return Fail(kExitFailed,
                     "the fit of model " + std::to_string(a.model) + " failed: no picture written");
-    const GraphAttr* g = h.windows.rbegin()->second;
+    GraphAttr g = *h.windows.rbegin()->second;
+    if (a.xTitle) g.xTitle = *a.xTitle;
+    if (a.yTitle) g.yTitle = *a.yTitle;
+    if (a.legend) g.showLegend = 1;
+    if (a.ticks >= 0) g.tickFormat = static_cast<uint8_t>(a.ticks);
+    if (a.tickDecimals >= 0) g.tickDecimals = static_cast<uint8_t>(a.tickDecimals);
 
     // The graph window's size as the desktop opens it.
     const QFontMetrics fm(GetMyFont());
@@ -263,7 +307,7 @@ int Run(const PictureArgs& a, PictureHost& h) {
     r.size = a.size.value_or(QSize(std::max({529, 45 * tm, 80 * AveCharWidth(fm)}), std::max(300, 31 * tm)));
     r.dpi = a.dpi;
     r.blackAndWhite = a.bw;
-    const QString failure = WritePicture(*g, r);
+    const QString failure = WritePicture(g, r);
     if (!failure.isEmpty()) return Fail(kExitUsage, failure.toStdString());
     return kExitOk;
 }

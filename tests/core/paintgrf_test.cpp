@@ -188,6 +188,65 @@ TEST_F(PaintTest, MetafileSamplesEveryUnitAndDrawsOnlyInsideSegments) {
     EXPECT_LT(n, W / 2 + 5);
 }
 
+TEST_F(PaintTest, TickLabelsInTheChosenFormat) {
+    struct Case {
+        uint8_t format, decimals;
+        std::vector<std::string> x;
+    };
+    const Case cases[] = {
+        {kTickScientific, 2, {"0.0e+00", "2.5e-01", "5.0e-01", "7.5e-01", "1.0e+00"}},
+        {kTickFixed, 2, {"0.00", "0.25", "0.50", "0.75", "1.00"}},
+        {kTickFixed, 0, {"0", "0", "0", "1", "1"}},
+        {kTickGeneral, 2, {"0", "0.25", "0.5", "0.75", "1"}},
+    };
+    for (const Case& k : cases) {
+        RecordingCanvas c;
+        GraphAttr g = Graph(0, 1, 0.25f, 0, 12, 2);
+        g.tickFormat = k.format;
+        g.tickDecimals = k.decimals;
+        DrawPlot(c, g, kOuter, kPlot, 1, 1, ModelParam(521), 0);
+        EXPECT_EQ(c.TextsAligned(TA_CENTER | TA_TOP), k.x) << int(k.format);
+    }
+}
+
+TEST_F(PaintTest, AxisTitlesAndLegendWhenAsked) {
+    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
+    g.modelId = 500;
+    const CFParam p = ModelParam(500);
+    {
+        RecordingCanvas c;
+        DrawPlot(c, g, kOuter, kPlot, 1, 1, p, 0);
+        for (const auto& t : c.texts) EXPECT_NE(t.text, p.name);  // no legend by default
+    }
+    g.xTitle = "Substrate (mM)";
+    g.yTitle = "Rate";
+    g.showLegend = 1;
+    RecordingCanvas c;
+    DrawPlot(c, g, kOuter, kPlot, 1, 1, p, 0);
+    auto find = [&](const std::string& s) -> const RecordingCanvas::Txt* {
+        for (const auto& t : c.texts)
+            if (t.text == s) return &t;
+        return nullptr;
+    };
+    const auto* x = find("Substrate (mM)");
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->align, TA_CENTER | TA_TOP);
+    EXPECT_EQ(x->x, (kPlot.left + kPlot.right) / 2);
+    EXPECT_GT(x->y, kPlot.bottom + 20);  // under the tick labels
+    const auto* y = find("Rate");
+    ASSERT_TRUE(y);
+    EXPECT_LT(y->y, kPlot.top);  // over the axis
+    ASSERT_TRUE(find(p.name));
+    int stats = 0;
+    for (const auto& t : c.texts) stats += t.text.rfind("S = ", 0) == 0 || t.text.rfind("r = ", 0) == 0;
+    EXPECT_EQ(stats, 2);
+    const auto* name = find(p.name);
+    EXPECT_GT(name->x, kPlot.left);
+    EXPECT_LT(name->x, kPlot.right);
+    EXPECT_GT(name->y, kPlot.top);
+}
+
 TEST_F(PaintTest, BlackAndWhiteDrawsOnlyBlackOnWhite) {
     ASSERT_EQ(HandleAll(curveFit, 500), 0);
     RecordingCanvas c;

@@ -100,7 +100,8 @@ TEST(TestForIni, FirstStartCreatesTheFileWithEverySectionAndDefault) {
                                         "BackgroundProcess",
                                         "QuickDerivatives",
                                         "RankBy"}));
-    EXPECT_EQ(GetPrivateProfileKeys("Plot Attributes", IniPath()).size(), 20u);
+    // The old program's 20 keys and the five of figures (titles, legend, tick labels).
+    EXPECT_EQ(GetPrivateProfileKeys("Plot Attributes", IniPath()).size(), 25u);
     EXPECT_TRUE(GetPrivateProfileKeys("User Models", IniPath()).empty());
 
     // What the file says is what the compiled-in defaults say.
@@ -329,13 +330,45 @@ TEST(PlotDefaults, SavedAsDefaultInTheExactOrderWithoutPtFillColor) {
               "LogX=21\n"
               "LogY=24\n"
               "PtType=1\n"
-              "PtFill=0\n");
+              "PtFill=0\n"
+              "XTitle=\"\"\n"
+              "YTitle=\"\"\n"
+              "ShowLegend=0\n"
+              "TickFormat=0\n"
+              "TickDecimals=2\n");
     // Every graph opened later starts with a logarithmic x axis.
     GraphAttr later;
     SetPlotDefaults(later);
     EXPECT_EQ(later.logX, 21);
     EXPECT_EQ(later.lineColor, 65280u);
     EXPECT_EQ(later.ptFillColor, GraphAttr{}.ptFillColor);
+}
+
+TEST(PlotDefaults, FigureKeysRoundTripAndRefuseWhatThePainterCannotTake) {
+    GraphAttr g;
+    g.xTitle = "  Substrate (mM)";
+    g.yTitle = "Rate \"v\"";
+    g.showLegend = 1;
+    g.tickFormat = kTickFixed;
+    g.tickDecimals = 3;
+    ASSERT_EQ(SaveGraphAttr(g), 0);
+    GraphAttr later;
+    SetPlotDefaults(later);
+    EXPECT_EQ(later.xTitle, g.xTitle);  // quoted: the leading blanks are kept
+    EXPECT_EQ(later.yTitle, g.yTitle);
+    EXPECT_EQ(later.showLegend, 1);
+    EXPECT_EQ(later.tickFormat, kTickFixed);
+    EXPECT_EQ(later.tickDecimals, 3);
+
+    WriteTextFile(IniPath(),
+                  "[Plot Attributes]\nXTitle=" + std::string(200, 'x') +
+                      "\nYTitle=a\tb\nShowLegend=7\nTickFormat=3\nTickDecimals=99\n");
+    SetPlotDefaults(later);
+    EXPECT_EQ(later.xTitle, std::string(kMaxAxisTitle, 'x'));
+    EXPECT_EQ(later.yTitle, "a b");
+    EXPECT_EQ(later.showLegend, 1);
+    EXPECT_EQ(later.tickFormat, kTickScientific);
+    EXPECT_EQ(later.tickDecimals, kMaxTickDecimals);
 }
 
 TEST(WindowSettings, MissingSavePositionIsWrittenAsOneAndTheCentredDefaultUsed) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTest>
@@ -146,12 +147,24 @@ void PictureTest::commandLineSvgAndPdf() {
                          QStringLiteral("-o"),
                          QStringLiteral("fit.svg"),
                          QStringLiteral("--size"),
-                         QStringLiteral("640x480")})
+                         QStringLiteral("640x480"),
+                         QStringLiteral("--legend"),
+                         QStringLiteral("--x-title"),
+                         QStringLiteral("Substrate (mM)"),
+                         QStringLiteral("--ticks"),
+                         QStringLiteral("fixed:1")})
                  .status,
              0);
     QSvgRenderer svg(QStringLiteral("fit.svg"));
     QVERIFY(svg.isValid());
     QCOMPARE(svg.viewBox().size(), QSize(640, 480));
+    QFile svgFile(QStringLiteral("fit.svg"));
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray svgText = svgFile.readAll();
+    // The figure's additions: the title, the legend's name and statistics, fixed tick labels.
+    for (const char* s : {"Substrate (mM)", "Linear Fit", "S = ", "r = "}) QVERIFY2(svgText.contains(s), s);
+    QVERIFY(QString::fromUtf8(svgText).contains(QRegularExpression(QStringLiteral(">-?\\d+\\.\\d<"))));
+    QVERIFY(!svgText.contains("e+0") && !svgText.contains("e-0"));
     QCOMPARE(RunPicture({QStringLiteral("--picture"),
                          data,
                          QStringLiteral("--model"),
@@ -222,6 +235,12 @@ void PictureTest::commandLineRefusalsWriteNothing() {
           QStringLiteral("no/such/folder/out.png")},
          2,
          QStringLiteral("no/such/folder/out.png")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--ticks"),
+               QStringLiteral("fixed:11")}),
+         2,
+         QStringLiteral("--ticks")},
         {{QStringLiteral("--picture"),
           data,
           QStringLiteral("--model"),
