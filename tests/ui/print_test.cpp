@@ -134,6 +134,7 @@ class PrintTest : public QObject {
     void nonPositiveLogExtentPrintsTheFailureText();
     void clipboardHoldsSvgAndBitmap();
     void unwritableFolderOrFullDiskLeavesNoFile();
+    void printPreviewShowsThePage();
 };
 
 void PrintTest::graphPrintsInBlackAndWhiteThenColour() {
@@ -246,12 +247,8 @@ void PrintTest::dataPrintsOverNumberedPages() {
 
 void PrintTest::cancelAfterPageOneLeavesNoFile() {
     Program p;
-    std::vector<double> x, y;
-    for (int i = 0; i < 200; ++i) {
-        x.push_back(i);
-        y.push_back(i);
-    }
-    p.load(x, y);
+    GraphWindow* w = OpenLinearFit(p, 200);
+    QVERIFY(w);
     const QString out = QDir::current().filePath(QStringLiteral("cancelled.pdf"));
     SetPrintOutputFile(out);
     Answerer a;
@@ -262,8 +259,14 @@ void PrintTest::cancelAfterPageOneLeavesNoFile() {
         auto* d = p.window->findChild<QDialog*>(QStringLiteral("printAbortDialog"));
         if (!d || clicked) return;
         if (d->findChild<QLabel*>(QStringLiteral("pageText"))->text() != QStringLiteral("Page 1")) return;
-        // One job at a time: a second print is refused while this one runs.
-        copyRefused = PrintJobRunning();
+        // One job at a time: the graph window stays enabled, but its print and copy are
+        // refused while this job runs (no second dialog, the clipboard untouched).
+        QApplication::clipboard()->clear();
+        w->onGraphCommand(4);
+        w->onGraphCommand(2);
+        copyRefused =
+            PrintJobRunning() && w->isEnabled() && a.printDialogs == 1 &&
+            (!QApplication::clipboard()->mimeData() || !QApplication::clipboard()->mimeData()->hasImage());
         auto* cancel = d->findChild<QPushButton*>(QStringLiteral("cancelButton"));
         QVERIFY(cancel->isEnabled());
         QTest::mouseClick(cancel, Qt::LeftButton);
@@ -274,6 +277,7 @@ void PrintTest::cancelAfterPageOneLeavesNoFile() {
     watch.stop();
     QVERIFY(clicked);
     QVERIFY(copyRefused);
+    QCOMPARE(a.printDialogs, 1);
     QVERIFY(!QFile::exists(out));
     QCOMPARE(FilesBut(QDir::currentPath(), {}), QStringList{});
     QVERIFY(a.messages.isEmpty());
@@ -379,6 +383,27 @@ void PrintTest::unwritableFolderOrFullDiskLeavesNoFile() {
         QVERIFY(QFile::exists(out));
     }
     SetPrintOutputFile({});
+}
+
+void PrintTest::printPreviewShowsThePage() {
+    Program p;
+    GraphWindow* w = OpenLinearFit(p);
+    QVERIFY(w);
+    bool shown = false;
+    QTimer t;
+    t.setInterval(20);
+    connect(&t, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QLatin1String("printPreview")) return;
+        QApplication::processEvents();
+        d->grab().save(uitest::ScreenshotPath(QStringLiteral("print-preview.png")));
+        shown = true;
+        d->reject();
+    });
+    t.start();
+    w->onGraphCommand(110);
+    QVERIFY(shown);
+    QVERIFY(!PrintJobRunning());
 }
 
 VELMORA_QTEST_MAIN(PrintTest)
