@@ -38,7 +38,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
+constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitNotConverged = 4;
 
 const char* const kUsage =
     "usage: velmora --picture FILE --model ID [--degree N] [--expr EXPR] [--guess A,B,...]\n"
@@ -281,8 +281,9 @@ int Run(const PictureArgs& a, PictureHost& h) {
         return Fail(kExitUsage, "the expression " + a.expr + " does not verify");
     h.expression = a.expr;
     h.degree = a.degreeGiven ? a.degree : 0;
-    if (int rc = ParseGuesses(a, h.guesses)) return rc;
+    // The document's settings are read as it opens; the guesses' switch comes after them.
     if (!OpenDocument(a.data, false)) return Fail(kExitUsage, "cannot read the data file " + a.data);
+    if (int rc = ParseGuesses(a, h.guesses)) return rc;
     ExamineData();
     if (commandState.ItemGrayed(a.model))
         return Fail(kExitUsage,
@@ -309,6 +310,11 @@ int Run(const PictureArgs& a, PictureHost& h) {
     r.blackAndWhite = a.bw;
     const QString failure = WritePicture(g, r);
     if (!failure.isEmpty()) return Fail(kExitUsage, failure.toStdString());
+    // A fit at the iteration limit is drawn, but it is no converged result.
+    if (g.fitMessage.rfind("The iteration count of ", 0) == 0) {
+        std::fprintf(stderr, "velmora: %s\n", g.fitMessage.c_str());
+        return kExitNotConverged;
+    }
     return kExitOk;
 }
 

@@ -13,6 +13,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 
 #include "core/gqueue.h"
@@ -80,6 +81,7 @@ class PictureTest : public QObject {
     void commandLinePngIsTheWindowsPicture();
     void commandLineSvgAndPdf();
     void commandLineRefusalsWriteNothing();
+    void commandLineFitAtTheIterationLimitExitsWith4();
     void savePictureDialogWritesAndRefuses();
 };
 
@@ -258,6 +260,30 @@ void PictureTest::commandLineRefusalsWriteNothing() {
         QVERIFY(!QFile::exists(out));
         QVERIFY(!QFile::exists(QStringLiteral("out.gif")));
     }
+}
+
+void PictureTest::commandLineFitAtTheIterationLimitExitsWith4() {
+    // Drawn, as the window shows it, but reported as velmora-cli reports it.
+    QFile f(QStringLiteral("logistic.dat"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i <= 20; ++i)
+        f.write(QString::asprintf("%d %g\n", i, 100 / (1 + 20 * std::exp(-0.5 * i))).toLatin1());
+    f.close();
+    QFile ini(QStringLiteral("limit.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Single-Precision]\nMaxIterations=2\n[User Defaults]\nMaxIterations=2\n");
+    ini.close();
+    const Result r = RunPicture({QStringLiteral("--picture"),
+                                 QStringLiteral("logistic.dat"),
+                                 QStringLiteral("--model"),
+                                 QStringLiteral("528"),
+                                 QStringLiteral("-o"),
+                                 QStringLiteral("limit.png"),
+                                 QStringLiteral("--settings"),
+                                 QStringLiteral("limit.ini")});
+    QCOMPARE(r.status, 4);
+    QVERIFY2(r.err.contains(QStringLiteral("iteration count of 2")), qPrintable(r.err));
+    QVERIFY(!QImage(QStringLiteral("limit.png")).isNull());
 }
 
 void PictureTest::savePictureDialogWritesAndRefuses() {
