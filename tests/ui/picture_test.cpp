@@ -1,5 +1,6 @@
 // Pictures of a graph: "Save Picture..." driven as a user would, and velmora --picture run as a
 // script would run it; the files read back as pictures and text.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
+
 #include <cmath>
+#include <csignal>
 #include <functional>
 
 #include "core/gqueue.h"
@@ -82,6 +85,7 @@ class PictureTest : public QObject {
     void commandLineSvgAndPdf();
     void commandLineRefusalsWriteNothing();
     void commandLineFitAtTheIterationLimitExitsWith4();
+    void commandLineFullDiskLeavesNoFile();
     void savePictureDialogWritesAndRefuses();
 };
 
@@ -260,6 +264,29 @@ void PictureTest::commandLineRefusalsWriteNothing() {
         QVERIFY(!QFile::exists(out));
         QVERIFY(!QFile::exists(QStringLiteral("out.gif")));
     }
+}
+
+void PictureTest::commandLineFullDiskLeavesNoFile() {
+    const QString data = WriteData();
+    // Every write beyond the first 4 KiB of a file fails, as on a full disk (the limit and the
+    // ignored signal are inherited by the program).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Result r = RunPicture({QStringLiteral("--picture"),
+                                 data,
+                                 QStringLiteral("--model"),
+                                 QStringLiteral("500"),
+                                 QStringLiteral("-o"),
+                                 QStringLiteral("full.png")});
+    setrlimit(RLIMIT_FSIZE, &old);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("full.png")), qPrintable(r.err));
+    const QStringList left = QDir::current().entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QStringList{QStringLiteral("points.dat")});
 }
 
 void PictureTest::commandLineFitAtTheIterationLimitExitsWith4() {
