@@ -1,5 +1,6 @@
 #include "ui/picture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -60,7 +61,12 @@ QString WritePicture(const GraphAttr& g, const PictureRequest& r) {
                     .arg(r.size.width())
                     .arg(r.size.height());
             }
-            ok = image.save(&file, "PNG");
+            // Encoded in memory first: a failing disk is then a failed write of the file, never
+            // an error inside the encoder.
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            ok = image.save(&buffer, "PNG") && file.write(png) == png.size();
             break;
         }
         case PictureFormat::kSvg: {
@@ -95,8 +101,10 @@ QString WritePicture(const GraphAttr& g, const PictureRequest& r) {
         }
     }
     if (!ok) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QString();
         file.cancelWriting();
-        return QStringLiteral("The picture %1 could not be written.").arg(r.path);
+        return why.isEmpty() ? QStringLiteral("The picture %1 could not be written.").arg(r.path)
+                             : QStringLiteral("The picture %1 could not be written: %2.").arg(r.path, why);
     }
     if (!file.commit())
         return QStringLiteral("The file %1 could not be written whole: %2.").arg(r.path, file.errorString());
