@@ -50,6 +50,8 @@ enum GraphCommand : int {
     kGraphScaling = 102,
     kGraphInformation = 103,
     kGraphTable = 108,
+    kGraphResiduals = 109,        // the residual graph of the window's fit
+    kGraphConfidenceBands = 110,  // a check item per window: the curve's confidence band
 };
 enum class GraphKeyAction { kCommand, kPan, kAutoScale, kMenu };
 struct GraphKeyBinding {

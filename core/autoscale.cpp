@@ -1,7 +1,14 @@
 #include "core/autoscale.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/fitplot.h"
 #include "core/graphattr.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
 
 namespace velmora {
 
@@ -39,6 +46,22 @@ int AutoScale(GraphAttr& g) {
     g.xMax = WidenHigh(xMax);
     g.yMin = WidenLow(yMin);
     g.yMax = WidenHigh(yMax);
+    if (g.kind == GraphKind::kResiduals) {
+        // Symmetric about the zero line: 130 % of the largest residual either way; ±1 for a
+        // perfect fit or residuals that cannot be computed.
+        double m = 0;
+        try {
+            for (double r : PlotResiduals(ModelParam(g.modelId)))
+                if (std::isfinite(r)) m = std::max(m, std::fabs(r));
+        } catch (const ErrorInfo&) {
+            ClearFPFlags();
+            m = 0;
+        }
+        const DATATYPE h = static_cast<DATATYPE>(1.3 * m);
+        const bool usable = std::isfinite(h) && h > 0 && -h < h;
+        g.yMin = usable ? -h : -1;
+        g.yMax = usable ? h : 1;
+    }
     g.xTickStep = static_cast<DATATYPE>((Extended(g.xMax) - g.xMin) / 6);
     g.yTickStep = static_cast<DATATYPE>((Extended(g.yMax) - g.yMin) / 6);
     g.xMinorTicks = 3;

@@ -125,6 +125,12 @@ WindowId Gqueue::FindModel(int id) const {
     return 0;
 }
 
+WindowId Gqueue::FindModel(int id, GraphKind kind) const {
+    for (int i = 0; i < kGraphQueueSlots; ++i)
+        if (slots[i] && records[i] && records[i]->modelId == id && records[i]->kind == kind) return slots[i];
+    return 0;
+}
+
 std::vector<WindowId> Gqueue::Windows() const {
     std::vector<WindowId> out;
     for (WindowId w : slots)

@@ -40,6 +40,8 @@ class Gqueue {
     GraphAttr* Find(WindowId w);
     // The first window (in slot order) that shows model id, 0 when none.
     WindowId FindModel(int id) const;
+    // The first window of model id that plots kind, 0 when none.
+    WindowId FindModel(int id, GraphKind kind) const;
     // The occupied slots' windows in slot order.
     std::vector<WindowId> Windows() const;
 

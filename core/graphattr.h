@@ -20,6 +20,10 @@ constexpr COLORREF kWhite = 0xFFFFFF;      // 16777215
 
 constexpr int kFitMessageCapacity = 250;
 
+// What a graph window plots: the data with the fitted curve, or the residuals of the model's
+// stored fit against x with a zero line.
+enum class GraphKind : uint8_t { kCurve = 0, kResiduals = 1 };
+
 struct GraphAttr {
     WindowId hwnd = 0;       // the owning graph window (the initial-guess dialog for a preview)
     int16_t modelId = 0;     // 500..538; negative for the trial-curve preview
@@ -47,10 +51,13 @@ struct GraphAttr {
     COLORREF background = kWhite;
     COLORREF gridColor = kLightGray;
     COLORREF windowFill = kLightGray;
+    // Per window, never copied nor saved as a default.
+    GraphKind kind = GraphKind::kCurve;
+    uint8_t showBands = 0;  // the curve's 95 % confidence band drawn around it
 };
 
 // direction != 0 copies b's displayed attributes into a; direction 0 copies a's into b.
-// hwnd, modelId, fitMessage and ptFillColor are never copied.
+// hwnd, modelId, fitMessage, ptFillColor, kind and showBands are never copied.
 int CopyGraphAttributes(GraphAttr& a, GraphAttr& b, int direction);
 
 }  // namespace velmora
