@@ -12,6 +12,7 @@
 
 #include "commands/commandtable.h"
 #include "commands/dispatch.h"
+#include "commands/fitgraphs.h"
 #include "commands/infodialog.h"
 #include "core/autoscale.h"
 #include "core/commandstate.h"
@@ -98,10 +99,11 @@ void GraphWindow::changeEvent(QEvent* ev) {
 // The data plot and the trial curve have no information to show.
 void GraphWindow::updateInfoButton() {
     GraphAttr* a = record();
-    info_->setEnabled(a && a->modelId != 521 && a->modelId > 0);
+    info_->setEnabled(GraphItemEnabled(a, kGraphInformation));
 }
 
 void GraphWindow::onGraphCommand(int command) {
+    GraphAttr* a = record();
     switch (command) {
         case kGraphClose:
             close();
@@ -114,6 +116,15 @@ void GraphWindow::onGraphCommand(int command) {
             break;
         case kGraphCopy:
             QApplication::clipboard()->setImage(grab().toImage());
+            break;
+        case kGraphResiduals:
+            if (GraphItemEnabled(a, command)) OpenResidualGraph(*a);
+            break;
+        case kGraphConfidenceBands:
+            if (GraphItemEnabled(a, command)) {
+                ToggleConfidenceBands(*a);
+                update();
+            }
             break;
         default:
             if (Opener() && Opener()(*this, command)) break;
@@ -159,12 +170,15 @@ void GraphWindow::findMainWindow() {
 void GraphWindow::showGraphMenu(const QPoint& globalPos) {
     QMenu menu(QString::fromStdString(GraphMenu().text), this);
     GraphAttr* a = record();
-    const bool noInfo = !a || a->modelId == 521 || a->modelId < 0;
     for (const MenuEntry& e : GraphMenu().entries) {
         QAction* act = menu.addAction(QString::fromStdString(e.text));
         const int cmd = e.command;
-        if (noInfo && (cmd == kGraphInformation || cmd == kGraphQuickCalc || cmd == kGraphTable))
-            act->setEnabled(false);
+        act->setData(cmd);
+        act->setEnabled(GraphItemEnabled(a, cmd));
+        if (cmd == kGraphConfidenceBands) {
+            act->setCheckable(true);
+            act->setChecked(GraphItemChecked(a, cmd));
+        }
         connect(act, &QAction::triggered, this, [this, cmd] { Guarded([&] { onGraphCommand(cmd); }); });
     }
     menu.exec(globalPos);

@@ -101,9 +101,13 @@ TEST_F(FitPlotTest, ResidualsAreYLessTheCurveAndScaleSymmetricallyAboutZero) {
     }
     EXPECT_NEAR(sum, 0, 1e-4);  // least squares with an intercept
     const GraphAttr g = Graph(GraphKind::kResiduals);
-    EXPECT_NEAR(g.yMax, 1.3 * largest, 1e-5);
+    EXPECT_GE(g.yMax, 1.3 * largest * (1 - 1e-6));
+    EXPECT_LE(g.yMax, 1.3 * largest * (1 + 1.0 / 128));
     EXPECT_EQ(g.yMin, -g.yMax);
-    EXPECT_NEAR(g.yTickStep, (g.yMax - g.yMin) / 6, 1e-6);
+    // Three tick steps from the bottom land on 0 exactly.
+    DATATYPE v = g.yMin;
+    for (int k = 0; k < 3; ++k) v += g.yTickStep;
+    EXPECT_EQ(v, 0);
     // The x extents stay the data's.
     const GraphAttr curve = Graph(GraphKind::kCurve);
     EXPECT_EQ(g.xMin, curve.xMin);
@@ -112,8 +116,8 @@ TEST_F(FitPlotTest, ResidualsAreYLessTheCurveAndScaleSymmetricallyAboutZero) {
     test::LoadPoints({1, 2, 3}, {2, 4, 6});
     ASSERT_EQ(HandleAll(curveFit, 500), 0);
     const GraphAttr perfect = Graph(GraphKind::kResiduals);
-    EXPECT_EQ(perfect.yMin, -1);
-    EXPECT_EQ(perfect.yMax, 1);
+    EXPECT_EQ(perfect.yMin, DATATYPE(-1.5));
+    EXPECT_EQ(perfect.yMax, DATATYPE(1.5));
 }
 
 TEST_F(FitPlotTest, ResidualGraphDrawsThePointsAboutAZeroLineAndNoCurve) {
@@ -137,6 +141,7 @@ TEST_F(FitPlotTest, ResidualGraphDrawsThePointsAboutAZeroLineAndNoCurve) {
     LineCanvas printed;
     DrawPlot(printed, g, kOuter, kPlot, 1, 1, ModelParam(500), kPlotHeader);
     EXPECT_NE(std::find(printed.texts.begin(), printed.texts.end(), "Residuals"), printed.texts.end());
+    EXPECT_NE(std::find(c.texts.begin(), c.texts.end(), "0.0e+00"), c.texts.end());
 }
 
 TEST_F(FitPlotTest, ConfidenceBandLiesOnBothSidesOfTheCurveAndIsNarrowestNearTheMean) {
