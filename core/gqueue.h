@@ -33,7 +33,8 @@ class Gqueue {
     // Enables (anyOpen != 0) or grays the Window menu's items.
     int MenuInit(int anyOpen);
     int nWindows() const { return count; }
-    // Copies a's displayed attributes into every window's record, then redraws them all.
+    // Copies a's displayed attributes into every window's record (a residual graph keeps its y
+    // axis), then redraws them all.
     int GlobalApply(GraphAttr& a);
 
     // The record of window w, null when w is not in the queue.

@@ -355,13 +355,15 @@ int DrawPlot(PlotCanvas& c,
         const DATATYPE* xs = curveFit.x();
         const DATATYPE* ys = curveFit.y();
         // A residual graph plots y − f(x) in place of y.
+        // Without a curve there are no residuals and no points to show.
+        int shown = curveFit.nPoints;
         std::vector<DATATYPE> residuals;
         if (g.kind == GraphKind::kResiduals) {
             for (double r : PlotResiduals(p)) residuals.push_back(static_cast<DATATYPE>(r));
-            if (static_cast<int>(residuals.size()) != curveFit.nPoints) residuals.assign(curveFit.nPoints, 0);
+            shown = static_cast<int>(residuals.size());
             ys = residuals.data();
         }
-        for (int i = 0; i < curveFit.nPoints; ++i) {
+        for (int i = 0; i < shown; ++i) {
             const DATATYPE xv = ax.log ? static_cast<DATATYPE>(checked::log10(xs[i])) : xs[i];
             const DATATYPE yv = ay.log ? static_cast<DATATYPE>(checked::log10(ys[i])) : ys[i];
             const int px = X(xv), py = Y(yv);
