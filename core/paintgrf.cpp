@@ -419,17 +419,8 @@ int DrawPlot(PlotCanvas& c,
             c.SetPen(bw ? 0 : BandColor(curveColor),
                      static_cast<int>(scaleX * g.lineWidth),
                      bw ? PS_DOT : PS_SOLID);
-            PlotFrame f;
-            f.ox = ox;
-            f.oy = oy;
-            f.W = W;
-            f.H = H;
-            f.ax = ax;
-            f.ay = ay;
-            f.sx = static_cast<double>(sx);
-            f.sy = static_cast<double>(sy);
-            f.sampleStep = sampleStep;
-            f.metafile = metafile;
+            const PlotFrame f{
+                ox, oy, W, H, ax, ay, static_cast<double>(sx), static_cast<double>(sy), sampleStep, metafile};
             DrawConfidenceBand(c, f, *stats);
         }
     }
