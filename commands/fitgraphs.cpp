@@ -29,9 +29,12 @@ bool IsRegression(int id) {
 bool GraphItemEnabled(const GraphAttr* a, int command) {
     switch (command) {
         case kGraphInformation:
+            return a && a->modelId != kDataPlot && a->modelId > 0;
         case kGraphQuickCalc:
         case kGraphTable:
-            return a && a->modelId != kDataPlot && a->modelId > 0;
+            return a && a->modelId != kDataPlot && a->modelId > 0 && a->kind == GraphKind::kCurve;
+        case kGraphAnalyze:
+            return !a || a->kind == GraphKind::kCurve;
         case kGraphResiduals:
         case kGraphConfidenceBands:
             return a && a->kind == GraphKind::kCurve && IsRegression(a->modelId);

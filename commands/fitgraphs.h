@@ -9,8 +9,9 @@ namespace velmora {
 struct GraphAttr;
 
 // Whether item command (GraphCommand) of the graphing menu is enabled for the record a (null:
-// the window has none). Information, QuickCalc and Generate Table need a model's curve (not the
-// data plot, not the trial curve); Residuals and Confidence Bands a regression's curve window.
+// the window has none). Information needs a model (not the data plot, not the trial curve);
+// QuickCalc and Generate Table also the curve shown, Analyze a window that is not a residual
+// graph; Residuals and Confidence Bands a regression's curve window.
 bool GraphItemEnabled(const GraphAttr* a, int command);
 // Whether the item shows a check mark: Confidence Bands while a's band is drawn.
 bool GraphItemChecked(const GraphAttr* a, int command);

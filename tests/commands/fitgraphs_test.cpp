@@ -21,22 +21,24 @@ TEST(GraphItems, EnabledForTheRecordsTheyApplyTo) {
     struct Case {
         int model;
         GraphKind kind;
-        bool info, residuals;
+        bool info, curve, residuals;
     };
     const Case cases[] = {
-        {500, GraphKind::kCurve, true, true},       // a direct regression
-        {504, GraphKind::kCurve, true, true},       // a nonlinear model
-        {513, GraphKind::kCurve, true, false},      // an interpolation
-        {521, GraphKind::kCurve, false, false},     // the data plot
-        {-504, GraphKind::kCurve, false, false},    // the trial curve
-        {500, GraphKind::kResiduals, true, false},  // a residual graph
+        {500, GraphKind::kCurve, true, true, true},        // a direct regression
+        {504, GraphKind::kCurve, true, true, true},        // a nonlinear model
+        {513, GraphKind::kCurve, true, true, false},       // an interpolation
+        {521, GraphKind::kCurve, false, false, false},     // the data plot
+        {-504, GraphKind::kCurve, false, false, false},    // the trial curve
+        {500, GraphKind::kResiduals, true, false, false},  // a residual graph: no curve shown
     };
     for (const Case& c : cases) {
         GraphAttr g;
         g.modelId = static_cast<int16_t>(c.model);
         g.kind = c.kind;
         EXPECT_EQ(GraphItemEnabled(&g, kGraphInformation), c.info) << c.model;
-        EXPECT_EQ(GraphItemEnabled(&g, kGraphTable), c.info) << c.model;
+        EXPECT_EQ(GraphItemEnabled(&g, kGraphTable), c.curve) << c.model;
+        EXPECT_EQ(GraphItemEnabled(&g, kGraphQuickCalc), c.curve) << c.model;
+        EXPECT_EQ(GraphItemEnabled(&g, kGraphAnalyze), c.kind == GraphKind::kCurve) << c.model;
         EXPECT_EQ(GraphItemEnabled(&g, kGraphResiduals), c.residuals) << c.model;
         EXPECT_EQ(GraphItemEnabled(&g, kGraphConfidenceBands), c.residuals) << c.model;
         EXPECT_TRUE(GraphItemEnabled(&g, kGraphCopy));
