@@ -1,6 +1,7 @@
 #include "commands/infodialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -55,6 +56,12 @@ void AddFitStatistics(InfoDialogContent& c, int id, int rows) {
         const int n = std::min<int>(rows, static_cast<int>(s.stdError.size()));
         for (int k = 0; k < n; ++k) {
             const auto j = static_cast<std::size_t>(k);
+            // A parameter the fit held fixed has no standard error (NaN): it says so instead.
+            if (std::isnan(s.stdError[j])) {
+                c.coefficientErrors.push_back("held fixed");
+                c.coefficientIntervals.emplace_back();
+                continue;
+            }
             c.coefficientErrors.push_back("± " + FormatC("%.8g", s.stdError[j]));
             c.coefficientIntervals.push_back("[" + FormatC("%.8g", s.ciLow[j]) + ", " +
                                              FormatC("%.8g", s.ciHigh[j]) + "]");
