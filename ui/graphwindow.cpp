@@ -144,8 +144,15 @@ void GraphWindow::interimAnswer(int command) {
                        "\nCorrelation Coefficient: " + c.correlation + "\n";
     if (c.userModel) text += "\ny=" + c.expression + "\n";
     for (size_t i = 0; i < c.coefficients.size(); ++i)
-        if (!c.coefficients[i].empty())
-            text += std::string(1, static_cast<char>('a' + i)) + " = " + c.coefficients[i] + "\n";
+        if (!c.coefficients[i].empty()) {
+            text += std::string(1, static_cast<char>('a' + i)) + " = " + c.coefficients[i];
+            if (i < c.coefficientErrors.size())
+                text += " " + c.coefficientErrors[i] + "  " + c.coefficientIntervals[i];
+            text += "\n";
+        }
+    if (!c.covarianceNote.empty()) text += "Standard errors: " + c.covarianceNote + "\n";
+    if (!c.goodness.empty()) text += "\n";
+    for (const InfoDialogContent::Figure& f : c.goodness) text += f.label + " = " + f.value + "\n";
     if (!c.message.empty()) text += "\n" + c.message;
     host->messageBox("Information", text, MB_OK | MB_ICONINFORMATION);
 }

@@ -1,8 +1,12 @@
 // The graphing menu's Residuals and Confidence Bands, chosen in a graph window as a user would.
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <cmath>
 
 #include "core/fitplot.h"
 #include "core/gqueue.h"
@@ -61,6 +65,7 @@ class FitGraphsTest : public QObject {
   private Q_SLOTS:
     void residualWindowShowsPointsAboutTheZeroLine();
     void confidenceBandsDrawAroundTheCurveAndGoAgain();
+    void informationShowsStandardErrorsAndGoodnessOfFit();
 };
 
 void FitGraphsTest::residualWindowShowsPointsAboutTheZeroLine() {
@@ -163,6 +168,61 @@ void FitGraphsTest::confidenceBandsDrawAroundTheCurveAndGoAgain() {
     QApplication::processEvents();
     bandPixels(w->grab().toImage(), above, below, columns);
     QCOMPARE(above + below, 0);
+}
+
+void FitGraphsTest::informationShowsStandardErrorsAndGoodnessOfFit() {
+    Program p;
+    p.load(kX, kY);
+    p.window->menuAction(500)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<GraphWindow*>(TopLevel(QStringLiteral("Linear Fit")));
+    QVERIFY(w);
+    // The closed form of the straight line: se(b) = s/sqrt(Sxx), se(a) = s·sqrt(1/N + mean(x)²/Sxx).
+    const double N = static_cast<double>(kX.size());
+    double mx = 0, my = 0;
+    for (std::size_t i = 0; i < kX.size(); ++i) {
+        mx += kX[i] / N;
+        my += kY[i] / N;
+    }
+    double sxx = 0, sxy = 0, sst = 0;
+    for (std::size_t i = 0; i < kX.size(); ++i) {
+        sxx += (kX[i] - mx) * (kX[i] - mx);
+        sxy += (kX[i] - mx) * (kY[i] - my);
+        sst += (kY[i] - my) * (kY[i] - my);
+    }
+    const double b = sxy / sxx, a = my - b * mx;
+    double sse = 0;
+    for (std::size_t i = 0; i < kX.size(); ++i) sse += std::pow(kY[i] - a - b * kX[i], 2);
+    const double s = std::sqrt(sse / (N - 2));
+    const double se[2] = {s * std::sqrt(1 / N + mx * mx / sxx), s / std::sqrt(sxx)};
+
+    QString shown;
+    uitest::WhenModal([&](QWidget* m) {
+        if (auto* box = qobject_cast<QMessageBox*>(m)) shown = box->text();
+        m->grab().save(uitest::ScreenshotPath(QStringLiteral("information-statistics.png")));
+        QTest::keyClick(m, Qt::Key_Return);
+    });
+    w->activateWindow();
+    QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("informationButton")), Qt::LeftButton);
+    QApplication::processEvents();
+    QVERIFY(!shown.isEmpty());
+    // "a = value ± se  [lo, hi]" for each coefficient.
+    for (int k = 0; k < 2; ++k) {
+        const QRegularExpression row(
+            QStringLiteral("^%1 = (\\S+) ± (\\S+)  \\[(\\S+), (\\S+)\\]$").arg(QChar(u'a' + k)),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = row.match(shown);
+        QVERIFY2(m.hasMatch(), qPrintable(shown));
+        const double value = m.captured(1).toDouble(), error = m.captured(2).toDouble();
+        QVERIFY2(std::fabs(error - se[k]) <= 1e-5 * se[k], qPrintable(m.captured(0)));
+        QVERIFY(m.captured(3).toDouble() < value && value < m.captured(4).toDouble());
+    }
+    const QRegularExpression r2(QStringLiteral("^R² = (\\S+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = r2.match(shown);
+    QVERIFY2(m.hasMatch(), qPrintable(shown));
+    QVERIFY(std::fabs(m.captured(1).toDouble() - (1 - sse / sst)) < 1e-6);
+    for (const char* label : {"adjusted R² = ", "AIC = ", "AICc = ", "BIC = "})
+        QVERIFY2(shown.contains(QString::fromUtf8(label)), label);
 }
 
 VELMORA_QTEST_MAIN(FitGraphsTest)
