@@ -51,9 +51,13 @@ std::string ResidualWindowTitle(int id) {
     return GraphWindowTitle(id) + " Residuals";
 }
 
+bool FitColumnsOffered(int id) {
+    return IsRegression(id) && ModelParam(id).coef && fitDone[id - kFirstModel];
+}
+
 int OpenResidualGraph(const GraphAttr& a) {
     const int id = a.modelId;
-    if (!IsRegression(id) || !ModelParam(id).coef || !fitDone[id - kFirstModel]) {
+    if (!FitColumnsOffered(id)) {
         host->beep();
         return 1;
     }

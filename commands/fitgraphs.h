@@ -24,6 +24,10 @@ std::string ResidualWindowTitle(int id);
 // no stored fit or the window cannot open; 0 otherwise.
 int OpenResidualGraph(const GraphAttr& a);
 
+// Whether Generate Table and Export offer model id's fit columns (TableAttr::bands,
+// ExportAttr::putFitStatistics): a regression whose fit is stored.
+bool FitColumnsOffered(int id);
+
 // Switches a's confidence band on or off; returns the new state.
 bool ToggleConfidenceBands(GraphAttr& a);
 

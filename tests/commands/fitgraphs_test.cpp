@@ -59,6 +59,9 @@ TEST(ResidualGraph, OpensOnceWithTheCurvesLookAndFollowsTheFit) {
     ASSERT_EQ(HandleAll(curveFit, 500), 0);
     graphQueue.Find(graphQueue.FindModel(500))->lineColor = 0x00FF00;
     const int32_t memory = curveFit.memoryUsed;
+    EXPECT_TRUE(FitColumnsOffered(500));
+    EXPECT_FALSE(FitColumnsOffered(501));  // not fitted
+    EXPECT_FALSE(FitColumnsOffered(521));
     ASSERT_EQ(OpenResidualGraph(CurveRecord(500)), 0);
     EXPECT_TRUE(test::Host().saw("openGraphWindow: 500: Linear Fit Residuals"));
     EXPECT_EQ(graphQueue.nWindows(), 2);
@@ -82,6 +85,7 @@ TEST(ResidualGraph, OpensOnceWithTheCurvesLookAndFollowsTheFit) {
     EXPECT_EQ(PopGraphWindow(500), 0);
     EXPECT_EQ(graphQueue.nWindows(), 0);
     EXPECT_FALSE(commandState.ItemChecked(500));
+    EXPECT_FALSE(FitColumnsOffered(500));
     // Without a stored fit there is no residual graph.
     GraphAttr stale;
     stale.modelId = 500;

@@ -11,6 +11,7 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/graphattr.h"
+#include "nonlin/nlinreg.h"
 #include "numeric/studentt.h"
 #include "support/fixture.h"
 
@@ -149,6 +150,24 @@ TEST(InfoDialog, FiguresNotDeterminedSayWhy) {
     c = InfoDialogFor(g);
     EXPECT_TRUE(c.goodness.empty());
     EXPECT_TRUE(c.covarianceNote.empty());
+}
+
+TEST(InfoDialog, AParameterHeldFixedHasNoStandardError) {
+    // y = a·exp(b·x) with b held at 0.3: a alone is fitted, and only a has an interval.
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {2.1, 2.6, 3.7, 4.9, 6.6, 9.0});
+    test::Host().fixAnswer = {{1, DATATYPE(0.3)}};
+    forceGuessDialog = 1;
+    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    ASSERT_EQ(fitFixed[504 - kFirstModel], 2u);
+    GraphAttr g;
+    g.modelId = 504;
+    const InfoDialogContent c = InfoDialogFor(g);
+    ASSERT_EQ(c.coefficientErrors.size(), 2u);
+    EXPECT_EQ(c.coefficientErrors[0].rfind("± ", 0), 0u) << c.coefficientErrors[0];
+    EXPECT_EQ(c.coefficientIntervals[0].front(), '[');
+    EXPECT_EQ(c.coefficientErrors[1], "held fixed");
+    EXPECT_TRUE(c.coefficientIntervals[1].empty());
+    EXPECT_FLOAT_EQ(static_cast<float>(std::strtod(c.coefficients[1].c_str(), nullptr)), 0.3f);
 }
 
 TEST(InfoDialog, ACubicSplineShowsZeroAndOneWithBothNotesAndBlankRows) {
