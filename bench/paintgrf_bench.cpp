@@ -1,4 +1,5 @@
-// DrawPlot of 32667 points with a fitted curve into a canvas that only counts.
+// DrawPlot of 32667 points with a fitted curve into a canvas that only counts: the curve, the curve
+// with its confidence band, the residual graph.
 #include <benchmark/benchmark.h>
 
 #include "commands/fitdriver.h"
@@ -32,7 +33,8 @@ class CountingCanvas : public PlotCanvas {
     void FailureText(const PlotRect&, const std::string&, COLORREF) override { ++calls; }
 };
 
-void BM_DrawPlot32667(benchmark::State& state) {
+// A linear fit of 32667 points; kind and bands as the benchmark's arguments say.
+void DrawPlot32667(benchmark::State& state, GraphKind kind, bool bands) {
     static HeadlessHost quiet;
     quiet.echo = false;
     host = &quiet;
@@ -44,9 +46,12 @@ void BM_DrawPlot32667(benchmark::State& state) {
         curveFit.x()[i] = static_cast<DATATYPE>(i * 0.01 + 1);
         curveFit.y()[i] = static_cast<DATATYPE>(2 + 0.5 * i * 0.01 + (i % 7) * 0.01);
     }
+    ResetFlags();
     HandleAll(curveFit, 500);
     GraphAttr g;
     g.modelId = 500;
+    g.kind = kind;
+    g.showBands = bands ? 1 : 0;
     AutoScale(g);
     const CFParam p = ModelParam(500);
     CountingCanvas c;
@@ -55,7 +60,21 @@ void BM_DrawPlot32667(benchmark::State& state) {
         benchmark::DoNotOptimize(c.calls);
     }
 }
+
+void BM_DrawPlot32667(benchmark::State& state) {
+    DrawPlot32667(state, GraphKind::kCurve, false);
+}
 BENCHMARK(BM_DrawPlot32667)->Unit(benchmark::kMillisecond);
+
+void BM_DrawPlot32667Bands(benchmark::State& state) {
+    DrawPlot32667(state, GraphKind::kCurve, true);
+}
+BENCHMARK(BM_DrawPlot32667Bands)->Unit(benchmark::kMillisecond);
+
+void BM_DrawResiduals32667(benchmark::State& state) {
+    DrawPlot32667(state, GraphKind::kResiduals, false);
+}
+BENCHMARK(BM_DrawResiduals32667)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

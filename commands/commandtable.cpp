@@ -146,6 +146,8 @@ const MenuEntry& GraphMenu() {
                                          Item(kGraphAttributes, "Graph &Attributes..."),
                                          Item(kGraphInformation, "&Information..."),
                                          Item(kGraphTable, "Generate &Table..."),
+                                         Item(kGraphResiduals, "&Residuals"),
+                                         Item(kGraphConfidenceBands, "Confidence &Bands"),
                                          Item(kGraphQuickCalc, "&QuickCalc..."),
                                          Item(kGraphAnalyze, "Ana&lyze..."),
                                          Item(kGraphCopy, "&Copy"),

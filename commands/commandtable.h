@@ -53,6 +53,8 @@ enum GraphCommand : int {
     // Beyond the old menu: the graph written as a PNG, SVG or PDF file, and the print preview.
     kGraphSavePicture = 109,
     kGraphPrintPreview = 110,
+    kGraphResiduals = 111,        // the residual graph of the window's fit
+    kGraphConfidenceBands = 112,  // a check item per window: the curve's confidence band
 };
 enum class GraphKeyAction { kCommand, kPan, kAutoScale, kMenu };
 struct GraphKeyBinding {

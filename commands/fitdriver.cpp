@@ -78,15 +78,19 @@ int PopGraphWindow(int id) {
     if (!commandState.ItemChecked(id)) return 0;
     WindowId w = host->findGraphWindow(GraphWindowTitle(id));
     // The polynomial's title follows polyDegree, which may have changed since its window opened.
-    if (!w || !graphQueue.Find(w)) w = graphQueue.FindModel(id);
+    // The model's curve window is the one brought forward, never its residual graph.
+    const GraphAttr* found = w ? graphQueue.Find(w) : nullptr;
+    if (!found || found->kind != GraphKind::kCurve) w = graphQueue.FindModel(id, GraphKind::kCurve);
     // An edit not examined yet invalidates the fits whether or not a window turned up.
     if (dataChanged) ResetFlags();
-    if (!w) return 0;
     if (fitDone[id - kFirstModel]) {
+        if (!w) return 0;
         host->raiseWindow(w);
         return 1;
     }
-    graphQueue.Remove(w);
+    // The residual graphs of an invalidated fit go with its curve window.
+    while (const WindowId r = graphQueue.FindModel(id, GraphKind::kResiduals)) graphQueue.Remove(r);
+    if (w) graphQueue.Remove(w);
     return 0;
 }
 

@@ -1,10 +1,16 @@
 #include "commands/infodialog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
 
 #include "commands/document.h"
 #include "core/catalogue.h"
+#include "core/fitstats.h"
 #include "core/graphattr.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
 #include "platform/numbertext.h"
 #include "usermodel/parser.h"
 #include "usermodel/usermod.h"
@@ -22,6 +28,57 @@ namespace {
 
 constexpr int kMaxCoefficientRows = 20;
 constexpr int kLagrange = 503;
+
+std::string Figure(const std::optional<double>& v, const char* reason) {
+    return v ? FormatC("%.8g", *v) : std::string("not determined: ") + reason;
+}
+
+// The standard errors, intervals and goodness of fit of model id's stored fit, rows coefficient
+// rows shown.
+void AddFitStatistics(InfoDialogContent& c, int id, int rows) {
+    std::string why;
+    FitStats s;
+    try {
+        s = ComputeFitStats(id);
+    } catch (const std::invalid_argument&) {
+        why = "the fit is no longer stored";
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        why = "the model cannot be evaluated at a data point";
+    }
+    if (!why.empty()) {
+        c.covarianceNote = "not determined: " + why;
+        for (const char* label : {"R²", "adjusted R²", "AIC", "AICc", "BIC"})
+            c.goodness.push_back({label, "not determined: " + why});
+        return;
+    }
+    if (s.determined()) {
+        const int n = std::min<int>(rows, static_cast<int>(s.stdError.size()));
+        for (int k = 0; k < n; ++k) {
+            const auto j = static_cast<std::size_t>(k);
+            // A parameter the fit held fixed has no standard error (NaN): it says so instead.
+            if (std::isnan(s.stdError[j])) {
+                c.coefficientErrors.push_back("held fixed");
+                c.coefficientIntervals.emplace_back();
+                continue;
+            }
+            c.coefficientErrors.push_back("± " + FormatC("%.8g", s.stdError[j]));
+            c.coefficientIntervals.push_back("[" + FormatC("%.8g", s.ciLow[j]) + ", " +
+                                             FormatC("%.8g", s.ciHigh[j]) + "]");
+        }
+    } else {
+        c.covarianceNote = CovarianceStateText(s.state);
+    }
+    const bool noDof = s.nPoints <= s.nParams;
+    const char* flat = "all y are equal";
+    const char* exact = "the curve passes through every point";
+    c.goodness.push_back({"R²", Figure(s.r2, flat)});
+    c.goodness.push_back(
+        {"adjusted R²", Figure(s.r2adj, s.r2 && noDof ? "no more points than parameters" : flat)});
+    c.goodness.push_back({"AIC", Figure(s.aic, exact)});
+    c.goodness.push_back({"AICc", Figure(s.aicc, s.sse > 0 ? "fewer than n + 3 points" : exact)});
+    c.goodness.push_back({"BIC", Figure(s.bic, exact)});
+}
 
 }  // namespace
 
@@ -44,6 +101,7 @@ InfoDialogContent InfoDialogFor(const GraphAttr& g) {
     if (!expansion) c.message += kNoCoefficientExpansionNote;
     for (int k = 0; k < rows; ++k)
         c.coefficients.push_back(expansion && p.coef ? FormatC("%.8g", p.coef[k]) : std::string());
+    if (p.kind == kKindDirect || p.kind == kKindNonlinear) AddFitStatistics(c, g.modelId, rows);
     c.userModel = g.modelId == 533;
     if (c.userModel) c.expression = currentUserModel.expression;
     return c;

@@ -24,6 +24,20 @@ struct InfoDialogContent {
     std::string message;     // control 10: the fit message with the notes appended here
     bool userModel = false;  // the picture shows the expression instead of the formula
     std::string expression;  // the user model's expression
+
+    // What a regression fit tells beyond S and r (empty for the interpolations and the data
+    // plot). The dialog shows, beside coefficient row k, coefficientErrors[k] ("± %.8g", the
+    // standard error) and coefficientIntervals[k] ("[%.8g, %.8g]", the 95 % confidence interval);
+    // a parameter held fixed reads "held fixed" with no interval; both vectors are empty when
+    // the covariance is not determined, and covarianceNote says why (empty
+    // when determined). Below S and r it shows the goodness of fit, in this order: R², adjusted
+    // R², AIC, AICc, BIC, each "%.8g" or "not determined: " and the reason.
+    std::vector<std::string> coefficientErrors, coefficientIntervals;
+    std::string covarianceNote;
+    struct Figure {
+        std::string label, value;
+    };
+    std::vector<Figure> goodness;
 };
 
 // The notes and the placeholder the dialog shows.

@@ -1,7 +1,14 @@
 #include "core/autoscale.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/fitplot.h"
 #include "core/graphattr.h"
+#include "errors/error.h"
+#include "errors/fpcheck.h"
 
 namespace velmora {
 
@@ -39,6 +46,29 @@ int AutoScale(GraphAttr& g) {
     g.xMax = WidenHigh(xMax);
     g.yMin = WidenLow(yMin);
     g.yMax = WidenHigh(yMax);
+    if (g.kind == GraphKind::kResiduals) {
+        // Symmetric about the zero line: 130 % of the largest residual either way, in six steps
+        // of a number with 8 significant bits, so that the ticks' sums reach 0 exactly and the
+        // zero line's label reads 0; ±1.5 for a perfect fit or residuals that cannot be computed.
+        double m = 0;
+        try {
+            for (double r : PlotResiduals(ModelParam(g.modelId)))
+                if (std::isfinite(r)) m = std::max(m, std::fabs(r));
+        } catch (const ErrorInfo&) {
+            ClearFPFlags();
+            m = 0;
+        }
+        double step = 0.5;
+        if (m > 0 && std::isfinite(m)) {
+            int e = 0;
+            std::frexp(1.3 * m / 3, &e);
+            step = std::ldexp(std::ceil(std::ldexp(1.3 * m / 3, 8 - e)), e - 8);
+        }
+        const auto h = static_cast<DATATYPE>(3 * step);
+        const bool usable = std::isfinite(h) && h > 0 && -h < h;
+        g.yMin = usable ? -h : DATATYPE(-1.5);
+        g.yMax = usable ? h : DATATYPE(1.5);
+    }
     g.xTickStep = static_cast<DATATYPE>((Extended(g.xMax) - g.xMin) / 6);
     g.yTickStep = static_cast<DATATYPE>((Extended(g.yMax) - g.yMin) / 6);
     g.xMinorTicks = 3;

@@ -106,8 +106,20 @@ int Gqueue::MenuInit(int anyOpen) {
 }
 
 int Gqueue::GlobalApply(GraphAttr& a) {
-    for (int i = 0; i < kGraphQueueSlots; ++i)
-        if (slots[i] && records[i]) CopyGraphAttributes(a, *records[i], 0);
+    for (int i = 0; i < kGraphQueueSlots; ++i) {
+        if (!slots[i] || !records[i]) continue;
+        GraphAttr& r = *records[i];
+        // A residual graph takes the look; its axes stay those of the residuals.
+        const GraphAttr axes = r;
+        CopyGraphAttributes(a, r, 0);
+        if (r.kind == GraphKind::kResiduals) {
+            r.yMin = axes.yMin;
+            r.yMax = axes.yMax;
+            r.yTickStep = axes.yTickStep;
+            r.yMinorTicks = axes.yMinorTicks;
+            r.logY = axes.logY;
+        }
+    }
     Redraw();
     return 0;
 }
@@ -122,6 +134,12 @@ GraphAttr* Gqueue::Find(WindowId w) {
 WindowId Gqueue::FindModel(int id) const {
     for (int i = 0; i < kGraphQueueSlots; ++i)
         if (slots[i] && records[i] && records[i]->modelId == id) return slots[i];
+    return 0;
+}
+
+WindowId Gqueue::FindModel(int id, GraphKind kind) const {
+    for (int i = 0; i < kGraphQueueSlots; ++i)
+        if (slots[i] && records[i] && records[i]->modelId == id && records[i]->kind == kind) return slots[i];
     return 0;
 }
 

@@ -33,13 +33,16 @@ class Gqueue {
     // Enables (anyOpen != 0) or grays the Window menu's items.
     int MenuInit(int anyOpen);
     int nWindows() const { return count; }
-    // Copies a's displayed attributes into every window's record, then redraws them all.
+    // Copies a's displayed attributes into every window's record (a residual graph keeps its y
+    // axis), then redraws them all.
     int GlobalApply(GraphAttr& a);
 
     // The record of window w, null when w is not in the queue.
     GraphAttr* Find(WindowId w);
     // The first window (in slot order) that shows model id, 0 when none.
     WindowId FindModel(int id) const;
+    // The first window of model id that plots kind, 0 when none.
+    WindowId FindModel(int id, GraphKind kind) const;
     // The occupied slots' windows in slot order.
     std::vector<WindowId> Windows() const;
 

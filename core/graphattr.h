@@ -20,6 +20,10 @@ constexpr COLORREF kWhite = 0xFFFFFF;      // 16777215
 
 constexpr int kFitMessageCapacity = 250;
 
+// What a graph window plots: the data with the fitted curve, or the residuals of the model's
+// stored fit against x with a zero line.
+enum class GraphKind : uint8_t { kCurve = 0, kResiduals = 1 };
+
 struct GraphAttr {
     WindowId hwnd = 0;       // the owning graph window (the initial-guess dialog for a preview)
     int16_t modelId = 0;     // 500..538; negative for the trial-curve preview
@@ -53,6 +57,9 @@ struct GraphAttr {
     uint8_t showLegend = 0;
     uint8_t tickFormat = 0;
     uint8_t tickDecimals = 2;
+    // Per window, never copied nor saved as a default.
+    GraphKind kind = GraphKind::kCurve;
+    uint8_t showBands = 0;  // the curve's 95 % confidence band drawn around it
 };
 
 enum : uint8_t { kTickScientific = 0, kTickFixed = 1, kTickGeneral = 2 };
@@ -63,7 +70,7 @@ constexpr std::size_t kMaxAxisTitle = 80;
 std::string TickLabel(const GraphAttr& g, double v);
 
 // direction != 0 copies b's displayed attributes into a; direction 0 copies a's into b.
-// hwnd, modelId, fitMessage and ptFillColor are never copied.
+// hwnd, modelId, fitMessage, ptFillColor, kind and showBands are never copied.
 int CopyGraphAttributes(GraphAttr& a, GraphAttr& b, int direction);
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/fitplot.h"
 #include "core/resources.h"
 #include "errors/checkedmath.h"
 #include "errors/error.h"
@@ -68,6 +69,61 @@ Axis MakeAxis(DATATYPE mn, DATATYPE mx, bool log) {
 
 COLORREF Pick(bool bw, COLORREF color, COLORREF mono) {
     return bw ? mono : color;
+}
+
+// The plot's mapping from data to canvas, for what is drawn beside the curve.
+struct PlotFrame {
+    int ox = 0, oy = 0, W = 0, H = 0;  // origin at the plot's bottom-left; H negative
+    Axis ax, ay;
+    double sx = 0, sy = 0;
+    int sampleStep = 1;
+    bool metafile = false;
+};
+
+// The two confidence limits of the fit in stats, sampled at the curve's columns; a column where
+// a limit cannot be computed or shown (<= 0 on a logarithmic axis) breaks its line.
+void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats) {
+    const int n = f.W / f.sampleStep + 2;
+    std::vector<int> cols;
+    std::vector<std::optional<double>> lo, hi;
+    cols.reserve(static_cast<std::size_t>(n));
+    for (long k = 0; k <= static_cast<long>(f.W) + f.sampleStep; k += f.sampleStep) {
+        const int col = static_cast<int>(std::min<long>(k, f.W));
+        double xv = f.ax.lo + col / f.sx;
+        if (f.ax.log) xv = std::pow(10.0, xv);
+        std::optional<double> l, h;
+        try {
+            const BandPoint b = FitBand(stats, xv);
+            l = b.confLow;
+            h = b.confHigh;
+        } catch (const ErrorInfo&) {
+            ClearFPFlags();
+        }
+        cols.push_back(col);
+        lo.push_back(l);
+        hi.push_back(h);
+        if (col == f.W) break;
+    }
+    auto row = [&](std::optional<double> v) -> std::optional<int> {
+        if (!v || !std::isfinite(*v)) return std::nullopt;
+        double y = *v;
+        if (f.ay.log) {
+            if (!(y > 0)) return std::nullopt;
+            y = std::log10(y);
+        }
+        return Trunc((y - f.ay.lo) * f.sy);
+    };
+    auto inside = [&](int r) { return r >= f.H && r <= 0; };
+    for (const auto* limit : {&lo, &hi}) {
+        std::optional<int> prev;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const std::optional<int> r = row((*limit)[i]);
+            if (r && prev && (!f.metafile || (inside(*r) && inside(*prev))))
+                c.LineTo(f.ox + cols[i], f.oy + *r);
+            if (r) c.MoveTo(f.ox + cols[i], f.oy + *r);
+            prev = r;
+        }
+    }
 }
 
 }  // namespace
@@ -145,7 +201,12 @@ int DrawPlot(PlotCanvas& c,
         c.SetHollowBrush();
         c.Rectangle(box.left, box.top, box.right, box.top + 3 * t);
         c.Text(box.left + t / 2, box.top + t / 2, p.name, TA_LEFT | TA_TOP, textColor, PlotFont::kTitle);
-        c.Text(box.left + t / 2, box.top + 3 * t / 2, "Graph", TA_LEFT | TA_TOP, textColor, PlotFont::kTitle);
+        c.Text(box.left + t / 2,
+               box.top + 3 * t / 2,
+               g.kind == GraphKind::kResiduals ? "Residuals" : "Graph",
+               TA_LEFT | TA_TOP,
+               textColor,
+               PlotFont::kTitle);
         c.Text(box.right - t / 2,
                box.top + t / 2,
                "Velmora 1.1",
@@ -303,7 +364,16 @@ int DrawPlot(PlotCanvas& c,
                   hy = static_cast<int>(scaleY * g.pointSize + 0.5f);
         const DATATYPE* xs = curveFit.x();
         const DATATYPE* ys = curveFit.y();
-        for (int i = 0; i < curveFit.nPoints; ++i) {
+        // A residual graph plots y − f(x) in place of y.
+        // Without a curve there are no residuals and no points to show.
+        int shown = curveFit.nPoints;
+        std::vector<DATATYPE> residuals;
+        if (g.kind == GraphKind::kResiduals) {
+            for (double r : PlotResiduals(p)) residuals.push_back(static_cast<DATATYPE>(r));
+            shown = static_cast<int>(residuals.size());
+            ys = residuals.data();
+        }
+        for (int i = 0; i < shown; ++i) {
             const DATATYPE xv = ax.log ? static_cast<DATATYPE>(checked::log10(xs[i])) : xs[i];
             const DATATYPE yv = ay.log ? static_cast<DATATYPE>(checked::log10(ys[i])) : ys[i];
             const int px = X(xv), py = Y(yv);
@@ -347,8 +417,26 @@ int DrawPlot(PlotCanvas& c,
     if (g.xMin * g.xMax < 0) line(X(0), 0, X(0), H);
     if (g.yMin * g.yMax < 0) line(0, Y(0), W, Y(0));
 
+    // The residual graph's zero line, in the curve's pen.
+    if (g.kind == GraphKind::kResiduals) {
+        c.SetPen(curveColor, static_cast<int>(scaleX * g.lineWidth), g.lineStyle);
+        if (!ay.log && g.yMin <= 0 && g.yMax >= 0) line(0, Y(0), W, Y(0));
+    }
+
+    // The confidence band, under the curve: a lighter pen of its colour, dotted in black and white.
+    if (g.kind == GraphKind::kCurve && g.showBands && p.evalWith) {
+        if (const std::optional<FitStats> stats = BandStats(g)) {
+            c.SetPen(bw ? 0 : BandColor(curveColor),
+                     static_cast<int>(scaleX * g.lineWidth),
+                     bw ? PS_DOT : PS_SOLID);
+            const PlotFrame f{
+                ox, oy, W, H, ax, ay, static_cast<double>(sx), static_cast<double>(sy), sampleStep, metafile};
+            DrawConfidenceBand(c, f, *stats);
+        }
+    }
+
     // Curve.
-    if (p.evalWith) {
+    if (g.kind == GraphKind::kCurve && p.evalWith) {
         c.SetPen(curveColor, static_cast<int>(scaleX * g.lineWidth), g.lineStyle);
         auto row = [&](int col) {
             double xv = static_cast<double>(ax.lo) + col / static_cast<double>(sx);

@@ -13,6 +13,7 @@
 
 #include "commands/commandtable.h"
 #include "commands/dispatch.h"
+#include "commands/fitgraphs.h"
 #include "commands/infodialog.h"
 #include "core/autoscale.h"
 #include "core/commandstate.h"
@@ -102,10 +103,11 @@ void GraphWindow::changeEvent(QEvent* ev) {
 // The data plot and the trial curve have no information to show.
 void GraphWindow::updateInfoButton() {
     GraphAttr* a = record();
-    info_->setEnabled(a && a->modelId != 521 && a->modelId > 0);
+    info_->setEnabled(GraphItemEnabled(a, kGraphInformation));
 }
 
 void GraphWindow::onGraphCommand(int command) {
+    GraphAttr* a = record();
     switch (command) {
         case kGraphClose:
             close();
@@ -132,6 +134,15 @@ void GraphWindow::onGraphCommand(int command) {
                 d.exec();
             }
             break;
+        case kGraphResiduals:
+            if (GraphItemEnabled(a, command)) OpenResidualGraph(*a);
+            break;
+        case kGraphConfidenceBands:
+            if (GraphItemEnabled(a, command)) {
+                ToggleConfidenceBands(*a);
+                update();
+            }
+            break;
         default:
             if (Opener() && Opener()(*this, command)) break;
             interimAnswer(command);
@@ -150,8 +161,15 @@ void GraphWindow::interimAnswer(int command) {
                        "\nCorrelation Coefficient: " + c.correlation + "\n";
     if (c.userModel) text += "\ny=" + c.expression + "\n";
     for (size_t i = 0; i < c.coefficients.size(); ++i)
-        if (!c.coefficients[i].empty())
-            text += std::string(1, static_cast<char>('a' + i)) + " = " + c.coefficients[i] + "\n";
+        if (!c.coefficients[i].empty()) {
+            text += std::string(1, static_cast<char>('a' + i)) + " = " + c.coefficients[i];
+            if (i < c.coefficientErrors.size())
+                text += " " + c.coefficientErrors[i] + "  " + c.coefficientIntervals[i];
+            text += "\n";
+        }
+    if (!c.covarianceNote.empty()) text += "Standard errors: " + c.covarianceNote + "\n";
+    if (!c.goodness.empty()) text += "\n";
+    for (const InfoDialogContent::Figure& f : c.goodness) text += f.label + " = " + f.value + "\n";
     if (!c.message.empty()) text += "\n" + c.message;
     host->messageBox("Information", text, MB_OK | MB_ICONINFORMATION);
 }
@@ -176,12 +194,15 @@ void GraphWindow::findMainWindow() {
 void GraphWindow::showGraphMenu(const QPoint& globalPos) {
     QMenu menu(QString::fromStdString(GraphMenu().text), this);
     GraphAttr* a = record();
-    const bool noInfo = !a || a->modelId == 521 || a->modelId < 0;
     for (const MenuEntry& e : GraphMenu().entries) {
         QAction* act = menu.addAction(QString::fromStdString(e.text));
         const int cmd = e.command;
-        if (noInfo && (cmd == kGraphInformation || cmd == kGraphQuickCalc || cmd == kGraphTable))
-            act->setEnabled(false);
+        act->setData(cmd);
+        act->setEnabled(GraphItemEnabled(a, cmd));
+        if (cmd == kGraphConfidenceBands) {
+            act->setCheckable(true);
+            act->setChecked(GraphItemChecked(a, cmd));
+        }
         connect(act, &QAction::triggered, this, [this, cmd] { Guarded([&] { onGraphCommand(cmd); }); });
     }
     menu.exec(globalPos);

@@ -118,6 +118,29 @@ TEST(Gqueue, GlobalApplyCopiesDisplayedAttributesAndRedrawsEveryWindow) {
     EXPECT_EQ(test::Host().count("redrawWindow"), 2);
 }
 
+TEST(Gqueue, GlobalApplyLeavesAResidualGraphItsYAxis) {
+    const WindowId w = Open(500);
+    GraphAttr* r = graphQueue.Find(w);
+    r->kind = GraphKind::kResiduals;
+    r->yMin = -0.5f;
+    r->yMax = 0.5f;
+    r->yTickStep = 0.25f;
+    GraphAttr style;
+    style.lineColor = 0x00FF00;
+    style.xMax = 2.5f;
+    style.yMin = 1;
+    style.yMax = 9;
+    style.logY = 25;
+    graphQueue.GlobalApply(style);
+    EXPECT_EQ(r->lineColor, 0x00FF00u);
+    EXPECT_EQ(r->xMax, 2.5f);
+    EXPECT_EQ(r->yMin, -0.5f);
+    EXPECT_EQ(r->yMax, 0.5f);
+    EXPECT_EQ(r->yTickStep, 0.25f);
+    EXPECT_EQ(r->logY, 24);
+    EXPECT_EQ(r->kind, GraphKind::kResiduals);
+}
+
 TEST(Gqueue, ArrangingGoesToTheHostAndTilingNothingDoesNothing) {
     graphQueue.Tile();
     EXPECT_FALSE(test::Host().saw("arrangeWindows"));

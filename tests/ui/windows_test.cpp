@@ -208,7 +208,8 @@ void WindowsTest::findMainWindowBringsItBack() {
 void WindowsTest::ctrlMOpensTheGraphingMenuAtTheCorner() {
     Program p;
     p.load({1, 2, 3, 4}, {2, 4, 6, 8.5});
-    p.window->menuAction(521)->trigger();  // the data plot: no information, QuickCalc or table
+    // The data plot: no information, QuickCalc, table, residuals or band.
+    p.window->menuAction(521)->trigger();
     GraphWindow* w = p.qtHost.graphWindow(graphQueue.Windows().front());
     QVERIFY(w);
     w->activateWindow();
@@ -226,7 +227,7 @@ void WindowsTest::ctrlMOpensTheGraphingMenuAtTheCorner() {
     });
     QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(at, w->mapToGlobal(QPoint(0, 0)));
-    QCOMPARE(grayed.size(), 3);
+    QCOMPARE(grayed.size(), 5);
 }
 
 VELMORA_QTEST_MAIN(WindowsTest)

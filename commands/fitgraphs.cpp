@@ -1,0 +1,100 @@
+#include "commands/fitgraphs.h"
+
+#include <memory>
+
+#include "commands/commandtable.h"
+#include "core/autoscale.h"
+#include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "core/fitdriver.h"
+#include "core/gqueue.h"
+#include "core/graphattr.h"
+#include "files/settings.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kDataPlot = 521;
+
+bool IsRegression(int id) {
+    if (id < kFirstModel || id > kLastModel) return false;
+    const CFParam p = ModelParam(id);
+    return p.kind == kKindDirect || p.kind == kKindNonlinear;
+}
+
+}  // namespace
+
+bool GraphItemEnabled(const GraphAttr* a, int command) {
+    switch (command) {
+        case kGraphInformation:
+            return a && a->modelId != kDataPlot && a->modelId > 0;
+        case kGraphQuickCalc:
+        case kGraphTable:
+            return a && a->modelId != kDataPlot && a->modelId > 0 && a->kind == GraphKind::kCurve;
+        case kGraphAnalyze:
+            return !a || a->kind == GraphKind::kCurve;
+        case kGraphResiduals:
+        case kGraphConfidenceBands:
+            return a && a->kind == GraphKind::kCurve && IsRegression(a->modelId);
+        default:
+            return true;
+    }
+}
+
+bool GraphItemChecked(const GraphAttr* a, int command) {
+    return command == kGraphConfidenceBands && a && a->showBands != 0;
+}
+
+std::string ResidualWindowTitle(int id) {
+    return GraphWindowTitle(id) + " Residuals";
+}
+
+bool FitColumnsOffered(int id) {
+    return IsRegression(id) && ModelParam(id).coef && fitDone[id - kFirstModel];
+}
+
+int OpenResidualGraph(const GraphAttr& a) {
+    const int id = a.modelId;
+    if (!FitColumnsOffered(id)) {
+        host->beep();
+        return 1;
+    }
+    for (WindowId w : graphQueue.Windows()) {
+        const GraphAttr* r = graphQueue.Find(w);
+        if (r && r->kind == GraphKind::kResiduals && r->modelId == id) {
+            host->raiseWindow(w);
+            return 0;
+        }
+    }
+    auto attr = std::make_unique<GraphAttr>();
+    SetPlotDefaults(*attr);
+    GraphAttr look = a;
+    CopyGraphAttributes(*attr, look, 1);
+    attr->modelId = static_cast<int16_t>(id);
+    attr->kind = GraphKind::kResiduals;
+    attr->logY = 24;
+    attr->showDataPoints = 1;
+    attr->fitMessage = a.fitMessage;
+    AutoScale(*attr);
+    const WindowId w = host->openGraphWindow(*attr, ResidualWindowTitle(id));
+    if (!w) {
+        host->beep();
+        return 1;
+    }
+    attr->hwnd = w;
+    if (graphQueue.Insert(w, std::move(attr)) != 0) {
+        host->closeWindow(w);
+        return 1;
+    }
+    curveFit.memoryUsed += static_cast<int32_t>(sizeof(GraphAttr));
+    return 0;
+}
+
+bool ToggleConfidenceBands(GraphAttr& a) {
+    a.showBands = a.showBands ? 0 : 1;
+    return a.showBands != 0;
+}
+
+}  // namespace velmora
