@@ -3,6 +3,7 @@
 // what the help browser renders (one style sheet, no scripts, nothing fetched from outside).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +37,8 @@ bool ValidUtf8(const std::string& s) {
     return true;
 }
 
+constexpr std::uintmax_t kMaxImageBytes = 100 * 1024;
+
 // One page as the checks see it: its anchors (id and name attributes) and the targets it names.
 struct Page {
     std::set<std::string> anchors;
@@ -62,6 +65,10 @@ Page ReadPage(const fs::path& p) {
         page.links.push_back((*it)[1]);
     for (std::sregex_iterator it(text.begin(), text.end(), src), end; it != end; ++it)
         page.images.push_back((*it)[1]);
+    static const std::regex img(R"re(<img\b[^>]*>)re", std::regex::icase);
+    static const std::regex alt(R"re(\balt="[^"]*[^" ][^"]*")re", std::regex::icase);
+    for (std::sregex_iterator it(text.begin(), text.end(), img), end; it != end; ++it)
+        if (!std::regex_search((*it)[0].str(), alt)) page.faults.push_back("image without alt text");
     if (std::regex_search(text, script)) page.faults.push_back("script");
     if (text.find("href=\"manual.css\"") == std::string::npos) page.faults.push_back("without manual.css");
     return page;
@@ -99,9 +106,18 @@ class Manual {
                 const std::string target = link[0] == '#' ? name + link : link;
                 if (auto why = Resolve(target); !why.empty()) out.push_back(name + ": " + why);
             }
-            for (const auto& img : page.images)
-                if (img.find(':') != std::string::npos || img.find('/') == 0 || !fs::exists(dir_ / img))
+            for (const auto& img : page.images) {
+                if (img.find(':') != std::string::npos || img.find('/') == 0 ||
+                    img.find("..") != std::string::npos || !fs::exists(dir_ / img)) {
                     out.push_back(name + ": image " + img + " missing or outside the manual");
+                    continue;
+                }
+                // The pictures are built into the program: PNG, and small.
+                if (ReadText(dir_ / img).compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+                    out.push_back(name + ": image " + img + " is not a PNG");
+                if (fs::file_size(dir_ / img) > kMaxImageBytes)
+                    out.push_back(name + ": image " + img + " is larger than 100 KB");
+            }
         }
         if (!fs::exists(dir_ / "manual.css")) out.push_back("manual.css missing");
         // Every page is reachable from the contents.
@@ -196,9 +212,13 @@ TEST(Manual, ChecksReportBrokenLinksAnchorsAndScripts) {
     fs::create_directories(dir);
     std::ofstream(dir / "manual.css") << "body {}\n";
     const std::string head = "<html><head><link rel=\"stylesheet\" href=\"manual.css\"></head><body>";
-    std::ofstream(dir / "index.html") << head << "<a href=\"a.html#there\">a</a> <a href=\"gone.html\">g</a>"
-                                      << "<a href=\"#self\">s</a><a href=\"http://example.org/x.html\">x</a>"
-                                      << "<img src=\"pic.png\"></body></html>";
+    std::ofstream(dir / "index.html")
+        << head << "<a href=\"a.html#there\">a</a> <a href=\"gone.html\">g</a>"
+        << "<a href=\"#self\">s</a><a href=\"http://example.org/x.html\">x</a>"
+        << "<img src=\"pic.png\" alt=\"a picture\"><img src=\"fake.png\">"
+        << "<img src=\"../outside.png\" alt=\"x\"><img src=\"big.png\" alt=\"big\"></body></html>";
+    std::ofstream(dir / "fake.png") << "GIF89a";
+    std::ofstream(dir / "big.png", std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(101 * 1024, '\0');
     std::ofstream(dir / "a.html") << head << "<h2 id=\"here\">h</h2><h2 id=\"here\">again</h2>"
                                   << "<script>alert(1)</script></body></html>";
     std::ofstream(dir / "lost.html") << "<html><body>\xff\xfe</body></html>";
@@ -208,6 +228,10 @@ TEST(Manual, ChecksReportBrokenLinksAnchorsAndScripts) {
                                  "index.html: \"index.html#self\": no anchor self",
                                  "index.html: \"http://example.org/x.html\" is not a page of the manual",
                                  "index.html: image pic.png missing",
+                                 "index.html: image without alt text",
+                                 "index.html: image fake.png is not a PNG",
+                                 "index.html: image ../outside.png missing or outside the manual",
+                                 "index.html: image big.png is larger than 100 KB",
                                  "a.html: id \"here\" twice",
                                  "a.html: script",
                                  "lost.html: not UTF-8",
