@@ -22,6 +22,8 @@
 #include "core/gqueue.h"
 #include "ui/datagrid.h"
 #include "ui/filedialog.h"
+#include "ui/dialogs/guessdialog.h"
+#include "ui/dialogs/modeldialogs.h"
 #include "ui/graphwindow.h"
 #include "ui/helpbrowser.h"
 #include "ui/mainwindow.h"
@@ -136,6 +138,7 @@ int QtHost::messageBox(const std::string& caption, const std::string& text, unsi
 }
 
 void QtHost::beep() {
+    ++beeps;
     QApplication::beep();
 }
 
@@ -143,29 +146,26 @@ bool QtHost::defaultOnce(const char* dialog) {
     return policy_.firstShowing(dialog);
 }
 
-bool QtHost::initialGuessDialog(GuessDialogBlock&) {
-    return defaultOnce("initialGuess");
+bool QtHost::initialGuessDialog(GuessDialogBlock& block) {
+    return RunInitialGuessDialog(block);
 }
 
 void QtHost::errorDialog(const std::string& text) {
-    messageBox("Error", text, MB_OK | MB_ICONEXCLAMATION);
+    RunErrorDialog(text);
 }
 
 bool QtHost::polyDegreeDialog() {
-    return defaultOnce("polyDegree") && AnswerPolyDegreeDialog(polyDegree);
+    return RunPolyDegreeDialog();
 }
 bool QtHost::tensionDialog() {
-    return defaultOnce("tension");
+    return RunTensionDialog();
 }
 bool QtHost::userModelDialog() {
     return defaultOnce("userModel");
 }
 
 bool QtHost::fitscoutDialog(FitscoutChoice& choice) {
-    if (!defaultOnce("fitscout")) return false;
-    unsigned all = 0;
-    for (int f : kGroupFamilies) all |= static_cast<unsigned>(f);
-    return AcceptFitscoutChoice(all, 3, choice) || AcceptFitscoutChoice(all & ~128u, std::nullopt, choice);
+    return RunFitscoutDialog(choice);
 }
 
 WindowId QtHost::openGraphWindow(GraphAttr& attr, const std::string& title) {

@@ -34,6 +34,8 @@ class QtHost : public Host {
     std::function<void(const FitProgress&)> progressHook;
     // A test's stand-in for starting the editor or the desktop's handler (program, arguments).
     std::function<bool(const QString&, const QStringList&)> editorLauncher;
+    // Beeps given so far (the tests count them).
+    int beeps = 0;
 
     int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
     void beep() override;

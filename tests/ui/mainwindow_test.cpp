@@ -15,6 +15,7 @@
 #include "core/commandstate.h"
 #include "core/gqueue.h"
 #include "errors/types.h"
+#include "modal.h"
 #include "program.h"
 #include "sandbox.h"
 #include "ui/aboutdialog.h"
@@ -266,8 +267,11 @@ void MainWindowTest::shiftEscCancelsFitscout() {
     qtHostProgress(p, [&](const FitProgress& f) {
         if (cancelled || busyState != 2 || f.iteration < 1) return;
         cancelled = true;
+        QApplication::setActiveWindow(p.window.get());  // offscreen gives it back to no window after the dialog
         QTest::keyClick(p.window.get(), Qt::Key_Escape, Qt::ShiftModifier);
     });
+    uitest::ModalScript script;
+    script.on(QStringLiteral("fitscoutDialog"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); });
     p.window->menuAction(478)->trigger();
     QApplication::processEvents();
     QVERIFY(cancelled);

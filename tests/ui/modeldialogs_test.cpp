@@ -1,0 +1,345 @@
+// The dialogs a model command opens, driven as a user would: the polynomial degree, the
+// tension, Fitscout's search, the error dialog and the initial guesses with their preview.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "core/fits.h"
+#include "core/interpfits.h"
+#include "core/resources.h"
+#include "files/settings.h"
+#include "modal.h"
+#include "nonlin/guessdialog.h"
+#include "program.h"
+#include "ui/dialogs/dialogkit.h"
+#include "ui/dialogs/guessdialog.h"
+#include "ui/dialogs/modeldialogs.h"
+#include "ui/dialogs/spinarrows.h"
+#include "ui/graphwindow.h"
+
+using namespace velmora;
+using velmora::uitest::ModalScript;
+using velmora::uitest::Program;
+using velmora::uitest::Shoot;
+
+namespace {
+
+void LoadPoints(Program& p, int n) {
+    std::vector<double> x, y;
+    for (int i = 0; i < n; ++i) {
+        x.push_back(i + 1);
+        y.push_back(2.0 + 0.5 * (i + 1) + 0.1 * (i % 3));
+    }
+    p.load(x, y);
+}
+
+QString Expected(int caption, int text) {
+    return QString::fromStdString(LoadString(caption)) + QLatin1Char('|') +
+           QString::fromStdString(LoadString(text));
+}
+
+// Types text into a dialog's field, replacing what it holds.
+void Retype(QLineEdit* f, const QString& text) {
+    f->setFocus();
+    f->selectAll();
+    QTest::keyClick(f, Qt::Key_Backspace);
+    QTest::keyClicks(f, text);
+}
+
+void PressOk(QWidget* dialog) {
+    QTest::keyClick(dialog, Qt::Key_Return);
+}
+
+}  // namespace
+
+class ModelDialogsTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void polyDegreeRules_data();
+    void polyDegreeRules();
+    void polyDegreeArrowsStopWithABeep();
+    void tensionRules_data();
+    void tensionRules();
+    void fitscoutWithFourPoints();
+    void fitscoutRefusesADegree();
+    void errorDialogShowsTheMessage();
+    void guessDialogEditsTheTrialVector();
+    void guessDialogOkReadsEveryValue();
+    void numberFieldsSurviveBadInput();
+};
+
+void ModelDialogsTest::polyDegreeRules_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("degree");
+    QTest::addColumn<QString>("message");
+    const QString refused = Expected(kCapPolynomialDegree, kStrPolynomialDegree);
+    QTest::newRow("five points take 3") << 5 << "3" << true << 3 << QString();
+    QTest::newRow("five points refuse 4") << 5 << "4" << false << 4 << refused;
+    QTest::newRow("2 is below the lowest") << 10 << "2" << false << 4 << refused;
+    QTest::newRow("20 is above MaxPolyDegree") << 30 << "20" << false << 4 << refused;
+    QTest::newRow("19 with 30 points") << 30 << "19" << true << 19 << QString();
+    QTest::newRow("four points: no dialog")
+        << 4 << "" << false << 4 << Expected(kCapPolynomialFit, kStrPolynomialPoints);
+}
+
+void ModelDialogsTest::polyDegreeRules() {
+    QFETCH(int, points);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(int, degree);
+    QFETCH(QString, message);
+    Program p;
+    LoadPoints(p, points);
+    polyDegree = 4;
+    ModalScript script;
+    if (points < 5) {
+        script.onMessage();
+    } else {
+        script.on(QStringLiteral("polyDegreeDialog"), [typed](QWidget* w) {
+            auto* d = static_cast<PolyDegreeDialog*>(w);
+            QCOMPARE(d->field()->text(), QStringLiteral("4"));
+            QVERIFY(d->field()->hasFocus());
+            Shoot(d, QStringLiteral("polyDegreeDialog"));
+            Retype(d->field(), typed);
+            PressOk(d);
+        });
+        if (!accepted) {
+            script.onMessage();
+            script.on(QStringLiteral("polyDegreeDialog"), [](QWidget* w) {
+                auto* d = static_cast<PolyDegreeDialog*>(w);
+                QCOMPARE(d->field()->selectedText(), d->field()->text());  // selected again
+                d->reject();
+            });
+        }
+    }
+    const bool ok = p.qtHost.polyDegreeDialog();
+    QVERIFY(script.done());
+    QVERIFY(!script.timedOut());
+    QCOMPARE(ok, accepted);
+    QCOMPARE(int(polyDegree), degree);
+    QCOMPARE(script.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void ModelDialogsTest::polyDegreeArrowsStopWithABeep() {
+    Program p;
+    LoadPoints(p, 40);
+    userData.MaxPolyDegree = 19;
+    PolyDegreeDialog d(p.window.get());
+    d.show();
+    Retype(d.field(), QStringLiteral("18"));
+    const int before = p.qtHost.beeps;
+    QTest::mouseClick(d.arrows()->up(), Qt::LeftButton);
+    QCOMPARE(d.field()->text(), QStringLiteral("19"));
+    QTest::mouseClick(d.arrows()->up(), Qt::LeftButton);
+    QCOMPARE(d.field()->text(), QStringLiteral("19"));
+    QCOMPARE(p.qtHost.beeps, before + 1);
+    Retype(d.field(), QStringLiteral("4"));
+    QTest::mouseClick(d.arrows()->down(), Qt::LeftButton);
+    QTest::mouseClick(d.arrows()->down(), Qt::LeftButton);
+    QCOMPARE(d.field()->text(), QStringLiteral("3"));
+    QCOMPARE(p.qtHost.beeps, before + 2);
+    // Only two characters can be typed; the arrow may still write its own text.
+    Retype(d.field(), QStringLiteral("123"));
+    QCOMPARE(d.field()->text(), QStringLiteral("12"));
+}
+
+void ModelDialogsTest::tensionRules_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("tension");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("2.5") << "2.5" << true << 2.5 << false;
+    QTest::newRow("0 is refused") << "0" << false << 1.0 << true;
+    QTest::newRow("negative is refused") << "-3" << false << 1.0 << true;
+    QTest::newRow("not a number stays open") << "abc" << false << 1.0 << false;
+}
+
+void ModelDialogsTest::tensionRules() {
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(double, tension);
+    QFETCH(bool, message);
+    Program p;
+    LoadPoints(p, 8);
+    curveFit.tension = 1;
+    ModalScript script;
+    script.on(QStringLiteral("tensionDialog"), [typed](QWidget* w) {
+        auto* d = static_cast<TensionDialog*>(w);
+        QCOMPARE(d->field()->text(), QStringLiteral("1.000000"));
+        Shoot(d, QStringLiteral("tensionDialog"));
+        Retype(d->field(), typed);
+        PressOk(d);
+    });
+    if (message) script.onMessage();
+    if (!accepted)
+        script.on(QStringLiteral("tensionDialog"), [](QWidget* w) {
+            auto* d = static_cast<TensionDialog*>(w);
+            QVERIFY(d->field()->hasSelectedText());
+            d->reject();
+        });
+    const int before = p.qtHost.beeps;
+    QCOMPARE(p.qtHost.tensionDialog(), accepted);
+    QVERIFY(script.done());
+    QCOMPARE(double(curveFit.tension), tension);
+    if (message) QCOMPARE(script.messages(), QStringList{Expected(kCapTensionSpline, kStrTension)});
+    if (!accepted) QVERIFY(p.qtHost.beeps > before);
+}
+
+void ModelDialogsTest::fitscoutWithFourPoints() {
+    Program p;
+    LoadPoints(p, 4);
+    ModalScript script;
+    script.on(QStringLiteral("fitscoutDialog"), [](QWidget* w) {
+        auto* d = static_cast<FitscoutDialog*>(w);
+        QVERIFY(!d->box(kFamPolynomial)->isEnabled());
+        QVERIFY(!d->box(kFamPolynomial)->isChecked());
+        QVERIFY(d->box(kFamSigmoidal)->isChecked());
+        QCOMPARE(d->field()->text(), QStringLiteral("4"));
+        Shoot(d, QStringLiteral("fitscoutDialog"));
+        PressOk(d);
+    });
+    FitscoutChoice c;
+    QVERIFY(p.qtHost.fitscoutDialog(c));
+    QCOMPARE(c.maxDegree, 0);
+    QVERIFY(!(c.families & kFamPolynomial));
+    QVERIFY(c.families & kFamLinear);
+}
+
+void ModelDialogsTest::fitscoutRefusesADegree() {
+    Program p;
+    LoadPoints(p, 10);
+    ModalScript script;
+    script.on(QStringLiteral("fitscoutDialog"), [](QWidget* w) {
+        auto* d = static_cast<FitscoutDialog*>(w);
+        Retype(d->field(), QStringLiteral("9"));  // not below nPoints - 1
+        PressOk(d);
+    });
+    script.onMessage();
+    script.on(QStringLiteral("fitscoutDialog"), [](QWidget* w) {
+        auto* d = static_cast<FitscoutDialog*>(w);
+        Retype(d->field(), QStringLiteral("5"));
+        PressOk(d);
+    });
+    FitscoutChoice c;
+    QVERIFY(p.qtHost.fitscoutDialog(c));
+    QCOMPARE(script.messages(), QStringList{Expected(kCapFitscout, kStrSavePrompt)});
+    QCOMPARE(c.maxDegree, 5);
+    QVERIFY(c.families & kFamPolynomial);
+}
+
+void ModelDialogsTest::errorDialogShowsTheMessage() {
+    Program p;
+    ModalScript script;
+    QString shown;
+    script.on(QStringLiteral("errorDialog"), [&shown](QWidget* w) {
+        auto* d = static_cast<ErrorDialog*>(w);
+        shown = d->message()->text();
+        auto* picture = d->findChild<QLabel*>(QStringLiteral("errorPicture"));
+        QVERIFY(picture && !picture->pixmap().isNull());
+        Shoot(d, QStringLiteral("errorDialog"));
+        PressOk(d);
+    });
+    p.qtHost.errorDialog("Overflow in Exponential fit (exp).");
+    QVERIFY(script.done());
+    QCOMPARE(shown, QStringLiteral("Overflow in Exponential fit (exp)."));
+}
+
+void ModelDialogsTest::guessDialogEditsTheTrialVector() {
+    Program p;
+    LoadPoints(p, 8);
+    DATATYPE guesses[3] = {DATATYPE(1.5), 2, DATATYPE(3.25)};
+    GuessDialogBlock block{528, 3, guesses};
+    ModalScript script;
+    script.on(QStringLiteral("initialGuessDialog"), [](QWidget* w) {
+        auto* d = static_cast<InitialGuessDialog*>(w);
+        QCOMPARE(d->letters()->count(), 3);
+        QCOMPARE(d->letters()->item(2)->text(), QStringLiteral("c"));
+        QCOMPARE(d->values()->item(0)->text(), QStringLiteral("1.5"));
+        QCOMPARE(d->values()->item(2)->text(), QStringLiteral("3.25"));
+        QCOMPARE(d->edit()->text(), QStringLiteral("1.5"));  // the list's focus showed item 0
+        QCOMPARE(d->title()->text(), QStringLiteral("Logistic Model"));
+        Shoot(d, QStringLiteral("initialGuessDialog"));
+        // Parameter b: type 2.5, Enter commits into the trial vector and the list.
+        d->values()->setFocus();
+        QTest::keyClick(d->values(), Qt::Key_Down);
+        QCOMPARE(d->edit()->text(), QStringLiteral("2"));
+        QTest::keyClick(d->values(), Qt::Key_Tab);
+        QVERIFY(d->edit()->hasFocus());
+        Retype(d->edit(), QStringLiteral("2.5"));
+        QTest::keyClick(d->edit(), Qt::Key_Return);
+        QVERIFY(d->isVisible());  // Enter commits, it does not close
+        QCOMPARE(d->values()->item(1)->text(), QStringLiteral("2.5"));
+        QCOMPARE(double(GuessDialogTrialVector()[1]), 2.5);
+        // The preview follows, and its own close box relabels the button.
+        QCOMPARE(d->plotButton()->text(), QStringLiteral("Show Plot >>"));
+        QTest::mouseClick(d->plotButton(), Qt::LeftButton);
+        QVERIFY(d->preview()->isVisible());
+        QCOMPARE(d->preview()->windowTitle(), QStringLiteral("Initial Guess Test"));
+        QCOMPARE(d->plotButton()->text(), QStringLiteral("Hide Plot <<"));
+        QVERIFY(QTest::qWaitForWindowExposed(d->preview()));
+        Shoot(d->preview(), QStringLiteral("initialGuessPreview"));
+        d->preview()->close();
+        QVERIFY(!d->preview()->isVisible());
+        QCOMPARE(d->plotButton()->text(), QStringLiteral("Show Plot >>"));
+        d->reject();
+    });
+    QVERIFY(!p.qtHost.initialGuessDialog(block));
+    QVERIFY(script.done());
+    // Cancel leaves the vector as it was.
+    QCOMPARE(double(guesses[0]), 1.5);
+    QCOMPARE(double(guesses[1]), 2.0);
+    QCOMPARE(double(guesses[2]), 3.25);
+}
+
+void ModelDialogsTest::guessDialogOkReadsEveryValue() {
+    Program p;
+    LoadPoints(p, 8);
+    DATATYPE guesses[3] = {1, 2, 3};
+    GuessDialogBlock block{528, 3, guesses};
+    ModalScript script;
+    script.on(QStringLiteral("initialGuessDialog"), [&p](QWidget* w) {
+        auto* d = static_cast<InitialGuessDialog*>(w);
+        d->values()->setCurrentRow(2);
+        Retype(d->edit(), QStringLiteral("7x"));
+        const int before = p.qtHost.beeps;
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QVERIFY(d->isVisible());
+        QCOMPARE(p.qtHost.beeps, before + 1);
+        QCOMPARE(d->values()->currentRow(), 2);
+        QCOMPARE(d->edit()->selectedText(), QStringLiteral("x"));
+        Retype(d->edit(), QStringLiteral("-4.5e2"));
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QVERIFY(p.qtHost.initialGuessDialog(block));
+    QCOMPARE(double(guesses[2]), -450.0);
+    QCOMPARE(double(guesses[0]), 1.0);
+}
+
+void ModelDialogsTest::numberFieldsSurviveBadInput() {
+    Program p;
+    LoadPoints(p, 8);
+    ModalScript script;
+    script.answerEveryMessage();
+    const QString huge(10000, QLatin1Char('9'));
+    for (const QString& bad :
+         {QString(), QStringLiteral("1e39"), QStringLiteral("-1"), QStringLiteral("\u00e9\u4e2d"), huge}) {
+        TensionDialog d(p.window.get());
+        d.show();
+        d.field()->setText(bad);  // pasted or set, past the typed limit
+        QTest::mouseClick(d.arrows()->up(), Qt::LeftButton);
+        QTest::mouseClick(d.arrows()->down(), Qt::LeftButton);
+        d.accept();
+    }
+    QVERIFY(curveFit.tension >= kMinTension);
+}
+
+#include "modeldialogs_test.moc"
+
+VELMORA_QTEST_MAIN(ModelDialogsTest)

@@ -1,0 +1,206 @@
+#include "ui/dialogs/guessdialog.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "nonlin/guessdialog.h"
+#include "ui/dialogs/dialogkit.h"
+#include "ui/dialogs/modelpicture.h"
+#include "ui/graphwindow.h"
+
+namespace velmora {
+
+InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
+    : QDialog(parent), rules_(block) {
+    setObjectName(QStringLiteral("initialGuessDialog"));
+    setWindowTitle(QStringLiteral("Initial Guesses"));
+    title_ = new QLabel(QString::fromStdString(rules_.title()), this);
+    title_->setObjectName(QStringLiteral("modelTitle"));
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    letters_ = new QListWidget(this);
+    letters_->setObjectName(QStringLiteral("letterList"));
+    values_ = new QListWidget(this);
+    values_->setObjectName(QStringLiteral("valueList"));
+    for (const std::string& s : rules_.letters()) letters_->addItem(QString::fromStdString(s));
+    for (const std::string& s : rules_.values()) values_->addItem(QString::fromStdString(s));
+    letters_->setFixedWidth(32);
+    letters_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    letters_->setFocusPolicy(Qt::ClickFocus);
+    edit_ = new NumberField(kGuessEditLength, this);
+    edit_->setObjectName(QStringLiteral("valueEdit"));
+    edit_->setText8(rules_.editText());
+    auto* picture = new ModelPicture(block.modelId, this);
+
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = box->button(QDialogButtonBox::Ok);
+    ok_->setDefault(true);
+    plot_ = box->addButton(QString::fromLatin1(rules_.plotButtonText()), QDialogButtonBox::ActionRole);
+    plot_->setObjectName(QStringLiteral("plotButton"));
+    plot_->setAutoDefault(false);
+    AddHelpButton(box, kHelpGuessDialog);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(plot_, &QPushButton::clicked, this, [this] { togglePreview(); });
+
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(2);
+    lists->addWidget(letters_);
+    lists->addWidget(values_, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(title_);
+    left->addLayout(lists, 1);
+    auto* editLabel = new QLabel(QStringLiteral("&Value:"), this);
+    editLabel->setBuddy(edit_);
+    auto* editRow = new QHBoxLayout;
+    editRow->addWidget(editLabel);
+    editRow->addWidget(edit_, 1);
+    left->addLayout(editRow);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addWidget(picture, 0, Qt::AlignTop);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(top, 1);
+    l->addWidget(box);
+    setTabOrder(values_, edit_);
+    setTabOrder(edit_, plot_);
+
+    // The preview: a graph window over the preview record, owned by the dialog, hidden.
+    preview_ = new GraphWindow(0, QString::fromLatin1(kGuessPreviewTitle));
+    preview_->setParent(this, Qt::Window);
+    preview_->setObjectName(QStringLiteral("guessPreview"));
+    preview_->setFallbackRecord(&GuessPreviewRecord());
+    preview_->resize(529, 400);
+    preview_->installEventFilter(this);
+
+    connect(values_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (syncing_) return;
+        rules_.select(edit_->text8(), row);
+        showSelection();
+    });
+    connect(letters_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (syncing_) return;
+        rules_.select(edit_->text8(), row);
+        showSelection();
+    });
+    values_->installEventFilter(this);
+    letters_->installEventFilter(this);
+    edit_->installEventFilter(this);
+    syncing_ = true;
+    values_->setCurrentRow(0);
+    letters_->setCurrentRow(0);
+    syncing_ = false;
+    values_->setFocus();
+    edit_->selectAll();
+}
+
+InitialGuessDialog::~InitialGuessDialog() {
+    preview_->removeEventFilter(this);
+}
+
+void InitialGuessDialog::refreshValue(int index) {
+    if (QListWidgetItem* it = values_->item(index))
+        it->setText(QString::fromStdString(rules_.values()[static_cast<size_t>(index)]));
+}
+
+void InitialGuessDialog::commit() {
+    const int i = rules_.selection();
+    const bool changed = rules_.commit(edit_->text8());
+    refreshValue(i);
+    if (changed && preview_->isVisible()) preview_->update();
+}
+
+void InitialGuessDialog::showSelection() {
+    syncing_ = true;
+    for (int i = 0; i < values_->count(); ++i) refreshValue(i);
+    values_->setCurrentRow(rules_.selection());
+    letters_->setCurrentRow(rules_.selection());
+    syncing_ = false;
+    edit_->setText8(rules_.editText());
+    edit_->selectAll();
+    if (preview_->isVisible()) preview_->update();
+}
+
+void InitialGuessDialog::togglePreview() {
+    rules_.togglePreview();
+    if (rules_.previewShown()) {
+        preview_->showNormal();
+        preview_->raise();
+    } else {
+        preview_->hide();
+    }
+    plot_->setText(QString::fromLatin1(rules_.plotButtonText()));
+}
+
+bool InitialGuessDialog::eventFilter(QObject* o, QEvent* ev) {
+    if (o == preview_) {
+        if (ev->type() == QEvent::Close) {  // its own close box hides it
+            ev->ignore();
+            preview_->hide();
+            rules_.previewClosed();
+            plot_->setText(QString::fromLatin1(rules_.plotButtonText()));
+            return true;
+        }
+        return false;
+    }
+    if (ev->type() == QEvent::FocusIn && (o == values_ || o == letters_)) {
+        rules_.focusList();
+        showSelection();
+        return false;
+    }
+    if (ev->type() == QEvent::FocusOut && o == values_) {
+        commit();
+        return false;
+    }
+    if (ev->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(ev);
+    const bool shift = k->modifiers() & Qt::ShiftModifier;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        commit();
+        showSelection();
+        return true;
+    }
+    if (o == values_) {
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            (shift || k->key() == Qt::Key_Backtab ? static_cast<QWidget*>(ok_) : edit_)
+                ->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (!k->text().isEmpty() && k->text().at(0).isPrint() && !(k->modifiers() & Qt::ControlModifier)) {
+            // Typing in the list types into the edit field.
+            edit_->setFocus(Qt::OtherFocusReason);
+            QKeyEvent copy(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            QApplication::sendEvent(edit_, &copy);
+            return true;
+        }
+    }
+    if (o == edit_ && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+        (shift || k->key() == Qt::Key_Backtab ? static_cast<QWidget*>(values_) : plot_)
+            ->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void InitialGuessDialog::accept() {
+    int bad = -1;
+    if (rules_.accept(edit_->text8(), bad)) return QDialog::accept();
+    showSelection();
+    edit_->selectFrom(bad);
+}
+
+bool RunInitialGuessDialog(GuessDialogBlock& block) {
+    InitialGuessDialog d(DialogOwner(), block);
+    return ExecDialog(d) == QDialog::Accepted;
+}
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#include "ui/dialogs/spinarrows.h"
+
+#include <QIcon>
+#include <QVBoxLayout>
+
+#include "ui/dialogs/dialogkit.h"
+
+namespace velmora {
+
+namespace {
+
+QToolButton* Arrow(QWidget* parent, const char* name, const QString& picture, const QString& pressed) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    QIcon icon(picture);
+    icon.addFile(pressed, QSize(), QIcon::Active, QIcon::On);
+    icon.addFile(pressed, QSize(), QIcon::Selected, QIcon::On);
+    b->setIcon(icon);
+    b->setIconSize(QSize(14, 9));
+    b->setFixedSize(20, 13);
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);  // Tab goes from field to field, the arrows are for the mouse
+    return b;
+}
+
+}  // namespace
+
+SpinArrows::SpinArrows(QWidget* parent) : QWidget(parent) {
+    InitDialogPictures();
+    up_ = Arrow(this,
+                "upArrow",
+                QStringLiteral(":/pictures/arrow-up.svg"),
+                QStringLiteral(":/pictures/arrow-up-pressed.svg"));
+    down_ = Arrow(this,
+                  "downArrow",
+                  QStringLiteral(":/pictures/arrow-down.svg"),
+                  QStringLiteral(":/pictures/arrow-down-pressed.svg"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    l->addWidget(up_);
+    l->addWidget(down_);
+    connect(up_, &QToolButton::clicked, this, &SpinArrows::stepUp);
+    connect(down_, &QToolButton::clicked, this, &SpinArrows::stepDown);
+}
+
+}  // namespace velmora
