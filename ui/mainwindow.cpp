@@ -28,6 +28,7 @@
 #include "nonlin/nonlin.h"
 #include "ui/aboutdialog.h"
 #include "ui/datagrid.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/filedialog.h"
 #include "ui/guard.h"
 #include "ui/helpbrowser.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow() {
     buildToolbar();
     buildStatusBar();
     SetShellCommandHandler([this](int c) { return shellCommand(c); });
+    InstallGraphDialogs();
     InstallDialogHelpKey();
     qApp->installEventFilter(this);
     // The stop keys act from the main window and its children while a fit runs.

@@ -267,7 +267,8 @@ void MainWindowTest::shiftEscCancelsFitscout() {
     qtHostProgress(p, [&](const FitProgress& f) {
         if (cancelled || busyState != 2 || f.iteration < 1) return;
         cancelled = true;
-        QApplication::setActiveWindow(p.window.get());  // offscreen gives it back to no window after the dialog
+        QApplication::setActiveWindow(
+            p.window.get());  // offscreen gives it back to no window after the dialog
         QTest::keyClick(p.window.get(), Qt::Key_Escape, Qt::ShiftModifier);
     });
     uitest::ModalScript script;

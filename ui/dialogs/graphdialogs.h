@@ -1,0 +1,87 @@
+// The two dialogs of one graph window's record: GraphAttrDialog (Graph Attributes, appearance)
+// and GraphScalingDialog (extents, ticks, grids, axis scales). The rules are those of
+// commands/graphdialogs.h; the record is fetched from the graph window at every use.
+#pragma once
+
+#include <QDialog>
+#include <map>
+
+#include "core/graphattr.h"
+
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+class QMenu;
+
+namespace velmora {
+
+class GraphWindow;
+class NumberField;
+class SpinArrows;
+
+class GraphAttrDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit GraphAttrDialog(GraphWindow* window);
+    // The edit fields and buttons by the rule's control ids (kAttr...).
+    NumberField* field(int control) const { return fields_.at(control); }
+    SpinArrows* arrows(int control) const { return arrows_.at(control); }
+    QCheckBox* box(int control) const { return boxes_.at(control); }
+    QPushButton* button(int control) const { return buttons_.at(control); }
+    QMenu* pointTypeMenu() const { return ptMenu_; }
+    // The colour dialog the colour buttons open; a test replaces it (nullopt: cancelled).
+    std::function<std::optional<QColor>(const QColor& initial)> chooseColor;
+    void accept() override;
+    void reject() override;
+
+  private:
+    GraphAttr* record() const;
+    bool apply();
+    void pickColor(int control);
+    void updateSwatches();
+    GraphWindow* window_;
+    GraphAttr backup_;
+    bool applied_ = false;
+    std::map<int, NumberField*> fields_;
+    std::map<int, SpinArrows*> arrows_;
+    std::map<int, QCheckBox*> boxes_;
+    std::map<int, QPushButton*> buttons_;
+    std::map<int, QWidget*> swatches_;
+    QMenu* ptMenu_;
+};
+
+class GraphScalingDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit GraphScalingDialog(GraphWindow* window);
+    NumberField* field(int control) const { return fields_.at(control); }
+    QCheckBox* box(int control) const { return boxes_.at(control); }
+    QRadioButton* radio(int control) const { return radios_.at(control); }
+    QPushButton* button(int control) const { return buttons_.at(control); }
+    void accept() override;
+    void reject() override;
+
+  private:
+    GraphAttr* record() const;
+    bool apply();
+    void showFields(const struct GraphScalingFields& f);
+    struct GraphScalingFields readFields() const;
+    GraphWindow* window_;
+    GraphAttr backup_;
+    bool applied_ = false;
+    bool loading_ = false;  // the widgets are being filled from the record
+    std::map<int, NumberField*> fields_;
+    std::map<int, QCheckBox*> boxes_;
+    std::map<int, QRadioButton*> radios_;
+    std::map<int, QPushButton*> buttons_;
+};
+
+// Saves the record as the plot defaults; a file that cannot be written is reported, the values
+// in memory kept.
+void SaveAsDefault(GraphAttr& g);
+
+// Graph command 101 or 102 on a window: the dialog, modal over it. True when it ended with OK.
+bool RunGraphAttrDialog(GraphWindow* window);
+bool RunGraphScalingDialog(GraphWindow* window);
+
+}  // namespace velmora
