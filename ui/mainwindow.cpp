@@ -498,9 +498,8 @@ bool MainWindow::shellCommand(int command) {
             HandleDataPrint(this);
             return true;
         default:
-            // Print, Preferences, Export, Scale, Prune, Information, Calculate Groups: their
-            // dialogs come with the dialog windows.
-            QApplication::beep();
+            // The dialogs of the File and Data menus; a command without a window beeps.
+            if (!RunMainCommandDialog(this, command)) QApplication::beep();
             return true;
     }
 }

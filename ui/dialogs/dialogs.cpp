@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialogs.h"
 
 #include "commands/commandtable.h"
+#include "ui/dialogs/datadialogs.h"
 #include "ui/dialogs/graphdialogs.h"
 #include "ui/graphwindow.h"
 
@@ -23,8 +24,26 @@ void InstallGraphDialogs() {
     SetGraphDialogOpener([](GraphWindow& w, int command) { return RunGraphCommandDialog(&w, command); });
 }
 
-bool RunMainCommandDialog(QWidget*, int) {
-    return false;
+bool RunMainCommandDialog(QWidget* parent, int command) {
+    switch (command) {
+        case 479:
+            RunScaleDialog(parent);
+            return true;
+        case 467:
+            RunPruneDialog(parent);
+            return true;
+        case 468:
+            RunDataInfoDialog(parent);
+            return true;
+        case 482:
+            RunGroupDialog(parent);
+            return true;
+        case 494:
+            RunPreferencesDialog(parent);
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace velmora
