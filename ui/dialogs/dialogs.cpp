@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialogs.h"
 
 #include "commands/commandtable.h"
+#include "ui/dialogs/calcdialogs.h"
 #include "ui/dialogs/datadialogs.h"
 #include "ui/dialogs/graphdialogs.h"
 #include "ui/graphwindow.h"
@@ -14,6 +15,15 @@ bool RunGraphCommandDialog(GraphWindow* window, int command) {
             return true;
         case kGraphScaling:
             RunGraphScalingDialog(window);
+            return true;
+        case kGraphInformation:
+            RunInfoDialog(window);
+            return true;
+        case kGraphQuickCalc:
+            RunQuickCalcDialog(window);
+            return true;
+        case kGraphAnalyze:
+            RunAnalyzeDialog(window);
             return true;
         default:
             return false;
