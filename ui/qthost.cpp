@@ -21,9 +21,10 @@
 #include "core/fitscout.h"
 #include "core/gqueue.h"
 #include "ui/datagrid.h"
-#include "ui/filedialog.h"
 #include "ui/dialogs/guessdialog.h"
 #include "ui/dialogs/modeldialogs.h"
+#include "ui/dialogs/usermodeldialog.h"
+#include "ui/filedialog.h"
 #include "ui/graphwindow.h"
 #include "ui/helpbrowser.h"
 #include "ui/mainwindow.h"
@@ -142,10 +143,6 @@ void QtHost::beep() {
     QApplication::beep();
 }
 
-bool QtHost::defaultOnce(const char* dialog) {
-    return policy_.firstShowing(dialog);
-}
-
 bool QtHost::initialGuessDialog(GuessDialogBlock& block) {
     return RunInitialGuessDialog(block);
 }
@@ -161,7 +158,7 @@ bool QtHost::tensionDialog() {
     return RunTensionDialog();
 }
 bool QtHost::userModelDialog() {
-    return defaultOnce("userModel");
+    return RunUserModelDialog();
 }
 
 bool QtHost::fitscoutDialog(FitscoutChoice& choice) {

@@ -69,8 +69,6 @@ class QtHost : public Host {
     void showHelp(int context) override;
 
   private:
-    // A dialog that is not built yet: its default once per command, Cancel on a repeat.
-    bool defaultOnce(const char* dialog);
     MainWindow* main_ = nullptr;
     std::map<WindowId, QPointer<GraphWindow>> windows_;
     WindowId next_ = 1;

@@ -10,6 +10,7 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
+#include "core/gqueue.h"
 #include "core/interpfits.h"
 #include "core/resources.h"
 #include "files/settings.h"
@@ -20,7 +21,10 @@
 #include "ui/dialogs/guessdialog.h"
 #include "ui/dialogs/modeldialogs.h"
 #include "ui/dialogs/spinarrows.h"
+#include "ui/dialogs/usermodeldialog.h"
 #include "ui/graphwindow.h"
+#include "usermodel/usermod.h"
+#include "usermodel/warnings.h"
 
 using namespace velmora;
 using velmora::uitest::ModalScript;
@@ -71,6 +75,9 @@ class ModelDialogsTest : public QObject {
     void guessDialogEditsTheTrialVector();
     void guessDialogOkReadsEveryValue();
     void numberFieldsSurviveBadInput();
+    void userModelRefusesWithItsPosition();
+    void userModelDoubleClickFitsAtOnce();
+    void userModelSavesAndDeletes();
 };
 
 void ModelDialogsTest::polyDegreeRules_data() {
@@ -338,6 +345,87 @@ void ModelDialogsTest::numberFieldsSurviveBadInput() {
         d.accept();
     }
     QVERIFY(curveFit.tension >= kMinTension);
+}
+
+void ModelDialogsTest::userModelRefusesWithItsPosition() {
+    Program p;
+    LoadPoints(p, 8);
+    ModalScript script;
+    script.on(QStringLiteral("userModelDialog"), [](QWidget* w) {
+        auto* d = static_cast<UserModelDialog*>(w);
+        QCOMPARE(d->expression()->text(), QStringLiteral("a+b*x"));
+        QVERIFY(d->warnings()->isHidden());
+        Retype(d->expression(), QStringLiteral("a+b*)x"));
+        PressOk(d);
+    });
+    script.onMessage();
+    script.on(QStringLiteral("userModelDialog"), [](QWidget* w) {
+        auto* d = static_cast<UserModelDialog*>(w);
+        QVERIFY(d->expression()->selectedText().startsWith(QLatin1Char(')')));
+        // The warnings follow the text.
+        Retype(d->expression(), QStringLiteral("a-x^2+b*1e+3"));
+        QVERIFY(!d->warnings()->isHidden());
+        QCOMPARE(d->warnings()->text().split(QLatin1Char('\n')).size(),
+                 static_cast<qsizetype>(ExpressionWarnings("a-x^2+b*1e+3").size()));
+        QVERIFY(d->warnings()->text().contains(QStringLiteral("1e+3")));
+        Shoot(d, QStringLiteral("userModelDialog"));
+        d->reject();
+    });
+    QVERIFY(!p.qtHost.userModelDialog());
+    QVERIFY(script.done());
+    QCOMPARE(script.messages().size(), 1);
+    QVERIFY(script.messages()[0].startsWith(QString::fromStdString(LoadString(kCapUserModel)) +
+                                            QLatin1Char('|')));
+    QCOMPARE(QString::fromStdString(currentUserModel.expression), QStringLiteral("a+b*x"));
+}
+
+void ModelDialogsTest::userModelDoubleClickFitsAtOnce() {
+    Program p;
+    LoadPoints(p, 8);
+    QVERIFY(SaveUserModel("Line", "A+B*X"));
+    ModalScript script;
+    script.on(QStringLiteral("userModelDialog"), [](QWidget* w) {
+        auto* d = static_cast<UserModelDialog*>(w);
+        QCOMPARE(d->library()->count(), 1);
+        QListWidgetItem* it = d->library()->item(0);
+        const QRect r = d->library()->visualItemRect(it);
+        QTest::mouseClick(d->library()->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(d->library()->viewport(), Qt::LeftButton, {}, r.center());
+    });
+    script.on(QStringLiteral("initialGuessDialog"), [](QWidget* w) { PressOk(w); });
+    p.window->onCommand(533);
+    QApplication::processEvents();
+    QVERIFY(script.done());
+    QCOMPARE(QString::fromStdString(currentUserModel.expression), QStringLiteral("a+b*x"));
+    QCOMPARE(graphQueue.nWindows(), 1);
+}
+
+void ModelDialogsTest::userModelSavesAndDeletes() {
+    Program p;
+    UserModelDialog d(p.window.get());
+    d.show();
+    d.askName = [] { return QStringLiteral("Square  "); };
+    const int before = d.library()->count();
+    Retype(d.expression(), QStringLiteral("a*x^2"));
+    QTest::mouseClick(d.saveButton(), Qt::LeftButton);
+    QCOMPARE(d.library()->count(), before + 1);
+    QCOMPARE(d.library()->item(before)->text(), QStringLiteral("Square"));
+    QCOMPARE(FindUserModel("Square").value_or(""), std::string("a*x^2"));
+    d.library()->setCurrentRow(before);
+    ModalScript script;
+    script.onMessage(QMessageBox::Yes);
+    QTest::mouseClick(d.deleteButton(), Qt::LeftButton);
+    QCOMPARE(d.library()->count(), before);
+    QVERIFY(!FindUserModel("Square"));
+    // A name with a comma is refused by the name dialog.
+    ModelNameDialog n(&d);
+    n.show();
+    n.field()->setText(QStringLiteral("a,b"));
+    ModalScript names;
+    names.onMessage();
+    n.accept();
+    QVERIFY(n.isVisible());
+    QCOMPARE(names.messages(), QStringList{Expected(kCapModelName, kStrModelNameComma)});
 }
 
 #include "modeldialogs_test.moc"
