@@ -4,6 +4,7 @@
 #include "ui/dialogs/calcdialogs.h"
 #include "ui/dialogs/datadialogs.h"
 #include "ui/dialogs/graphdialogs.h"
+#include "ui/dialogs/tabledialogs.h"
 #include "ui/graphwindow.h"
 
 namespace velmora {
@@ -24,6 +25,9 @@ bool RunGraphCommandDialog(GraphWindow* window, int command) {
             return true;
         case kGraphAnalyze:
             RunAnalyzeDialog(window);
+            return true;
+        case kGraphTable:
+            RunTableCommand(window);
             return true;
         default:
             return false;
@@ -50,6 +54,9 @@ bool RunMainCommandDialog(QWidget* parent, int command) {
             return true;
         case 494:
             RunPreferencesDialog(parent);
+            return true;
+        case 495:
+            RunExportCommand(parent);
             return true;
         default:
             return false;

@@ -1,0 +1,224 @@
+#include "ui/dialogs/tabledialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "commands/document.h"
+#include "core/graphattr.h"
+#include "core/resources.h"
+#include "files/samefile.h"
+#include "platform/host.h"
+#include "ui/dialogs/dialogkit.h"
+#include "ui/graphwindow.h"
+
+namespace velmora {
+
+namespace {
+
+QComboBox* SeparatorBox(QWidget* parent, char current) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("separator"));
+    c->addItem(QStringLiteral("Tab"), kSeparatorItemTab);
+    c->addItem(QStringLiteral("Space"), kSeparatorItemSpace);
+    c->addItem(QStringLiteral("Comma"), kSeparatorItemComma);
+    c->setCurrentIndex(ItemOfSeparator(current) - kSeparatorItemTab);
+    return c;
+}
+
+char SeparatorOf(const QComboBox* c) {
+    return SeparatorOfItem(c->currentData().toInt());
+}
+
+QLabel* RightLabel(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QDialogButtonBox* Buttons(QDialog* d, int help) {
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+    box->button(QDialogButtonBox::Ok)->setDefault(true);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Save As..."));
+    AddHelpButton(box, help);
+    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return box;
+}
+
+// The target file, or an empty text when the user cancelled.
+QString AskTarget(QWidget* parent, const QString& title, const QStringList& filters, const QString& suffix) {
+    TargetFileDialog d(parent, title, filters, suffix);
+    return ExecDialog(d) == QDialog::Accepted ? d.chosenPath() : QString();
+}
+
+}  // namespace
+
+// ---- the target file ----
+
+TargetFileDialog::TargetFileDialog(QWidget* parent,
+                                   const QString& title,
+                                   const QStringList& filters,
+                                   const QString& suffix)
+    : QFileDialog(parent, title) {
+    setObjectName(QStringLiteral("targetFileDialog"));
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilters(filters);
+    setDefaultSuffix(suffix);
+}
+
+QString TargetFileDialog::chosenPath() const {
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void TargetFileDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !docPath.empty() && IsSameFile(files.first().toStdString(), docPath)) {
+        if (host)
+            host->messageBox(
+                windowTitle().toStdString(),
+                files.first().toStdString() + " is the data file of the open document. Choose another file.",
+                MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    QFileDialog::accept();
+}
+
+// ---- Generate Table ----
+
+TableDialog::TableDialog(QWidget* parent, TableAttr& t) : QDialog(parent), t_(t) {
+    setObjectName(QStringLiteral("tableDialog"));
+    setWindowTitle(QStringLiteral("Generate Table"));
+    const TableFields f = TableFieldsOf(t);
+    const std::string* texts[] = {&f.start, &f.end, &f.step};
+    const char* labels[] = {"&Start at x:", "&End at x:", "S&tep:"};
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        fields_[i] = new NumberField(30, this);
+        fields_[i]->setObjectName(QStringLiteral("field%1").arg(i));
+        fields_[i]->setText8(*texts[i]);
+        grid->addWidget(RightLabel(QLatin1String(labels[i]), fields_[i], this), i, 0);
+        grid->addWidget(fields_[i], i, 1);
+    }
+    separator_ = SeparatorBox(this, t.separator);
+    grid->addWidget(RightLabel(QStringLiteral("Se&parator:"), separator_, this), 3, 0);
+    grid->addWidget(separator_, 3, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(grid);
+    l->addWidget(Buttons(this, kHelpTableDialog));
+    fields_[0]->setFocus();
+    fields_[0]->selectAll();
+}
+
+void TableDialog::accept() {
+    const TableFields f{fields_[0]->text8(), fields_[1]->text8(), fields_[2]->text8()};
+    const TableCheck c = CheckTableFields(f, t_);
+    if (c.accepted) {
+        t_.separator = SeparatorOf(separator_);
+        return QDialog::accept();
+    }
+    if (c.field >= 0) {
+        if (host) host->beep();
+        return fields_[c.field]->selectFrom(static_cast<int>(c.badPos));
+    }
+    if (c.message && host)
+        host->messageBox(LoadString(kTableCaption), LoadString(c.message), MB_OK | MB_ICONSTOP);
+    fields_[2]->selectFrom(0);
+}
+
+int RunTableCommand(GraphWindow* window) {
+    GraphAttr* g = window->record();
+    if (!g || g->modelId <= 0 || g->modelId == 521) return 0;
+    TableAttr t = TableAttrFor(*g);
+    TableDialog d(window, t);
+    if (ExecDialog(d) != QDialog::Accepted) return 0;
+    const QString path = AskTarget(window,
+                                   QStringLiteral("Generate Table"),
+                                   {QStringLiteral("Table Files (*.tab)"),
+                                    QStringLiteral("Data Files (*.dat)"),
+                                    QStringLiteral("Text Files (*.txt)"),
+                                    QStringLiteral("All Files (*)")},
+                                   QStringLiteral("tab"));
+    if (path.isEmpty()) return 0;
+    g = window->record();
+    return g && WriteTable(path.toStdString(), *g, t) == 1 ? 1 : 0;
+}
+
+// ---- Export ----
+
+ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_(a) {
+    setObjectName(QStringLiteral("exportDialog"));
+    setWindowTitle(QStringLiteral("Export"));
+    model_ = new QComboBox(this);
+    model_->setObjectName(QStringLiteral("model"));
+    for (int id : ExportModelChoices()) {
+        model_->addItem(QString::fromStdString(ExportItemText(id)), id);
+        if (id == a.model) model_->setCurrentIndex(model_->count() - 1);
+    }
+    if (a.model == kNoExportModel) model_->setCurrentIndex(-1);
+    label_ = new QLabel(QString::fromStdString(ExportModelLabel(a)), this);
+    label_->setObjectName(QStringLiteral("modelLabel"));
+    model_->setEnabled(model_->count() > 0);
+    connect(model_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        a_.model = static_cast<int16_t>(i < 0 ? kNoExportModel : model_->itemData(i).toInt());
+        label_->setText(QString::fromStdString(ExportModelLabel(a_)));
+    });
+    separator_ = SeparatorBox(this, a.separator);
+    coefficients_ = new QCheckBox(QStringLiteral("Write the &coefficients"), this);
+    coefficients_->setChecked(a.putCoefficients);
+    statistics_ = new QCheckBox(QStringLiteral("Write the s&tatistics"), this);
+    statistics_->setChecked(a.putStatistics);
+    auto* grid = new QGridLayout;
+    grid->addWidget(RightLabel(QStringLiteral("&Model:"), model_, this), 0, 0);
+    grid->addWidget(model_, 0, 1);
+    grid->addWidget(label_, 1, 1);
+    grid->addWidget(RightLabel(QStringLiteral("Se&parator:"), separator_, this), 2, 0);
+    grid->addWidget(separator_, 2, 1);
+    grid->addWidget(statistics_, 3, 1);
+    grid->addWidget(coefficients_, 4, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(grid);
+    l->addWidget(Buttons(this, kHelpExportDialog));
+}
+
+void ExportDialog::accept() {
+    a_.putCoefficients = coefficients_->isChecked() ? 1 : 0;
+    a_.putStatistics = statistics_->isChecked() ? 1 : 0;
+    a_.separator = SeparatorOf(separator_);
+    QDialog::accept();
+}
+
+int RunExportCommand(QWidget* parent) {
+    ExportAttr a = ExportAttrForDialog();
+    for (;;) {
+        ExportDialog d(parent, a);
+        if (ExecDialog(d) != QDialog::Accepted) return 0;
+        if (const int refusal = CheckExportChoice(a)) {
+            // No model chosen: the message, then the dialog again.
+            if (host)
+                host->messageBox(LoadString(kExportCaption), LoadString(refusal), MB_OK | MB_ICONEXCLAMATION);
+            if (ExportModelChoices().empty()) return 0;
+            continue;
+        }
+        break;
+    }
+    const QString path = AskTarget(parent,
+                                   QStringLiteral("Export"),
+                                   {QStringLiteral("Text Files (*.txt)"),
+                                    QStringLiteral("Data Files (*.dat)"),
+                                    QStringLiteral("All Files (*)")},
+                                   QStringLiteral("txt"));
+    if (path.isEmpty()) return 0;
+    return WriteExportFile(path.toStdString(), a) == 1 ? 1 : 0;
+}
+
+}  // namespace velmora
