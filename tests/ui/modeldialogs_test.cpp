@@ -2,9 +2,12 @@
 // tension, Fitscout's search, the error dialog and the initial guesses with their preview.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include "core/catalogue.h"
@@ -20,6 +23,7 @@
 #include "ui/dialogs/dialogkit.h"
 #include "ui/dialogs/guessdialog.h"
 #include "ui/dialogs/modeldialogs.h"
+#include "ui/dialogs/modelpicture.h"
 #include "ui/dialogs/spinarrows.h"
 #include "ui/dialogs/usermodeldialog.h"
 #include "ui/graphwindow.h"
@@ -78,6 +82,7 @@ class ModelDialogsTest : public QObject {
     void userModelRefusesWithItsPosition();
     void userModelDoubleClickFitsAtOnce();
     void userModelSavesAndDeletes();
+    void everyPictureRenders();
 };
 
 void ModelDialogsTest::polyDegreeRules_data() {
@@ -426,6 +431,44 @@ void ModelDialogsTest::userModelSavesAndDeletes() {
     n.accept();
     QVERIFY(n.isVisible());
     QCOMPARE(names.messages(), QStringList{Expected(kCapModelName, kStrModelNameComma)});
+}
+
+void ModelDialogsTest::everyPictureRenders() {
+    InitDialogPictures();
+    QStringList paths;
+    for (const char* name : {"arrow-up",
+                             "arrow-down",
+                             "arrow-up-pressed",
+                             "arrow-down-pressed",
+                             "error",
+                             "info",
+                             "info-pressed",
+                             "info-disabled"})
+        paths << QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(name));
+    for (int id = 500; id <= 538; ++id)
+        if (id != 533) paths << FormulaPicturePath(id);
+    for (const QString& path : paths) {
+        QFile f(path);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY2(f.readAll().contains("baseProfile=\"tiny\""), qPrintable(path));
+        QSvgRenderer svg(path);
+        QVERIFY2(svg.isValid(), qPrintable(path));
+        QVERIFY(!svg.defaultSize().isEmpty());
+        QImage image(svg.defaultSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        svg.render(&painter);
+        painter.end();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY2(ink > 20, qPrintable(path));
+    }
+    // The guess dialog shows its model's formula.
+    ModelPicture picture(528, nullptr);
+    picture.resize(260, 90);
+    QImage shown = picture.grab().toImage();
+    shown.save(uitest::ScreenshotPath(QStringLiteral("formula528.png")));
 }
 
 #include "modeldialogs_test.moc"

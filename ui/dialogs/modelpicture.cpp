@@ -37,7 +37,8 @@ void ModelPicture::paintEvent(QPaintEvent*) {
     QSvgRenderer svg(FormulaPicturePath(id_));
     if (!svg.isValid()) return;
     QSizeF s = svg.defaultSize();
-    s.scale(QSizeF(size()) - QSizeF(8, 8), Qt::KeepAspectRatio);
+    const QSizeF room = QSizeF(size()) - QSizeF(8, 8);
+    if (s.width() > room.width() || s.height() > room.height()) s.scale(room, Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
     svg.render(&p, target);
 }
