@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 
+#include <QTextBrowser>
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
@@ -27,6 +28,7 @@
 #include "ui/dialogs/spinarrows.h"
 #include "ui/dialogs/usermodeldialog.h"
 #include "ui/graphwindow.h"
+#include "ui/helpbrowser.h"
 #include "usermodel/usermod.h"
 #include "usermodel/warnings.h"
 
@@ -83,6 +85,7 @@ class ModelDialogsTest : public QObject {
     void userModelDoubleClickFitsAtOnce();
     void userModelSavesAndDeletes();
     void everyPictureRenders();
+    void helpButtonOpensTheManual();
 };
 
 void ModelDialogsTest::polyDegreeRules_data() {
@@ -469,6 +472,23 @@ void ModelDialogsTest::everyPictureRenders() {
     picture.resize(260, 90);
     QImage shown = picture.grab().toImage();
     shown.save(uitest::ScreenshotPath(QStringLiteral("formula528.png")));
+}
+
+void ModelDialogsTest::helpButtonOpensTheManual() {
+    Program p;
+    LoadPoints(p, 8);
+    ModalScript script;
+    script.on(QStringLiteral("tensionDialog"), [](QWidget* w) {
+        auto* d = static_cast<TensionDialog*>(w);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("helpButton")), Qt::LeftButton);
+        QVERIFY(HelpBrowser::instance()->isVisible());
+        QVERIFY(
+            HelpBrowser::instance()->browser()->source().toString().endsWith(QStringLiteral("#context-13")));
+        HelpBrowser::instance()->hide();
+        d->reject();
+    });
+    QVERIFY(!p.qtHost.tensionDialog());
+    QVERIFY(script.done());
 }
 
 #include "modeldialogs_test.moc"

@@ -1,6 +1,7 @@
 // The graph windows as a user arranges them: Tile and Cascade over the screen, the Window
 // menu's graying, zoom with a dragged rectangle and pan with the arrows, the information button,
 // Find Main Window.
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "core/graphattr.h"
 #include "program.h"
 #include "sandbox.h"
+#include "ui/dialogs/calcdialogs.h"
 #include "ui/graphwindow.h"
 #include "ui/qtcanvas.h"
 
@@ -166,17 +168,19 @@ void WindowsTest::informationButtonReachesItsCommand() {
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto* info = w->findChild<QToolButton*>(QStringLiteral("informationButton"));
     QVERIFY(info && info->isEnabled());
-    // Before the dialogs: the host's interim answer, the fit's texts in a box.
-    QString text;
+    // The button opens the Information dialog on the window's fit.
+    QString name;
+    int rows = 0;
     WhenModal([&](QWidget* m) {
-        auto* box = qobject_cast<QMessageBox*>(m);
-        QVERIFY(box);
-        text = box->text();
-        box->accept();
+        auto* d = qobject_cast<InfoDialog*>(m);
+        QVERIFY(d);
+        name = d->modelName()->text();
+        rows = static_cast<int>(d->coefficients().size());
+        d->accept();
     });
     QTest::mouseClick(info, Qt::LeftButton);
-    QVERIFY(text.startsWith(QLatin1String("Linear Fit")));
-    QVERIFY(text.contains(QLatin1String("a = ")) && text.contains(QLatin1String("b = ")));
+    QCOMPARE(name, QStringLiteral("Linear Fit"));
+    QCOMPARE(rows, 2);
     // With the dialogs' opener set, the button and Ctrl+I reach it with the command.
     std::vector<int> opened;
     SetGraphDialogOpener([&](GraphWindow& g, int command) {

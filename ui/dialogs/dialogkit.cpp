@@ -76,6 +76,7 @@ QPushButton* AddHelpButton(QDialogButtonBox* box, int context) {
     QPushButton* b = box->addButton(QDialogButtonBox::Help);
     b->setObjectName(QStringLiteral("helpButton"));
     b->setAutoDefault(false);
+    box->window()->setProperty("helpContext", context);  // F1 opens the same page
     QObject::connect(b, &QPushButton::clicked, box, [context] {
         if (host) host->showHelp(context);
     });
