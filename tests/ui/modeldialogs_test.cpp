@@ -80,6 +80,7 @@ class ModelDialogsTest : public QObject {
     void errorDialogShowsTheMessage();
     void guessDialogEditsTheTrialVector();
     void guessDialogOkReadsEveryValue();
+    void guessDialogHoldsParametersFixed();
     void numberFieldsSurviveBadInput();
     void userModelRefusesWithItsPosition();
     void userModelDoubleClickFitsAtOnce();
@@ -335,6 +336,36 @@ void ModelDialogsTest::guessDialogOkReadsEveryValue() {
     QVERIFY(p.qtHost.initialGuessDialog(block));
     QCOMPARE(double(guesses[2]), -450.0);
     QCOMPARE(double(guesses[0]), 1.0);
+}
+
+void ModelDialogsTest::guessDialogHoldsParametersFixed() {
+    Program p;
+    LoadPoints(p, 8);
+    DATATYPE guesses[3] = {1, 2, 3};
+    uint8_t fixed[3] = {0, 0, 0};
+    GuessDialogBlock block{528, 3, guesses};
+    block.fixed = fixed;
+    ModalScript script;
+    script.on(QStringLiteral("initialGuessDialog"), [&p](QWidget* w) {
+        auto* d = static_cast<InitialGuessDialog*>(w);
+        QVERIFY(!d->fixedBox()->isChecked());
+        d->fixedBox()->setChecked(true);  // a
+        d->values()->setCurrentRow(1);
+        QVERIFY(!d->fixedBox()->isChecked());
+        d->fixedBox()->setChecked(true);  // b
+        d->values()->setCurrentRow(2);
+        const int beeps = p.qtHost.beeps;
+        d->fixedBox()->setChecked(true);  // c is the last free one: refused
+        QVERIFY(!d->fixedBox()->isChecked());
+        QCOMPARE(p.qtHost.beeps, beeps + 1);
+        d->values()->setCurrentRow(0);
+        QVERIFY(d->fixedBox()->isChecked());  // the box follows the selection
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QVERIFY(p.qtHost.initialGuessDialog(block));
+    QCOMPARE(int(fixed[0]), 1);
+    QCOMPARE(int(fixed[1]), 1);
+    QCOMPARE(int(fixed[2]), 0);
 }
 
 void ModelDialogsTest::numberFieldsSurviveBadInput() {

@@ -1,6 +1,7 @@
 #include "ui/dialogs/guessdialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -40,6 +41,18 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     edit_->setObjectName(QStringLiteral("valueEdit"));
     edit_->setText8(rules_.editText());
     auto* picture = new ModelPicture(block.modelId, this);
+    // The selected parameter held at its value in the fit.
+    fixed_ = new QCheckBox(QStringLiteral("&Hold fixed"), this);
+    fixed_->setObjectName(QStringLiteral("fixedBox"));
+    connect(fixed_, &QCheckBox::toggled, this, [this](bool on) {
+        if (syncing_) return;
+        const bool now = rules_.setFixed(rules_.selection(), on);
+        if (now != on) {
+            syncing_ = true;
+            fixed_->setChecked(now);
+            syncing_ = false;
+        }
+    });
 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = box->button(QDialogButtonBox::Ok);
@@ -64,6 +77,7 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     auto* editRow = new QHBoxLayout;
     editRow->addWidget(editLabel);
     editRow->addWidget(edit_, 1);
+    editRow->addWidget(fixed_);
     left->addLayout(editRow);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
@@ -72,7 +86,8 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     l->addLayout(top, 1);
     l->addWidget(box);
     setTabOrder(values_, edit_);
-    setTabOrder(edit_, plot_);
+    setTabOrder(edit_, fixed_);
+    setTabOrder(fixed_, plot_);
 
     // The preview: a graph window over the preview record, owned by the dialog, hidden.
     preview_ = new GraphWindow(0, QString::fromLatin1(kGuessPreviewTitle));
@@ -98,6 +113,7 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     syncing_ = true;
     values_->setCurrentRow(0);
     letters_->setCurrentRow(0);
+    fixed_->setChecked(rules_.fixed(0));
     syncing_ = false;
     values_->setFocus();
     edit_->selectAll();
@@ -124,6 +140,7 @@ void InitialGuessDialog::showSelection() {
     for (int i = 0; i < values_->count(); ++i) refreshValue(i);
     values_->setCurrentRow(rules_.selection());
     letters_->setCurrentRow(rules_.selection());
+    fixed_->setChecked(rules_.fixed(rules_.selection()));
     syncing_ = false;
     edit_->setText8(rules_.editText());
     edit_->selectAll();
@@ -184,7 +201,8 @@ bool InitialGuessDialog::eventFilter(QObject* o, QEvent* ev) {
         }
     }
     if (o == edit_ && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
-        (shift || k->key() == Qt::Key_Backtab ? static_cast<QWidget*>(values_) : plot_)
+        (shift || k->key() == Qt::Key_Backtab ? static_cast<QWidget*>(values_)
+                                              : static_cast<QWidget*>(fixed_))
             ->setFocus(Qt::TabFocusReason);
         return true;
     }

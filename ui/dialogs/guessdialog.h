@@ -8,6 +8,7 @@
 
 #include "commands/guessdialog.h"
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -26,6 +27,7 @@ class InitialGuessDialog : public QDialog {
     QListWidget* letters() const { return letters_; }
     NumberField* edit() const { return edit_; }
     QPushButton* plotButton() const { return plot_; }
+    QCheckBox* fixedBox() const { return fixed_; }
     QLabel* title() const { return title_; }
     GraphWindow* preview() const { return preview_; }
     void accept() override;
@@ -43,6 +45,7 @@ class InitialGuessDialog : public QDialog {
     QListWidget* letters_;
     QListWidget* values_;
     NumberField* edit_;
+    QCheckBox* fixed_;
     QPushButton* plot_;
     QPushButton* ok_;
     GraphWindow* preview_;
