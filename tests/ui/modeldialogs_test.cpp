@@ -86,6 +86,7 @@ class ModelDialogsTest : public QObject {
     void userModelDoubleClickFitsAtOnce();
     void userModelSavesAndDeletes();
     void everyPictureRenders();
+    void failedFitShowsTheErrorThenTheGuessesAgain();
     void helpButtonOpensTheManual();
 };
 
@@ -465,6 +466,31 @@ void ModelDialogsTest::userModelSavesAndDeletes() {
     n.accept();
     QVERIFY(n.isVisible());
     QCOMPARE(names.messages(), QStringList{Expected(kCapModelName, kStrModelNameComma)});
+}
+
+void ModelDialogsTest::failedFitShowsTheErrorThenTheGuessesAgain() {
+    Program p;
+    LoadPoints(p, 8);
+    ModalScript script;
+    QString error;
+    script.on(QStringLiteral("userModelDialog"), [](QWidget* w) {
+        auto* d = static_cast<UserModelDialog*>(w);
+        Retype(d->expression(), QStringLiteral("a+sqrt(b-x)"));  // no root beyond x = b
+        PressOk(d);
+    });
+    script.on(QStringLiteral("initialGuessDialog"), [](QWidget* w) { PressOk(w); });
+    script.on(QStringLiteral("errorDialog"), [&error](QWidget* w) {
+        error = static_cast<ErrorDialog*>(w)->message()->text();
+        PressOk(w);
+    });
+    script.on(QStringLiteral("initialGuessDialog"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    p.window->onCommand(533);
+    QApplication::processEvents();
+    QVERIFY(script.done());
+    QVERIFY(!script.timedOut());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(script.messages().isEmpty());  // Cancel ends the fit silently
+    QCOMPARE(graphQueue.nWindows(), 0);
 }
 
 void ModelDialogsTest::everyPictureRenders() {
