@@ -20,6 +20,15 @@ struct Snapshot {
     uint8_t modified = 0;
 };
 Snapshot undo;
+Snapshot pending;  // the data before a Sort, Scale/Translate or Prune
+
+Snapshot Present() {
+    const CurveFit& cf = curveFit;
+    return {true,
+            std::vector<DATATYPE>(cf.x(), cf.x() + cf.nPoints),
+            std::vector<DATATYPE>(cf.y(), cf.y() + cf.nPoints),
+            docModified};
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -187,6 +196,20 @@ bool UndoDataChange() {
 
 void ForgetDataChange() {
     undo = {};
+    pending = {};
+}
+
+void BeginDataChange() {
+    pending = Present();
+}
+
+bool EndDataChange() {
+    if (!pending.held) return false;
+    const Snapshot now = Present();
+    const bool changed = now.x != pending.x || now.y != pending.y;
+    if (changed) undo = std::move(pending);
+    pending = {};
+    return changed;
 }
 
 std::vector<std::string> PreviewFields(const std::string& line, bool csv, bool decimalComma) {

@@ -48,6 +48,11 @@ bool CanUndoDataChange();
 bool UndoDataChange();
 // Forgets the kept data (a new document).
 void ForgetDataChange();
+// The same Undo for the commands that rework the whole data set (Sort, Scale/Translate, Prune):
+// BeginDataChange notes the data before the command; EndDataChange keeps them for
+// UndoDataChange when the command changed the points (true), else the earlier kept data stay.
+void BeginDataChange();
+bool EndDataChange();
 
 // The fields of one line of a file as the preview shows them: CSV records (quotes, ',' or ';'
 // with a decimal comma) or blank/tab/semicolon separated columns.

@@ -303,7 +303,11 @@ void MainWindow::onCommand(int command) {
             ForgetDataChange();
             if (lastEditCommand_ == kCmdPastePoints) lastEditCommand_ = 0;
         }
+        // Sort, Scale/Translate and Prune are undone as a whole, one level.
+        const bool wholeData = command == 480 || command == 479 || command == 467;
+        if (wholeData) BeginDataChange();
         DispatchCommand(command);
+        if (wholeData && EndDataChange()) lastEditCommand_ = kCmdPastePoints;
         noteDocument(before);
     });
     syncCommandState();
@@ -461,7 +465,8 @@ bool MainWindow::shellCommand(int command) {
         case kCmdImport:
             if (importFile()) lastEditCommand_ = kCmdPastePoints;
             return true;
-        case 485:  // undo: the points pasted or imported, the row cut, else the editor's own undo
+        case 485:  // undo: the points pasted, imported, sorted, scaled or pruned, the row cut, else the
+                   // editor's own undo
             if (lastEditCommand_ == kCmdPastePoints) {
                 if (UndoDataChange()) grid_->afterRowCountChange();
                 lastEditCommand_ = 0;

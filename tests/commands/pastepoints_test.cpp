@@ -4,6 +4,7 @@
 
 #include "commands/document.h"
 #include "core/curvefit.h"
+#include "core/datatools.h"
 #include "core/globals.h"
 #include "support/fixture.h"
 
@@ -97,6 +98,28 @@ TEST(ApplyPoints, AppendOrReplaceAndUndoGivesTheDataBack) {
     EXPECT_EQ(curveFit.nPoints, 1);
     ASSERT_TRUE(UndoDataChange());
     EXPECT_EQ(curveFit.nPoints, 2);
+}
+
+TEST(DataChange, SortScaleOrPruneIsUndoneOnceAndAnUnchangedCommandKeepsTheEarlierUndo) {
+    test::LoadPoints({3, 1, 2}, {30, 10, 20});
+    docModified = 0;
+    ASSERT_TRUE(ApplyPoints({4}, {40}, true));  // a paste: undo gives 3 points back
+    BeginDataChange();                          // a command that changes nothing (a cancelled dialog)
+    EXPECT_FALSE(EndDataChange());
+    ASSERT_TRUE(UndoDataChange());
+    EXPECT_EQ(curveFit.nPoints, 3);
+    BeginDataChange();
+    ScaleTranslate s;
+    s.scaleY = true;
+    s.yFactor = 2;
+    ScaleTranslateData(s);
+    EXPECT_TRUE(EndDataChange());
+    EXPECT_EQ(curveFit.y()[0], 60);
+    ASSERT_TRUE(UndoDataChange());
+    EXPECT_EQ(Column({curveFit.x(), curveFit.x() + 3}), (std::vector<double>{3, 1, 2}));
+    EXPECT_EQ(Column({curveFit.y(), curveFit.y() + 3}), (std::vector<double>{30, 10, 20}));
+    EXPECT_EQ(docModified, 0);
+    EXPECT_FALSE(UndoDataChange());  // one level
 }
 
 TEST(ApplyPoints, MoreThanTheDataSetHoldsIsRefusedAndChangesNothing) {

@@ -59,6 +59,7 @@ class DataDialogsTest : public QObject {
     void preferencesRefuses_data();
     void preferencesRefuses();
     void preferencesStores();
+    void undoAfterSortAndPrune();
 };
 
 void DataDialogsTest::scaleAndTranslate_data() {
@@ -257,6 +258,28 @@ void DataDialogsTest::preferencesStores() {
     QCOMPARE(int(polyDegree), 6);
     QCOMPARE(int(userData.InitGuess), 1);
     QVERIFY(!p.window->menuAction(493)->isChecked());
+}
+
+void DataDialogsTest::undoAfterSortAndPrune() {
+    Program p;
+    p.load({3, 1, 2, 5, 4}, {3, 1, 2, 5, 4});
+    p.window->onCommand(480);  // Sort
+    QCOMPARE(double(curveFit.x()[0]), 1.0);
+    p.window->onCommand(485);
+    QCOMPARE(double(curveFit.x()[0]), 3.0);
+    QCOMPARE(double(curveFit.x()[4]), 4.0);
+    ModalScript script;
+    script.on(QStringLiteral("pruneDialog"), [](QWidget* w) {
+        auto* d = static_cast<PruneDialog*>(w);
+        d->field(kPruneYHigh)->setText(QStringLiteral("3"));
+        Click(Ok(d));
+    });
+    p.window->onCommand(467);
+    QVERIFY(script.done());
+    QCOMPARE(int(curveFit.nPoints), 3);
+    p.window->menuAction(485)->trigger();
+    QCOMPARE(int(curveFit.nPoints), 5);
+    QCOMPARE(double(curveFit.y()[3]), 5.0);
 }
 
 #include "datadialogs_test.moc"
