@@ -370,7 +370,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
         commandState.SetItemChecked(kCmdAutoGuess, userData.InitGuess == 0);
         commandState.SetButtonChecked(kCmdAutoGuess, userData.InitGuess == 0);
     }
-    userData.Write();
+    out.notWritten = userData.Write() != 0;  // the values stay in memory either way
     polyDegree = static_cast<uint8_t>(userData.DefPolyDegree);
     return out;
 }

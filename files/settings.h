@@ -90,9 +90,10 @@ enum PreferencesControl {
 };
 
 struct PreferencesOutcome {
-    int stringId = 0;      // 0: accepted; else the resource-module text 2..7 (caption string 3)
-    int control = 0;       // the offending field
-    int badPosition = -1;  // >= 0: the text is not a number; select from here to the end
+    int stringId = 0;         // 0: accepted; else the resource-module text 2..7 (caption string 3)
+    int control = 0;          // the offending field
+    int badPosition = -1;     // >= 0: the text is not a number; select from here to the end
+    bool notWritten = false;  // accepted, but the settings file could not be written
     bool accepted() const { return stringId == 0 && badPosition < 0; }
 };
 

@@ -470,6 +470,15 @@ TEST(Preferences, RangeProblemShowsTheMessageAndBadNumberOnlyBeeps) {
     EXPECT_EQ(Host().calls.back(), "beep");
 }
 
+TEST(Preferences, AFileThatCannotBeWrittenKeepsTheValuesInMemoryAndSaysSo) {
+    iniPath = "/proc/velmora-none/VELMORA.INI";
+    const PreferencesOutcome out = ApplyPreferences(Fields("12", "5", "10", "0.001", "77"));
+    EXPECT_TRUE(out.accepted());
+    EXPECT_TRUE(out.notWritten);
+    EXPECT_EQ(userData.MaxIterations, 77);
+    EXPECT_EQ(polyDegree, 5);
+}
+
 TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
     commandState.SetItemChecked(kCmdAutoGuess, true);
     commandState.SetButtonChecked(kCmdAutoGuess, true);
@@ -478,6 +487,7 @@ TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
     in.background = false;
     const PreferencesOutcome out = ApplyPreferences(in);
     ASSERT_TRUE(out.accepted());
+    EXPECT_FALSE(out.notWritten);
     EXPECT_EQ(userData.MaxPolyDegree, 7);
     EXPECT_EQ(userData.DefPolyDegree, 6);
     EXPECT_EQ(userData.DivergeIterations, 12);

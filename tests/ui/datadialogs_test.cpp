@@ -14,6 +14,7 @@
 #include "core/resources.h"
 #include "files/settings.h"
 #include "modal.h"
+#include "platform/paths.h"
 #include "program.h"
 #include "ui/dialogs/datadialogs.h"
 #include "ui/dialogs/dialogkit.h"
@@ -60,6 +61,7 @@ class DataDialogsTest : public QObject {
     void preferencesRefuses();
     void preferencesStores();
     void undoAfterSortAndPrune();
+    void preferencesOnAnUnwritableFile();
 };
 
 void DataDialogsTest::scaleAndTranslate_data() {
@@ -280,6 +282,23 @@ void DataDialogsTest::undoAfterSortAndPrune() {
     p.window->menuAction(485)->trigger();
     QCOMPARE(int(curveFit.nPoints), 5);
     QCOMPARE(double(curveFit.y()[3]), 5.0);
+}
+
+void DataDialogsTest::preferencesOnAnUnwritableFile() {
+    Program p;
+    iniPath = "/proc/velmora-none/VELMORA.INI";
+    ModalScript script;
+    script.on(QStringLiteral("preferencesDialog"), [](QWidget* w) {
+        auto* d = static_cast<PreferencesDialog*>(w);
+        d->field(kPrefMaxIterations)->setText(QStringLiteral("77"));
+        Click(Ok(d));
+    });
+    script.onMessage();
+    p.window->onCommand(494);
+    QVERIFY(script.done());
+    QCOMPARE(script.messages().size(), 1);
+    QVERIFY(script.messages()[0].contains(QStringLiteral("could not be written")));
+    QCOMPARE(int(userData.MaxIterations), 77);  // kept in memory
 }
 
 #include "datadialogs_test.moc"

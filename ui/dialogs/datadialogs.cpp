@@ -12,8 +12,10 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/datatools.h"
+#include "core/resources.h"
 #include "files/settings.h"
 #include "platform/host.h"
+#include "platform/paths.h"
 #include "ui/dialogs/dialogkit.h"
 
 namespace velmora {
@@ -336,7 +338,14 @@ void PreferencesDialog::accept() {
     in.background = boxes_[kPrefBackground]->isChecked();
     const PreferencesOutcome o = ApplyPreferences(in);
     if (o.accepted()) {
-        if (host) host->commandStateChanged();
+        if (host) {
+            host->commandStateChanged();
+            if (o.notWritten)
+                host->messageBox(LoadString(kCapPreferences),
+                                 "The settings file " + iniPath +
+                                     " could not be written; the preferences hold until the program ends.",
+                                 MB_OK | MB_ICONEXCLAMATION);
+        }
         return QDialog::accept();
     }
     ReportPreferencesProblem(o);
