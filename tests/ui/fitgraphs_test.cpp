@@ -12,6 +12,7 @@
 #include "core/gqueue.h"
 #include "program.h"
 #include "sandbox.h"
+#include "ui/dialogs/calcdialogs.h"
 #include "ui/graphwindow.h"
 
 using namespace velmora;
@@ -198,7 +199,7 @@ void FitGraphsTest::informationShowsStandardErrorsAndGoodnessOfFit() {
 
     QString shown;
     uitest::WhenModal([&](QWidget* m) {
-        if (auto* box = qobject_cast<QMessageBox*>(m)) shown = box->text();
+        if (auto* d = qobject_cast<InfoDialog*>(m)) shown = d->summaryText();
         m->grab().save(uitest::ScreenshotPath(QStringLiteral("information-statistics.png")));
         QTest::keyClick(m, Qt::Key_Return);
     });

@@ -99,20 +99,69 @@ InfoDialog::InfoDialog(QWidget* parent, const GraphAttr& g) : QDialog(parent) {
     stats->addWidget(RightLabel(QStringLiteral("Correlation coefficient:"), nullptr, this), 1, 0);
     stats->addWidget(r_, 1, 1);
 
-    // One row per coefficient: its letter and its value; further columns may follow the value.
+    // One row per coefficient: its letter, its value, its standard error and its interval.
     auto* coefBox = new QGroupBox(QStringLiteral("Coefficient Data"), this);
     auto* coefGrid = new QGridLayout;
+    std::string summary = c.modelName + "\n\nStandard Error: " + c.standardError +
+                          "\nCorrelation Coefficient: " + c.correlation + "\n";
+    if (c.userModel) summary += "\ny=" + c.expression + "\n";
+    const bool errors = !c.coefficientErrors.empty();
+    const int perColumn = errors ? 20 : 10;
+    const int columns = errors ? 4 : 2;
     for (int k = 0; k < static_cast<int>(c.coefficients.size()); ++k) {
+        const auto i = static_cast<std::size_t>(k);
         auto* v = Result(this, "coefficient");
-        v->setText(QString::fromStdString(c.coefficients[static_cast<std::size_t>(k)]));
+        v->setText(QString::fromStdString(c.coefficients[i]));
         coefficients_.push_back(v);
-        coefGrid->addWidget(
-            RightLabel(QStringLiteral("%1 =").arg(QChar('a' + k)), nullptr, this), k % 10, 2 * (k / 10));
-        coefGrid->addWidget(v, k % 10, 2 * (k / 10) + 1);
+        const int row = k % perColumn, col = columns * (k / perColumn);
+        coefGrid->addWidget(RightLabel(QStringLiteral("%1 =").arg(QChar('a' + k)), nullptr, this), row, col);
+        coefGrid->addWidget(v, row, col + 1);
+        if (!c.coefficients[i].empty())
+            summary += std::string(1, static_cast<char>('a' + k)) + " = " + c.coefficients[i];
+        if (errors && i < c.coefficientErrors.size()) {
+            auto* e = new QLabel(QString::fromStdString(c.coefficientErrors[i]), this);
+            auto* iv = new QLabel(i < c.coefficientIntervals.size()
+                                      ? QString::fromStdString(c.coefficientIntervals[i])
+                                      : QString(),
+                                  this);
+            e->setObjectName(QStringLiteral("coefficientError"));
+            iv->setObjectName(QStringLiteral("coefficientInterval"));
+            e->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            iv->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            errors_.push_back(e);
+            intervals_.push_back(iv);
+            coefGrid->addWidget(e, row, col + 2);
+            coefGrid->addWidget(iv, row, col + 3);
+            if (!c.coefficients[i].empty())
+                summary += " " + c.coefficientErrors[i] + "  " +
+                           (i < c.coefficientIntervals.size() ? c.coefficientIntervals[i] : std::string());
+        }
+        if (!c.coefficients[i].empty()) summary += "\n";
     }
-    coefGrid->setColumnStretch(4, 1);
+    coefGrid->setColumnStretch(2 * columns, 1);
     coefBox->setLayout(coefGrid);
     if (c.coefficients.empty()) coefBox->hide();
+    if (!c.covarianceNote.empty()) {
+        auto* note =
+            new QLabel(QStringLiteral("Standard errors: ") + QString::fromStdString(c.covarianceNote), this);
+        note->setObjectName(QStringLiteral("covarianceNote"));
+        note->setWordWrap(true);
+        stats->addWidget(note, 2 + static_cast<int>(c.goodness.size()), 0, 1, 2);
+        summary += "Standard errors: " + c.covarianceNote + "\n";
+    }
+    // The goodness of fit below S and r.
+    if (!c.goodness.empty()) summary += "\n";
+    int figureRow = 2;
+    for (const InfoDialogContent::Figure& f : c.goodness) {
+        auto* v = Result(this, "goodness");
+        v->setText(QString::fromStdString(f.value));
+        stats->addWidget(RightLabel(QString::fromStdString(f.label) + QLatin1Char(':'), nullptr, this), figureRow, 0);
+        stats->addWidget(v, figureRow, 1);
+        ++figureRow;
+        summary += f.label + " = " + f.value + "\n";
+    }
+    if (!c.message.empty()) summary += "\n" + c.message;
+    summary_ = QString::fromStdString(summary);
 
     message_ = new QLabel(QString::fromStdString(c.message), this);
     message_->setObjectName(QStringLiteral("fitMessage"));

@@ -26,10 +26,17 @@ class InfoDialog : public QDialog {
     QLabel* standardError() const { return s_; }
     QLabel* correlation() const { return r_; }
     QLabel* message() const { return message_; }
-    // The coefficient rows shown: one per coefficient, in order.
+    // The coefficient rows shown: one per coefficient, in order; beside each its standard error
+    // and 95 % interval when the fit determined them.
     const QList<QLabel*>& coefficients() const { return coefficients_; }
+    const QList<QLabel*>& coefficientErrors() const { return errors_; }
+    const QList<QLabel*>& coefficientIntervals() const { return intervals_; }
+    // Everything shown, as lines of text ("a = 1 ± 0.1  [0.8, 1.2]", "R² = 0.99", ...).
+    QString summaryText() const { return summary_; }
 
   private:
+    QList<QLabel*> errors_, intervals_;
+    QString summary_;
     QLabel* name_;
     QLabel* s_;
     QLabel* r_;
