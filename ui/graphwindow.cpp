@@ -119,16 +119,16 @@ void GraphWindow::onGraphCommand(int command) {
             host->showHelp(kGraphWindowHelp);
             break;
         case kGraphCopy:
-            if (GraphAttr* a = record()) ClipboardCopyGraph(this, *a);
+            if (a) ClipboardCopyGraph(this, *a);
             break;
         case kGraphPrint:
-            if (GraphAttr* a = record()) HandleGraphPrint(this, *a);
+            if (a) HandleGraphPrint(this, *a);
             break;
         case kGraphPrintPreview:
-            if (GraphAttr* a = record()) ShowGraphPrintPreview(this, *a);
+            if (a) ShowGraphPrintPreview(this, *a);
             break;
         case kGraphSavePicture:
-            if (GraphAttr* a = record()) {
+            if (a) {
                 SavePictureDialog d(
                     this, *a, QDir::current().filePath(windowTitle() + QStringLiteral(".png")));
                 d.exec();

@@ -72,6 +72,9 @@ void TypeName(QWidget* m, const QString& name) {
     QVERIFY(model);
     QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(d->directory().absolutePath())) > 0, 20000);
     QTest::qWait(50);
+    // A selection the dialog made late would still win: it is cleared, and nothing can change it
+    // between the typing and Enter, which are sent at once.
+    for (auto* view : d->findChildren<QAbstractItemView*>()) view->clearSelection();
     edit->clear();
     QTest::keyClicks(edit, name);
     QCOMPARE(edit->text(), name);

@@ -1,5 +1,6 @@
 // Generate Table and Export driven as a user would: the range dialog, the separator, the save
 // dialog that refuses the document's own data file, the files written.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,6 +67,9 @@ ModalScript::Action SaveTo(const QString& path) {
         QVERIFY(model);
         QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(d->directory().absolutePath())) > 0, 20000);
         QTest::qWait(50);
+        // A selection the dialog made late would still win: cleared, and nothing can change it
+        // between the typing and Enter, which are sent at once.
+        for (auto* view : d->findChildren<QAbstractItemView*>()) view->clearSelection();
         edit->clear();
         QTest::keyClicks(edit, path);
         QTest::keyClick(edit, Qt::Key_Return);
