@@ -155,7 +155,8 @@ InfoDialog::InfoDialog(QWidget* parent, const GraphAttr& g) : QDialog(parent) {
     for (const InfoDialogContent::Figure& f : c.goodness) {
         auto* v = Result(this, "goodness");
         v->setText(QString::fromStdString(f.value));
-        stats->addWidget(RightLabel(QString::fromStdString(f.label) + QLatin1Char(':'), nullptr, this), figureRow, 0);
+        stats->addWidget(
+            RightLabel(QString::fromStdString(f.label) + QLatin1Char(':'), nullptr, this), figureRow, 0);
         stats->addWidget(v, figureRow, 1);
         ++figureRow;
         summary += f.label + " = " + f.value + "\n";
