@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,7 @@ class TableDialogsTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void tableIsWritten();
+    void tableOffersTheBandsOfAStoredRegression();
     void tableRefusesSteps_data();
     void tableRefusesSteps();
     void targetRefusesTheDocumentsOwnFile();
@@ -114,6 +116,36 @@ void TableDialogsTest::tableIsWritten() {
     QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
     QVERIFY(script.done());
     QCOMPARE(Read(path), std::string("1.000000,3.000000\n2.000000,5.000000\n3.000000,7.000000\n"));
+}
+
+void TableDialogsTest::tableOffersTheBandsOfAStoredRegression() {
+    Program p;
+    GraphWindow* w = FittedLine(p);
+    QVERIFY(w);
+    const QString path = Here("bands.tab");
+    ModalScript script;
+    script.on(QStringLiteral("tableDialog"), [](QWidget* dw) {
+        auto* d = static_cast<TableDialog*>(dw);
+        QVERIFY(d->bands()->isEnabled());
+        QVERIFY(!d->bands()->isChecked());
+        d->field(0)->setText(QStringLiteral("1"));
+        d->field(1)->setText(QStringLiteral("2"));
+        d->field(2)->setText(QStringLiteral("1"));
+        QTest::mouseClick(d->bands(), Qt::LeftButton);
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    script.on(QStringLiteral("targetFileDialog"), SaveTo(path));
+    QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(script.done());
+    // Each row: x, the value, then the confidence and prediction bands' low and high.
+    std::istringstream rows(Read(path));
+    std::string row;
+    int n = 0;
+    while (std::getline(rows, row)) {
+        ++n;
+        QCOMPARE(static_cast<int>(std::count(row.begin(), row.end(), '\t')), 5);
+    }
+    QCOMPARE(n, 2);
 }
 
 void TableDialogsTest::tableRefusesSteps_data() {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "commands/document.h"
+#include "commands/fitgraphs.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
 #include "files/samefile.h"
@@ -95,7 +96,7 @@ void TargetFileDialog::accept() {
 
 // ---- Generate Table ----
 
-TableDialog::TableDialog(QWidget* parent, TableAttr& t) : QDialog(parent), t_(t) {
+TableDialog::TableDialog(QWidget* parent, TableAttr& t, int modelId) : QDialog(parent), t_(t) {
     setObjectName(QStringLiteral("tableDialog"));
     setWindowTitle(QStringLiteral("Generate Table"));
     const TableFields f = TableFieldsOf(t);
@@ -112,6 +113,11 @@ TableDialog::TableDialog(QWidget* parent, TableAttr& t) : QDialog(parent), t_(t)
     separator_ = SeparatorBox(this, t.separator);
     grid->addWidget(RightLabel(QStringLiteral("Se&parator:"), separator_, this), 3, 0);
     grid->addWidget(separator_, 3, 1);
+    bands_ = new QCheckBox(QStringLiteral("Add the 95 % confidence and prediction &bands"), this);
+    bands_->setObjectName(QStringLiteral("bands"));
+    bands_->setEnabled(FitColumnsOffered(modelId));
+    bands_->setChecked(bands_->isEnabled() && t.bands);
+    grid->addWidget(bands_, 4, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addWidget(Buttons(this, kHelpTableDialog));
@@ -124,6 +130,7 @@ void TableDialog::accept() {
     const TableCheck c = CheckTableFields(f, t_);
     if (c.accepted) {
         t_.separator = SeparatorOf(separator_);
+        t_.bands = bands_->isEnabled() && bands_->isChecked();
         return QDialog::accept();
     }
     if (c.field >= 0) {
@@ -139,7 +146,7 @@ int RunTableCommand(GraphWindow* window) {
     GraphAttr* g = window->record();
     if (!g || g->modelId <= 0 || g->modelId == 521) return 0;
     TableAttr t = TableAttrFor(*g);
-    TableDialog d(window, t);
+    TableDialog d(window, t, g->modelId);
     if (ExecDialog(d) != QDialog::Accepted) return 0;
     const QString path = AskTarget(window,
                                    QStringLiteral("Generate Table"),
@@ -168,9 +175,15 @@ ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_
     label_ = new QLabel(QString::fromStdString(ExportModelLabel(a)), this);
     label_->setObjectName(QStringLiteral("modelLabel"));
     model_->setEnabled(model_->count() > 0);
+    fitStatistics_ =
+        new QCheckBox(QStringLiteral("Write the fit's standard errors, &residuals and bands"), this);
+    fitStatistics_->setObjectName(QStringLiteral("fitStatistics"));
+    fitStatistics_->setEnabled(FitColumnsOffered(a.model));
+    fitStatistics_->setChecked(fitStatistics_->isEnabled() && a.putFitStatistics);
     connect(model_, &QComboBox::currentIndexChanged, this, [this](int i) {
         a_.model = static_cast<int16_t>(i < 0 ? kNoExportModel : model_->itemData(i).toInt());
         label_->setText(QString::fromStdString(ExportModelLabel(a_)));
+        fitStatistics_->setEnabled(FitColumnsOffered(a_.model));
     });
     separator_ = SeparatorBox(this, a.separator);
     coefficients_ = new QCheckBox(QStringLiteral("Write the &coefficients"), this);
@@ -185,6 +198,7 @@ ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_
     grid->addWidget(separator_, 2, 1);
     grid->addWidget(statistics_, 3, 1);
     grid->addWidget(coefficients_, 4, 1);
+    grid->addWidget(fitStatistics_, 5, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addWidget(Buttons(this, kHelpExportDialog));
@@ -193,6 +207,7 @@ ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_
 void ExportDialog::accept() {
     a_.putCoefficients = coefficients_->isChecked() ? 1 : 0;
     a_.putStatistics = statistics_->isChecked() ? 1 : 0;
+    a_.putFitStatistics = fitStatistics_->isEnabled() && fitStatistics_->isChecked() ? 1 : 0;
     a_.separator = SeparatorOf(separator_);
     QDialog::accept();
 }

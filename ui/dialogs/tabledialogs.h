@@ -23,15 +23,19 @@ enum : int { kHelpTableDialog = 2, kHelpExportDialog = 495 };
 class TableDialog : public QDialog {
     Q_OBJECT
   public:
-    TableDialog(QWidget* parent, TableAttr& t);
+    // modelId: the graph's model; its fit's confidence and prediction bands are offered as
+    // columns when it is a regression whose fit is stored.
+    TableDialog(QWidget* parent, TableAttr& t, int modelId = 0);
     NumberField* field(int index) const { return fields_[index]; }  // 0 start, 1 end, 2 step
     QComboBox* separator() const { return separator_; }
+    QCheckBox* bands() const { return bands_; }
     void accept() override;
 
   private:
     TableAttr& t_;
     NumberField* fields_[3];
     QComboBox* separator_;
+    QCheckBox* bands_;
 };
 
 class ExportDialog : public QDialog {
@@ -43,6 +47,8 @@ class ExportDialog : public QDialog {
     QComboBox* separator() const { return separator_; }
     QCheckBox* coefficients() const { return coefficients_; }
     QCheckBox* statistics() const { return statistics_; }
+    // The fit's statistics, residuals and bands: offered for a regression whose fit is stored.
+    QCheckBox* fitStatistics() const { return fitStatistics_; }
     void accept() override;
 
   private:
@@ -50,7 +56,7 @@ class ExportDialog : public QDialog {
     QComboBox* model_;
     QLabel* label_;
     QComboBox* separator_;
-    QCheckBox *coefficients_, *statistics_;
+    QCheckBox *coefficients_, *statistics_, *fitStatistics_;
 };
 
 // The save dialog of a table or an export: non-native, the given filters and suffix; the
