@@ -43,6 +43,17 @@ DATATYPE ExtrapolatedDerivative(ModelFn model, int n, int j, DATATYPE x, const D
 DATATYPE QuickDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p);
 DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p);
 
+// The untested form of a built-in nonlinear model's formula (the same arithmetic without the
+// status tests), for sweeps over the points that test the status once at their end; nullptr for
+// any other model, whose sweeps test after every evaluation.
+ModelFn SweepModel(ModelFn model);
+
+// True (the default): the sweeps over the points of the objective, the normal system and the
+// stationarity test run untested first and test the status once at their end. False: every
+// evaluation is tested (the straightforward form, which benchmarks and tests compare with). Set
+// only while no fit runs.
+extern bool sweepsTestedOnce;
+
 // The augmented normal system of one iteration at params, into a (n rows of n + 1, the
 // right-hand side in column n): A[j][k] = Σ_i D_j(x_i)·D_k(x_i), the diagonal then times (1 + λ),
 // with D the derivative that bit 0 of quickDerivatives selects (set: QuickDerivative);
