@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -104,6 +105,68 @@ void RunTasks(int n, int threads, const std::function<void(int)>& task) {
     for (int t = 0; t < helpers; ++t) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
+}
+
+TasksAhead::TasksAhead(int n, int threads, std::function<void(int)> task)
+    : task_(std::move(task)), state_(static_cast<std::size_t>(std::max(n, 0)), 0) {
+    const int count = std::clamp(threads, 1, std::max(n, 1));
+    threads_.reserve(static_cast<std::size_t>(count));
+    for (int t = 0; t < count && n > 0; ++t) threads_.emplace_back([this] { Work(); });
+}
+
+TasksAhead::~TasksAhead() {
+    Stop();
+    for (std::thread& t : threads_) t.join();
+}
+
+void TasksAhead::Work() {
+    std::unique_lock lock(mutex_);
+    while (!stopped_ && next_ < static_cast<int>(state_.size())) {
+        const int i = next_++;
+        state_[static_cast<std::size_t>(i)] = 1;
+        lock.unlock();
+        task_(i);
+        lock.lock();
+        state_[static_cast<std::size_t>(i)] = 2;
+        ended_.notify_all();
+    }
+}
+
+bool TasksAhead::Wait(int i, const std::function<void()>& poll, int pollMs) {
+    std::unique_lock lock(mutex_);
+    const auto k = static_cast<std::size_t>(i);
+    for (;;) {
+        if (state_[k] == 2) return true;
+        if (state_[k] == 0 && stopped_) return false;
+        if (ended_.wait_for(lock, std::chrono::milliseconds(pollMs), [&] {
+                return state_[k] == 2 || (state_[k] == 0 && stopped_);
+            }))
+            continue;
+        if (poll) {
+            lock.unlock();
+            poll();
+            lock.lock();
+        }
+    }
+}
+
+void TasksAhead::Stop() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    ended_.notify_all();
+}
+
+bool TasksAhead::Stopped() const {
+    const std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
+std::vector<int> TasksAhead::Running() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<int> running;
+    for (std::size_t k = 0; k < state_.size(); ++k)
+        if (state_[k] == 1) running.push_back(static_cast<int>(k));
+    return running;
 }
 
 }  // namespace velmora
