@@ -135,10 +135,11 @@ void TasksAhead::Work() {
 bool TasksAhead::Wait(int i, const std::function<void()>& poll, int pollMs) {
     std::unique_lock lock(mutex_);
     const auto k = static_cast<std::size_t>(i);
-    for (;;) {
+    // A wait begins with a hand-off, then one every pollMs.
+    for (bool first = true;; first = false) {
         if (state_[k] == 2) return true;
         if (state_[k] == 0 && stopped_) return false;
-        if (ended_.wait_for(lock, std::chrono::milliseconds(pollMs), [&] {
+        if (!first && ended_.wait_for(lock, std::chrono::milliseconds(pollMs), [&] {
                 return state_[k] == 2 || (state_[k] == 0 && stopped_);
             }))
             continue;
