@@ -4,7 +4,6 @@
 
 #include <thread>
 
-
 #include <atomic>
 #include <cfenv>
 #include <vector>
