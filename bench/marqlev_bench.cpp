@@ -228,6 +228,28 @@ void BM_FitOverhead(benchmark::State& state) {
                    (state.range(1) ? " tested once per sweep" : " tested per evaluation"));
 }
 
+// The normal system of the logistic model (n = 3) at N points: range(1) = 1 on the calling
+// thread, more: in chunks on that many threads, summed in point order (the break-even N of the
+// chunks is where the two meet).
+void BM_NormalSystemChunked(benchmark::State& state) {
+    Problem p(kModels[19], static_cast<int>(state.range(0)), 1);
+    const int n = p.d.nParams;
+    std::vector<DATATYPE> a(static_cast<std::size_t>(n * (n + 1))), work(static_cast<std::size_t>(3 * n));
+    std::vector<DATATYPE> values(p.x.size());
+    MarqlevObjective(p.d, p.params.data(), values.data());
+    const int32_t threshold = chunkedSweepPoints;
+    chunkedSweepPoints = 1;
+    chunkThreads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        MarqlevNormalSystem(
+            p.d, p.params.data(), static_cast<DATATYPE>(0.001), a.data(), work.data(), values.data());
+        benchmark::DoNotOptimize(a.data());
+    }
+    chunkedSweepPoints = threshold;
+    chunkThreads = 0;
+    state.SetLabel(std::to_string(state.range(1)) + (state.range(1) == 1 ? " thread" : " threads"));
+}
+
 void Register() {
     const int models = static_cast<int>(std::size(kModels));
     // Reuse against recomputation: the exponential (n = 2), logistic (3) and sinusoidal (4).
@@ -238,6 +260,12 @@ void Register() {
                     benchmark::RegisterBenchmark("BM_NormalSystem", BM_NormalSystem)
                         ->Args({index, points, quick, reuse})
                         ->Unit(benchmark::kMicrosecond);
+    for (int points : {256, 512, 1024, 2048, 4096, 8192, 32667})
+        for (int threads : {1, 2, 4, 8})
+            benchmark::RegisterBenchmark("BM_NormalSystemChunked", BM_NormalSystemChunked)
+                ->Args({points, threads})
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
     // The solver's overhead beyond the evaluations: exponential, logistic, sinusoidal, Weibull.
     for (int index : {0, 19, 20, 23})
         for (int once : {0, 1})

@@ -22,8 +22,8 @@
 
 namespace velmora {
 
-// The pool size of a batch: 0 (the default) takes PoolThreads(); tests set it. 1 computes
-// everything on the recording thread, as before there was a pool.
+// The pool size of a batch and of a fit's chunks: 0 (the default) takes PoolThreads(); tests and
+// benchmarks set it. 1 computes everything on the recording thread, as before there was a pool.
 extern int batchThreads;
 
 class FitsAhead {

@@ -9,6 +9,7 @@
 #include "nonlin/optimize.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -19,11 +20,15 @@
 #include "errors/fpcheck.h"
 #include "errors/fpstatus.h"
 #include "errors/scopeguard.h"
+#include "nonlin/fitahead.h"
 #include "numeric/solvematrix.h"
+#include "platform/threads.h"
 
 namespace velmora {
 
 bool sweepsTestedOnce = true;
+int32_t chunkedSweepPoints = 8192;
+int chunkThreads = 0;
 
 namespace {
 
@@ -254,6 +259,78 @@ E ResolvedChange(DATATYPE s, DATATYPE tolerance) {
     return std::max(E(tolerance), kResolvedUlps * E(Limits::epsilon()) * E(s));
 }
 
+// The swept normal system in chunks of points on `threads` threads: each chunk computes its
+// points' residuals and derivatives (the columns D_j(x_i) and the quick ones) into buffers and
+// tests its own status at its end; the calling thread then sums them in point order, with the
+// arithmetic of the one-thread sweep. A chunk that faulted or threw makes the whole sweep run
+// again stepwise (the ErrorInfo thrown here is RunSweep's signal).
+std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
+                                    const DATATYPE* params,
+                                    ModelFn model,
+                                    uint64_t scaled,
+                                    DATATYPE* a,
+                                    const DATATYPE* values,
+                                    int threads) {
+    const int n = data.nParams;
+    const int stride = n + 1;
+    const bool quickMatrix = data.quickDerivatives & 1;
+    const int width = quickMatrix ? n : 2 * n;  // quick columns, then the matrix's own
+    const auto points = static_cast<std::size_t>(data.nPoints);
+    // Kept per thread: a fit's iterations reuse them.
+    thread_local std::vector<E> residuals;
+    thread_local std::vector<DATATYPE> columns;
+    if (residuals.size() < points) residuals.resize(points);
+    if (columns.size() < points * static_cast<std::size_t>(width))
+        columns.resize(points * static_cast<std::size_t>(width));
+    E* const res = residuals.data();
+    DATATYPE* const cols = columns.data();
+    const int chunks = std::min<int32_t>(threads, data.nPoints);
+    std::atomic<bool> faulted{false};
+    RunTasks(chunks, chunks, [&](int c) {
+        const int32_t lo = static_cast<int32_t>(int64_t{data.nPoints} * c / chunks);
+        const int32_t hi = static_cast<int32_t>(int64_t{data.nPoints} * (c + 1) / chunks);
+        const fpstatus::Saved before;
+        ClearFPFlags();
+        try {
+            std::vector<DATATYPE> point(params, params + n);
+            E last = 0;
+            for (int32_t i = lo; i < hi; ++i) {
+                const DATATYPE x = data.x[i];
+                const E residual = E(data.y[i]) - E(values ? values[i] : model(point.data(), x));
+                res[i] = residual;
+                DATATYPE* quick = cols + std::ptrdiff_t{i} * width;
+                DATATYPE* matrix = quickMatrix ? quick : quick + n;
+                for (int j = 0; j < n; ++j)
+                    quick[j] = (scaled >> j) & 1 ? QuickDerivativeAt<false>(model, j, x, point.data())
+                                                 : CentralDifference<false>(
+                                                       model, j, x, point.data(), kQuickStep, kQuickDivisor);
+                if (!quickMatrix)
+                    for (int j = 0; j < n; ++j)
+                        matrix[j] = ExtrapolatedDerivativeAt<false>(model, j, x, point.data());
+                last = residual;
+            }
+            if (fpstatus::FaultAfter(last)) faulted = true;
+        } catch (const ErrorInfo&) {
+            faulted = true;
+        }
+        before.Restore();
+    });
+    if (faulted) ThrowError(kErrInvalid);
+    std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
+    for (std::size_t i = 0; i < points; ++i) {
+        const E residual = res[i];
+        const DATATYPE* quick = cols + static_cast<std::ptrdiff_t>(i) * width;
+        const DATATYPE* matrix = quickMatrix ? quick : quick + n;
+        for (int j = 0; j < n; ++j) {
+            DATATYPE* row = a + std::ptrdiff_t{j} * stride;
+            const E dj = matrix[j];
+            for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
+            row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
+        }
+    }
+    return {a[0], a[n]};
+}
+
 }  // namespace
 
 DATATYPE QuickDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
@@ -323,8 +400,17 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
             if (StepUnsound(params[j], kQuickStep)) scaled |= uint64_t{1} << k;
             ++k;
         }
+    // The pool size is looked up only for a sweep that may use it; the chunks serve the
+    // unweighted fit of every parameter.
+    const int threads = data.nPoints < chunkedSweepPoints || data.sigma || data.fixed ? 1
+                        : chunkThreads > 0                                            ? chunkThreads
+                        : batchThreads > 0                                            ? batchThreads
+                                                                                      : PoolThreads();
     RunSweep(data.model, [&](auto stepwise, ModelFn model) {
         constexpr bool kStepwise = decltype(stepwise)::value;
+        if constexpr (!kStepwise) {
+            if (threads > 1) return ChunkedNormalSystem(data, params, model, scaled, a, values, threads);
+        }
         std::copy(params, params + all, point);
         std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
         for (int32_t i = 0; i < data.nPoints; ++i) {

@@ -28,6 +28,7 @@
 #include "files/settings.h"
 #include "headless/headlesshost.h"
 #include "nonlin/fitahead.h"
+#include "nonlin/optimize.h"
 #include "support/fixture.h"
 
 namespace velmora {
@@ -106,10 +107,12 @@ std::string Snapshot(int rc, const HeadlessHost& h) {
 
 // Runs command on the data with the given pool size, from a clean start and a fresh host.
 // onPump(host) stands in for the events at each hand-off.
+// chunkAt > 0: the normal systems of chunkAt points or more in chunks on three threads.
 std::string RunBatch(const DataSet& d,
                      int threads,
                      const std::function<int()>& command,
-                     const std::function<void(HeadlessHost&)>& onPump = nullptr) {
+                     const std::function<void(HeadlessHost&)>& onPump = nullptr,
+                     int chunkAt = 0) {
     Host* const before = host;
     HeadlessHost* const beforeTest = &test::Host();
     ResetGlobals();
@@ -123,7 +126,16 @@ std::string RunBatch(const DataSet& d,
     h->fitscoutAnswer = {kFitscoutFamilies, 6};
     if (onPump) h->onPump = [&] { onPump(*h); };
     batchThreads = threads;
-    const ScopeExit back([] { batchThreads = 0; });
+    const int32_t threshold = chunkedSweepPoints;
+    if (chunkAt > 0) {
+        chunkedSweepPoints = chunkAt;
+        chunkThreads = 3;
+    }
+    const ScopeExit back([threshold] {
+        batchThreads = 0;
+        chunkedSweepPoints = threshold;
+        chunkThreads = 0;
+    });
     const int rc = command();
     h->onPump = nullptr;
     std::string s = Snapshot(rc, *h);
@@ -146,6 +158,10 @@ TEST(BatchThreads, FitscoutAndCalculateGroupsStoreAndShowTheSame) {
             const std::string one = RunBatch(d, 1, command);
             const std::string eight = RunBatch(d, 8, command);
             EXPECT_EQ(one, eight) << d.name;
+            // Every normal system of 20 points or more in chunks too.
+            if (d.x.size() >= 60) {
+                EXPECT_EQ(one, RunBatch(d, 8, command, nullptr, 20)) << d.name << ", chunked";
+            }
         }
     }
 }

@@ -38,9 +38,18 @@ struct Outcome {
     }
 };
 
-Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick, bool once) {
+// once: the sweeps tested once at their end; chunks > 1: the normal system in that many chunks
+// of points on as many threads.
+Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick, bool once, int chunks = 1) {
     sweepsTestedOnce = once;
-    const ScopeExit back([] { sweepsTestedOnce = true; });
+    const int32_t threshold = chunkedSweepPoints;
+    chunkedSweepPoints = 1;
+    chunkThreads = chunks;
+    const ScopeExit back([threshold] {
+        sweepsTestedOnce = true;
+        chunkedSweepPoints = threshold;
+        chunkThreads = 0;
+    });
     Outcome o;
     o.params.assign(static_cast<std::size_t>(p.nParams), 0);
     std::vector<DATATYPE> g = guesses;
@@ -124,6 +133,11 @@ TEST(Sweeps, TestedOnceGiveEveryModelsRunsBitForBit) {
                 const Outcome once = Solve(p, guesses, quick, true);
                 EXPECT_TRUE(once == stepwise) << set.name << ", " << p.name << ", quick " << quick
                                               << ": code " << once.code << " against " << stepwise.code;
+                // The normal system in chunks of points on three threads.
+                const Outcome chunked = Solve(p, guesses, quick, true, 3);
+                EXPECT_TRUE(chunked == stepwise)
+                    << set.name << ", " << p.name << ", quick " << quick << ", chunked: code " << chunked.code
+                    << " against " << stepwise.code;
                 faults += stepwise.threw;
                 ++runs;
             }
