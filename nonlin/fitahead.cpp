@@ -10,6 +10,7 @@
 #include "core/fits.h"
 #include "core/resources.h"
 #include "errors/error.h"
+#include "errors/scopeguard.h"
 #include "files/settings.h"
 #include "nonlin/nlinreg.h"
 #include "nonlin/nonlin.h"
@@ -88,31 +89,40 @@ int RecordingCallback(MARQLEVDATA* data, unsigned char request) {
     return 0;
 }
 
+// A task: the guesses, then MARQLEV. Nothing leaves it; a record it could not complete (no
+// guesses, an early end, memory running out) is simply not replayed, and the recording thread
+// computes that fit itself.
 void Compute(FitsAhead::Record& r, const std::atomic<bool>& ending) {
     recording = &r;
     leaving = &ending;
+    const ScopeExit done([] {
+        recording = nullptr;
+        leaving = nullptr;
+    });
     try {
-        r.init(r.guesses);
-        r.guessed = true;
-    } catch (const ErrorInfo&) {
-        return;
+        try {
+            r.init(r.guesses);
+            r.guessed = true;
+        } catch (const ErrorInfo&) {
+            return;
+        }
+        r.params.assign(static_cast<std::size_t>(r.block.nParams), 0);
+        MARQLEVDATA d = r.block;
+        d.params = r.params.data();
+        d.guesses = r.guesses;
+        d.callback = RecordingCallback;
+        try {
+            r.result = MARQLEV(&d);
+            // The task's callback answers nothing else: only an early end cancels.
+            r.complete = r.result != ML_CANCELLED;
+        } catch (const ErrorInfo& e) {
+            r.threw = true;
+            r.error = e;
+            r.complete = true;
+        }
+    } catch (...) {
+        r.complete = false;
     }
-    r.params.assign(static_cast<std::size_t>(r.block.nParams), 0);
-    MARQLEVDATA d = r.block;
-    d.params = r.params.data();
-    d.guesses = r.guesses;
-    d.callback = RecordingCallback;
-    try {
-        r.result = MARQLEV(&d);
-        // The task's callback answers nothing else: only an early end cancels.
-        r.complete = r.result != ML_CANCELLED;
-    } catch (const ErrorInfo& e) {
-        r.threw = true;
-        r.error = e;
-        r.complete = true;
-    }
-    recording = nullptr;
-    leaving = nullptr;
 }
 
 // The model's name in progress texts, as the fit progress shows it.
