@@ -40,6 +40,11 @@ struct Outcome {
 
 // once: the sweeps tested once at their end; chunks > 1: the normal system in that many chunks
 // of points on as many threads.
+// Weighted and with the first parameter held: the σ of each point and the fixed mask, when set.
+std::vector<DATATYPE> sigmas;
+uint8_t fixedFirst[4] = {1, 0, 0, 0};
+bool weighted = false;
+
 Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick, bool once, int chunks = 1) {
     sweepsTestedOnce = once;
     const int32_t threshold = chunkedSweepPoints;
@@ -66,6 +71,10 @@ Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick,
     d.x = curveFit.x();
     d.y = curveFit.y();
     d.callback = Quiet;
+    if (weighted) {
+        d.sigma = sigmas.data();
+        d.fixed = fixedFirst;
+    }
     try {
         o.code = MARQLEV(&d);
     } catch (const ErrorInfo& e) {
@@ -117,6 +126,9 @@ TEST(Sweeps, TestedOnceGiveEveryModelsRunsBitForBit) {
     int faults = 0, runs = 0;
     for (const DataSet& set : DataSets()) {
         test::LoadPoints(set.x, set.y);
+        sigmas.clear();
+        for (std::size_t i = 0; i < set.x.size(); ++i)
+            sigmas.push_back(static_cast<DATATYPE>(0.5 + 0.1 * (i % 7)));
         for (int id = kFirstModel; id <= kLastModel; ++id) {
             const CFParam p = ModelParam(id);
             if (p.kind != kKindNonlinear || id == 533) continue;
@@ -128,7 +140,9 @@ TEST(Sweeps, TestedOnceGiveEveryModelsRunsBitForBit) {
             } catch (const ErrorInfo&) {
                 guesses.assign(guesses.size(), DATATYPE(0.5));
             }
-            for (int quick = 0; quick <= 1; ++quick) {
+            for (int quick = 0; quick <= 2; ++quick) {
+                // 2: weighted, the first parameter held (bit 0 clear: extrapolated derivatives).
+                weighted = quick == 2;
                 const Outcome stepwise = Solve(p, guesses, quick, false);
                 const Outcome once = Solve(p, guesses, quick, true);
                 EXPECT_TRUE(once == stepwise) << set.name << ", " << p.name << ", quick " << quick
@@ -143,6 +157,7 @@ TEST(Sweeps, TestedOnceGiveEveryModelsRunsBitForBit) {
             }
         }
     }
+    weighted = false;
     // The table reaches the re-run: some fits fault on the way.
     EXPECT_GT(faults, 4);
     EXPECT_LT(faults, runs);
