@@ -1,8 +1,12 @@
 // Fitscout over every family (the polynomial at degrees 3..10) on 50, 1000 and 32667 points:
-// the whole search as the command runs it, with its ranking rebuilt after every stored fit.
+// the whole search as the command runs it, with its ranking rebuilt after every stored fit; with
+// 1, 2, 4, 8 and all the threads this process may use (the nonlinear fits computed ahead on the
+// pool), and with one thread and every evaluation's status tested (the straightforward form).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "commands/document.h"
 #include "commands/globals.h"
@@ -12,7 +16,10 @@
 #include "core/fitscout.h"
 #include "core/globals.h"
 #include "headless/headlesshost.h"
+#include "nonlin/fitahead.h"
 #include "nonlin/nonlin.h"
+#include "nonlin/optimize.h"
+#include "platform/threads.h"
 
 namespace velmora {
 namespace {
@@ -39,6 +46,8 @@ void BM_FitscoutAllFamilies(benchmark::State& state) {
     ResetGlobals();
     historyFile.enabled = false;
     const int n = static_cast<int>(state.range(0));
+    batchThreads = static_cast<int>(state.range(1));
+    sweepsTestedOnce = state.range(2) != 0;
     LoadData(n);
     int best = 0;
     for (auto _ : state) {
@@ -48,12 +57,39 @@ void BM_FitscoutAllFamilies(benchmark::State& state) {
     state.counters["fitted"] = bestfit.InQueue();
     state.counters["best"] = best;
     state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(std::to_string(batchThreads) + (batchThreads == 1 ? " thread" : " threads") +
+                   (sweepsTestedOnce ? "" : ", every evaluation tested"));
+    batchThreads = 0;
+    sweepsTestedOnce = true;
     headless.calls.clear();
     host = nullptr;
 }
-BENCHMARK(BM_FitscoutAllFamilies)->Arg(50)->Arg(1000)->Arg(kMaxPoints)->Unit(benchmark::kMillisecond);
+
+// range(0): points, range(1): threads, range(2): the sweeps tested once.
+void Register() {
+    std::vector<int> threads = {1, 2, 4, 8};
+    if (const int all = UsableCpuCount(); all != 1 && all != 2 && all != 4 && all != 8)
+        threads.push_back(all);
+    for (int n : {50, 1000, kMaxPoints}) {
+        benchmark::RegisterBenchmark("BM_FitscoutAllFamilies", BM_FitscoutAllFamilies)
+            ->Args({n, 1, 0})
+            ->Unit(benchmark::kMillisecond);
+        for (int t : threads)
+            benchmark::RegisterBenchmark("BM_FitscoutAllFamilies", BM_FitscoutAllFamilies)
+                ->Args({n, t, 1})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+}
 
 }  // namespace
 }  // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    velmora::Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

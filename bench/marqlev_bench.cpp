@@ -4,7 +4,9 @@
 // reported as time per iteration.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -176,6 +178,78 @@ void BM_Fit(benchmark::State& state) {
     state.SetLabel(std::to_string(m.id) + (state.range(2) ? " quick" : " extrapolated"));
 }
 
+// Counts the evaluations of one fit: the model behind a counting wrapper.
+ModelFn countedModel = nullptr;
+int64_t evaluations = 0;
+DATATYPE Counted(const DATATYPE* p, DATATYPE x) {
+    ++evaluations;
+    return countedModel(p, x);
+}
+
+// One fit at N = 1000 (ten iterations), range(1) = 1 with the sweeps tested once, 0 with every
+// evaluation tested. "evaluations" is the share of the fit's time that its model evaluations
+// alone take (their count times the time of one untested evaluation over the same points): the
+// rest is the solver's overhead.
+void BM_FitOverhead(benchmark::State& state) {
+    const ModelCase& m = kModels[state.range(0)];
+    Problem p(m, 1000, 1);
+    sweepsTestedOnce = state.range(1) != 0;
+    countedModel = p.d.model;
+    evaluations = 0;
+    p.d.model = Counted;
+    MARQLEV(&p.d);
+    p.d.model = countedModel;
+    const int64_t perFit = evaluations;
+    // The time of one evaluation, the formula alone.
+    const ModelFn bare = SweepModel(p.d.model);
+    const auto start = std::chrono::steady_clock::now();
+    DATATYPE sink = 0;
+    int64_t evaluated = 0;
+    while (evaluated < 2'000'000)
+        for (DATATYPE x : p.x) {
+            sink += bare(p.params.data(), x);
+            ++evaluated;
+        }
+    benchmark::DoNotOptimize(sink);
+    const double perEvaluation =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(evaluated);
+    const auto fits = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        MARQLEV(&p.d);
+        benchmark::DoNotOptimize(p.params.data());
+    }
+    const double perFitSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - fits).count() /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    sweepsTestedOnce = true;
+    state.counters["evaluations"] = double(perFit);
+    state.counters["evalShare"] = double(perFit) * perEvaluation / perFitSeconds;
+    state.SetLabel(std::to_string(m.id) +
+                   (state.range(1) ? " tested once per sweep" : " tested per evaluation"));
+}
+
+// The normal system of the logistic model (n = 3) at N points: range(1) = 1 on the calling
+// thread, more: in chunks on that many threads, summed in point order (the break-even N of the
+// chunks is where the two meet).
+void BM_NormalSystemChunked(benchmark::State& state) {
+    Problem p(kModels[19], static_cast<int>(state.range(0)), 1);
+    const int n = p.d.nParams;
+    std::vector<DATATYPE> a(static_cast<std::size_t>(n * (n + 1))), work(static_cast<std::size_t>(3 * n));
+    std::vector<DATATYPE> values(p.x.size());
+    MarqlevObjective(p.d, p.params.data(), values.data());
+    const int32_t threshold = chunkedSweepPoints;
+    chunkedSweepPoints = 1;
+    chunkThreads = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        MarqlevNormalSystem(
+            p.d, p.params.data(), static_cast<DATATYPE>(0.001), a.data(), work.data(), values.data());
+        benchmark::DoNotOptimize(a.data());
+    }
+    chunkedSweepPoints = threshold;
+    chunkThreads = 0;
+    state.SetLabel(std::to_string(state.range(1)) + (state.range(1) == 1 ? " thread" : " threads"));
+}
+
 void Register() {
     const int models = static_cast<int>(std::size(kModels));
     // Reuse against recomputation: the exponential (n = 2), logistic (3) and sinusoidal (4).
@@ -186,6 +260,18 @@ void Register() {
                     benchmark::RegisterBenchmark("BM_NormalSystem", BM_NormalSystem)
                         ->Args({index, points, quick, reuse})
                         ->Unit(benchmark::kMicrosecond);
+    for (int points : {256, 512, 1024, 2048, 4096, 8192, 32667})
+        for (int threads : {1, 2, 4, 8})
+            benchmark::RegisterBenchmark("BM_NormalSystemChunked", BM_NormalSystemChunked)
+                ->Args({points, threads})
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+    // The solver's overhead beyond the evaluations: exponential, logistic, sinusoidal, Weibull.
+    for (int index : {0, 19, 20, 23})
+        for (int once : {0, 1})
+            benchmark::RegisterBenchmark("BM_FitOverhead", BM_FitOverhead)
+                ->Args({index, once})
+                ->Unit(benchmark::kMicrosecond);
     for (int index = 0; index < models; ++index)
         for (int points : {50, 1000, 32667})
             benchmark::RegisterBenchmark("BM_Fit", BM_Fit)

@@ -19,6 +19,7 @@ namespace velmora::cli {
 namespace {
 
 int Groups(const Args& a, HeadlessHost& headless) {
+    headless.printBatchProgress = a.flags.count("--progress") > 0;
     int requested = kAllFamilies;
     if (auto f = a.options.find("--families"); f != a.options.end()) {
         std::string error;
@@ -68,7 +69,7 @@ int Groups(const Args& a, HeadlessHost& headless) {
 const CommandRegistration kGroups(
     {"groups",
      40,
-     "  groups FILE [--families NAMES|MASK] [--json]\n"
+     "  groups FILE [--families NAMES|MASK] [--progress] [--json]\n"
      "                                       fit every model of the families (default all) as\n"
      "                                       Calculate Groups does; one line per fitted model\n"
      "                                       (id, name, S, r), then \"failed\" and the other ids;\n"
@@ -77,9 +78,12 @@ const CommandRegistration kGroups(
      "                                       status 1 when no model could be fitted\n"
      "                                       --families: comma-separated linear, polynomial,\n"
      "                                       exponential, power, growth, sigmoidal, yield, misc,\n"
-     "                                       interpolation, user, all; or a mask of family bits\n",
+     "                                       interpolation, user, all; or a mask of family bits;\n"
+     "                                       --progress: \"Calculate Groups: k of n models\" on\n"
+     "                                       standard error while it runs\n",
      {"--families"},
-     Groups});
+     Groups,
+     {"--progress"}});
 
 }  // namespace
 

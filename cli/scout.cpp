@@ -66,6 +66,7 @@ int Choice(const Args& a, FitscoutChoice& choice) {
 }
 
 int Scout(const Args& a, HeadlessHost& headless) {
+    headless.printBatchProgress = a.flags.count("--progress") > 0;
     if (int rc = Open(a)) return rc;
     FitscoutChoice choice;
     if (int rc = Choice(a, choice)) return rc;
@@ -132,9 +133,12 @@ const CommandRegistration kScout(
      "                                       MaxPolyDegree and below the number of points minus 1)\n"
      "        [--rank score|aicc]            --rank aicc ranks by AICc, which counts the\n"
      "                                       parameters, instead of the program's score (the\n"
-     "                                       default, or the RankBy setting); --json gives both\n",
+     "                                       default, or the RankBy setting); --json gives both\n"
+     "        [--progress]                   \"Fitscout: k of n models (names)\" on standard\n"
+     "                                       error while it runs\n",
      {"--families", "--max-degree", "--rank"},
-     Scout});
+     Scout,
+     {"--progress"}});
 
 }  // namespace
 

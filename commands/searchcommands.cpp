@@ -2,6 +2,8 @@
 // messages, and the winner's model command.
 #include "commands/searchcommands.h"
 
+#include <vector>
+
 #include "commands/modelcommands.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
@@ -15,6 +17,7 @@
 #include "core/resources.h"
 #include "errors/error.h"
 #include "errors/scopeguard.h"
+#include "nonlin/fitahead.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -71,8 +74,17 @@ int HandleCalcAll(int familyMask) {
             fitMessageText.clear();
         });
         try {
+            auto fitted = [familyMask](int id) {
+                return id != kCmdPlot && (ModelParam(id).family & familyMask);
+            };
+            std::vector<int> ids;
+            for (int id = kFirstModel; id <= kLastModel; ++id)
+                if (fitted(id)) ids.push_back(id);
+            // The nonlinear fits are computed ahead on the pool and recorded here in this order.
+            FitsAhead ahead("Calculate Groups", ids);
             for (int id = kFirstModel; id <= kLastModel; ++id) {
-                if (id == kCmdPlot || !(ModelParam(id).family & familyMask)) continue;
+                if (!fitted(id)) continue;
+                ahead.Reached(id);
                 try {
                     DoModelCommand(id);
                 } catch (ErrorInfo& e) {

@@ -1,6 +1,8 @@
 // Fitscout: the automatic model search, its dialog's rules and its command.
 #include "core/fitscout.h"
 
+#include <vector>
+
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -12,6 +14,7 @@
 #include "errors/error.h"
 #include "errors/scopeguard.h"
 #include "files/settings.h"
+#include "nonlin/fitahead.h"
 #include "nonlin/nlinreg.h"
 
 namespace velmora {
@@ -69,11 +72,19 @@ int Fitscout(int maxDegree, int familyMask) {
 
     {
         graphQueue.Remove(familyMask);
+        auto searched = [familyMask](int id, const CFParam& p) {
+            return !commandState.ItemGrayed(id) && !commandState.ItemChecked(id) &&
+                   (p.kind == kKindDirect || p.kind == kKindNonlinear) && (p.family & familyMask);
+        };
+        std::vector<int> ids;
+        for (int id = kFirstModel; id <= kLastModel; ++id)
+            if (searched(id, ModelParam(id))) ids.push_back(id);
+        // The nonlinear fits are computed ahead on the pool and recorded here in this order.
+        FitsAhead ahead("Fitscout", ids);
         for (int id = kFirstModel; id <= kLastModel; ++id) {
-            if (commandState.ItemGrayed(id) || commandState.ItemChecked(id)) continue;
             const CFParam p = ModelParam(id);
-            if (p.kind != kKindDirect && p.kind != kKindNonlinear) continue;
-            if (!(p.family & familyMask)) continue;
+            if (!searched(id, p)) continue;
+            ahead.Reached(id);
 
             DATATYPE score = 0;
             bool ok = false;

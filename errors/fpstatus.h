@@ -8,6 +8,8 @@
 // arithmetic, other processors) the shared test of <cfenv> is used.
 #pragma once
 
+#include <cfenv>
+
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 #include "errors/types.h"
@@ -52,6 +54,37 @@ inline int RaisedFault() {
 #else
 inline int RaisedFault() {
     return PendingFPFault();
+}
+#endif
+
+// The status of a sweep over the points that is tested once at its end: Saved sets the status
+// aside at the start, FaultAfter(a, b) is the raised fault once a and b (and everything stored
+// to memory) have been computed, Restore puts the status back for a stepwise re-run.
+#if defined(VELMORA_SSE_STATUS)
+class Saved {
+  public:
+    Saved() : csr_(Read()) {}
+    void Restore() const { Write(csr_); }
+
+  private:
+    unsigned csr_;
+};
+inline int FaultAfter(Extended a, Extended b = 0) {
+    asm volatile("" : : "x"(a), "x"(b) : "memory");
+    return RaisedFault();
+}
+#else
+class Saved {
+  public:
+    Saved() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
+    void Restore() const { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+
+  private:
+    std::fexcept_t flags_{};
+};
+// Not inlined: the arithmetic of its arguments comes first.
+[[gnu::noinline]] inline int FaultAfter(Extended, Extended = 0) {
+    return RaisedFault();
 }
 #endif
 

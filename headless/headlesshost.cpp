@@ -178,6 +178,11 @@ void HeadlessHost::showFitProgress(const FitProgress& progress) {
     lastProgress = progress;
 }
 
+void HeadlessHost::showBatchProgress(const std::string& text) {
+    batchProgress.push_back(text);
+    if (printBatchProgress) std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 bool HeadlessHost::grabText() {
     return grabTextAnswer;
 }

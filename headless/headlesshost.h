@@ -28,6 +28,10 @@ class HeadlessHost : public Host {
     void beginCommand();
 
     bool echo = true;  // write messages to standard error
+    // Batch progress ("Fitscout: 3 of 40 models ..."): kept apart from the fit progress, since
+    // how often it comes depends on the threads; written to standard error when set.
+    bool printBatchProgress = false;
+    std::vector<std::string> batchProgress;
 
     // What a user would have seen, one line per call ("messageBox: caption: text").
     std::vector<std::string> calls;
@@ -87,6 +91,7 @@ class HeadlessHost : public Host {
     void rankingChanged() override;
     void repaintStatusBar() override;
     void showFitProgress(const FitProgress& progress) override;
+    void showBatchProgress(const std::string& text) override;
     bool grabText() override;
     void pumpEvents() override;
     void pumpOneEvent() override;

@@ -20,6 +20,7 @@
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 #include "errors/fpstatus.h"
+#include "nonlin/optimize.h"
 
 namespace velmora {
 
@@ -97,19 +98,33 @@ inline const DATATYPE* Stored(int slot) {
 
 // Every pair: Name(x) reads slot, Name(p, x) checks p, clears the status and runs body, which
 // evaluates to the Extended value of the formula with a, b, c, d bound to the parameters.
-#define VELMORA_MODEL(Name, slot, n, body)                   \
-    DATATYPE CurveFit::Name(const DATATYPE* p, DATATYPE x) { \
-        if (!Usable(p, n, x)) return kNaN;                   \
-        Begin();                                             \
-        [[maybe_unused]] const E a = p[0], b = p[1];         \
-        [[maybe_unused]] const E c = (n) > 2 ? p[2] : 0;     \
-        [[maybe_unused]] const E d = (n) > 3 ? p[3] : 0;     \
-        [[maybe_unused]] const E X = x;                      \
-        const E y = [&]() -> E body();                       \
-        return Finish(static_cast<DATATYPE>(y));             \
-    }                                                        \
-    DATATYPE CurveFit::Name(DATATYPE x) {                    \
-        return Name(Stored(slot), x);                        \
+// Name##Swept(p, x) is the same formula without a status test or clearing (Tested is the value
+// itself there), for the solver's sweeps that test the status once at their end.
+#define VELMORA_MODEL(Name, slot, n, body)                          \
+    DATATYPE CurveFit::Name(const DATATYPE* p, DATATYPE x) {        \
+        if (!Usable(p, n, x)) return kNaN;                          \
+        Begin();                                                    \
+        [[maybe_unused]] const E a = p[0], b = p[1];                \
+        [[maybe_unused]] const E c = (n) > 2 ? p[2] : 0;            \
+        [[maybe_unused]] const E d = (n) > 3 ? p[3] : 0;            \
+        [[maybe_unused]] const E X = x;                             \
+        const E y = [&]() -> E body();                              \
+        return Finish(static_cast<DATATYPE>(y));                    \
+    }                                                               \
+    DATATYPE CurveFit::Name(DATATYPE x) {                           \
+        return Name(Stored(slot), x);                               \
+    }                                                               \
+    namespace {                                                     \
+    DATATYPE Name##Swept(const DATATYPE* p, DATATYPE x) {           \
+        if (!Usable(p, n, x)) return kNaN;                          \
+        [[maybe_unused]] const auto Tested = [](E v) { return v; }; \
+        [[maybe_unused]] const E a = p[0], b = p[1];                \
+        [[maybe_unused]] const E c = (n) > 2 ? p[2] : 0;            \
+        [[maybe_unused]] const E d = (n) > 3 ? p[3] : 0;            \
+        [[maybe_unused]] const E X = x;                             \
+        const E y = [&]() -> E body();                              \
+        return static_cast<DATATYPE>(y);                            \
+    }                                                               \
     }
 
 // 504: y = a·exp(b·x)
@@ -219,5 +234,31 @@ VELMORA_MODEL(RationalEval, kSlot537, 4, { return (a + b * X) / (1 + c * X + d *
 VELMORA_MODEL(ExpAssoc3Eval, kSlot538, 3, { return a * (b - Exp(-c * X)); })
 
 #undef VELMORA_MODEL
+
+ModelFn SweepModel(ModelFn model) {
+    struct Pair {
+        ModelFn tested, swept;
+    };
+#define VELMORA_PAIR(Name)                                  \
+    Pair {                                                  \
+        static_cast<ModelFn>(&CurveFit::Name), &Name##Swept \
+    }
+    static constexpr Pair kPairs[] = {
+        VELMORA_PAIR(ExponentialEval), VELMORA_PAIR(PowerEval),     VELMORA_PAIR(SatgrowEval),
+        VELMORA_PAIR(ExpAssocEval),    VELMORA_PAIR(RecipLogEval),  VELMORA_PAIR(HeatCapEval),
+        VELMORA_PAIR(LogEval),         VELMORA_PAIR(HoerlEval),     VELMORA_PAIR(GaussEval),
+        VELMORA_PAIR(VapPresEval),     VELMORA_PAIR(GompEval),      VELMORA_PAIR(HyperEval),
+        VELMORA_PAIR(RootEval),        VELMORA_PAIR(ModExpEval),    VELMORA_PAIR(RecipLineEval),
+        VELMORA_PAIR(ModPowerEval),    VELMORA_PAIR(GeomEval),      VELMORA_PAIR(ModGeomEval),
+        VELMORA_PAIR(ModHoerlEval),    VELMORA_PAIR(LogisticEval),  VELMORA_PAIR(SineEval),
+        VELMORA_PAIR(RichardsEval),    VELMORA_PAIR(MMFEval),       VELMORA_PAIR(WeibullEval),
+        VELMORA_PAIR(RecipQuadEval),   VELMORA_PAIR(BleasEval),     VELMORA_PAIR(HarrisEval),
+        VELMORA_PAIR(RationalEval),    VELMORA_PAIR(ExpAssoc3Eval),
+    };
+#undef VELMORA_PAIR
+    for (const Pair& pair : kPairs)
+        if (pair.tested == model) return pair.swept;
+    return nullptr;
+}
 
 }  // namespace velmora

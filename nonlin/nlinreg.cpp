@@ -13,6 +13,7 @@
 #include "core/resources.h"
 #include "errors/error.h"
 #include "files/settings.h"
+#include "nonlin/fitahead.h"
 #include "nonlin/nonlin.h"
 #include "nonlin/optimize.h"
 #include "platform/host.h"
@@ -53,7 +54,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
         std::fill(std::begin(fixedParams), std::end(fixedParams), uint8_t(0));
         ShowFitProgress(0, modelId, 1, 0);
         try {
-            init(initialGuesses);
+            FindGuesses(init, modelId, initialGuesses);
         } catch (const ErrorInfo&) {
             if (batchMode) Throw(kErrGuessCancelled, modelId);
             host->messageBox(
@@ -84,7 +85,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     d.guesses = initialGuesses;
     const uint32_t mask = FixedMask(n);
     if (mask) d.fixed = fixedParams;
-    const int result = MARQLEV(&d);
+    const int result = DriverMarqlev(&d);
 
     auto store = [&] {
         std::copy(params.begin(), params.end(), coefficients);

@@ -9,7 +9,10 @@
 #include "nonlin/optimize.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "errors/checkedmath.h"
@@ -17,9 +20,15 @@
 #include "errors/fpcheck.h"
 #include "errors/fpstatus.h"
 #include "errors/scopeguard.h"
+#include "nonlin/fitahead.h"
 #include "numeric/solvematrix.h"
+#include "platform/threads.h"
 
 namespace velmora {
+
+bool sweepsTestedOnce = true;
+int32_t chunkedSweepPoints = 8192;
+int chunkThreads = 0;
 
 namespace {
 
@@ -69,7 +78,21 @@ const E kStationaryCosine = std::cbrt(E(Limits::epsilon()));
     return v;
 }
 
+// The status tests of a sweep over the points. Stepwise (true): after every evaluation, as the
+// first fault in point order must be found. Swept (false): none, the sweep's caller tests the
+// status once at its end and runs the sweep again stepwise when a fault was raised.
+template <bool kStepwise>
+inline void Check() {
+    if constexpr (kStepwise) ThrowRaised();
+}
+template <bool kStepwise>
+inline DATATYPE Checked(DATATYPE v) {
+    if constexpr (kStepwise) return Tested(v);
+    return v;
+}
+
 // (f(p + h e_j) − f(p − h e_j)) / divisor, the shifted parameter rounded to DATATYPE; p[j] restored.
+template <bool kStepwise>
 DATATYPE CentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, E h, E divisor) {
     const DATATYPE pj = p[j];
     p[j] = static_cast<DATATYPE>(E(pj) + h);
@@ -77,7 +100,7 @@ DATATYPE CentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, E h, E
     p[j] = static_cast<DATATYPE>(E(pj) - h);
     const DATATYPE down = model(p, x);
     p[j] = pj;
-    return Tested(static_cast<DATATYPE>((E(up) - E(down)) / divisor));
+    return Checked<kStepwise>(static_cast<DATATYPE>((E(up) - E(down)) / divisor));
 }
 
 // True where the fixed step h cannot serve a parameter (or abscissa) of value v: v ± h differs
@@ -90,6 +113,7 @@ bool StepUnsound(E v, E h) {
 // The central difference of step h scaled to |p_j|, divided by the distance the two shifted
 // parameters actually lie apart. A difference that vanishes (the parameter's share of f below the
 // resolution of f) falls back to the fixed step.
+template <bool kStepwise>
 DATATYPE ScaledCentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, E h, E fixed) {
     const DATATYPE pj = p[j];
     const DATATYPE upper = static_cast<DATATYPE>(E(pj) + h);
@@ -99,9 +123,9 @@ DATATYPE ScaledCentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, 
     p[j] = lower;
     const DATATYPE down = model(p, x);
     p[j] = pj;
-    ThrowRaised();
-    if (up == down && fixed > h) return CentralDifference(model, j, x, p, fixed, 2 * fixed);
-    return Tested(static_cast<DATATYPE>((E(up) - E(down)) / (E(upper) - E(lower))));
+    Check<kStepwise>();
+    if (up == down && fixed > h) return CentralDifference<kStepwise>(model, j, x, p, fixed, 2 * fixed);
+    return Checked<kStepwise>(static_cast<DATATYPE>((E(up) - E(down)) / (E(upper) - E(lower))));
 }
 
 // The indices of the parameters MARQLEV solves for: all of them without a fixed mask, else those
@@ -131,63 +155,22 @@ E QuickStep(DATATYPE v) {
     return StepUnsound(v, kQuickStep) ? kRelativeStep * std::fabs(E(v)) : kQuickStep;
 }
 
-// True where the fit at params is stationary to what the data resolve: for every parameter the
-// gradient Σ r·D_j is within what the rounding leaves of it: the cosine between the residuals and
-// the derivative column at kStationaryCosine, plus the error of the central differences (f
-// rounded to DATATYPE twice over the step 2h: ε·|f|/h at each point), weighed by the residuals.
-// Exact data (no residual) are stationary; a parameter whose column is zero leaves the question
-// open, and the answer is no. Only the free parameters are asked. point: nParams values, sums:
-// 3 per free parameter.
-bool Stationary(
-    const MARQLEVDATA& data, const std::vector<int>& free, const DATATYPE* params, DATATYPE* point, E* sums) {
-    const int n = static_cast<int>(free.size());
-    std::copy(params, params + data.nParams, point);
-    E rr = 0, rf = 0;  // Σ r², Σ (r·f)²
-    E* gradient = sums;
-    E* norm = sums + std::ptrdiff_t{n};
-    E* step = sums + 2 * std::ptrdiff_t{n};
-    std::fill(sums, sums + 2 * std::ptrdiff_t{n}, E(0));
-    for (int j = 0; j < n; ++j) step[j] = QuickStep(params[free[static_cast<std::size_t>(j)]]);
-    for (int32_t i = 0; i < data.nPoints; ++i) {
-        const DATATYPE x = data.x[i];
-        // Weighted, residual, value and derivatives are divided by σ.
-        const E w = data.sigma ? 1 / E(data.sigma[i]) : E(1);
-        const E f = data.sigma ? E(data.model(point, x)) * w : E(data.model(point, x));
-        const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
-        rr += r * r;
-        rf += (r * f) * (r * f);
-        for (int j = 0; j < n; ++j) {
-            E d = QuickDerivativeInPlace(data.model, free[static_cast<std::size_t>(j)], x, point);
-            if (data.sigma) d *= w;
-            gradient[j] += r * d;
-            norm[j] += d * d;
-        }
-        ThrowRaised();
-    }
-    return StationaryBy(n, gradient, norm, step, rr, rf);
-}
-
-// The change of S below which one step changes nothing S can resolve: tolerance, or a few units
-// in the last place of S where they are larger (a tolerance of 0 or below asks for that limit).
-E ResolvedChange(DATATYPE s, DATATYPE tolerance) {
-    return std::max(E(tolerance), kResolvedUlps * E(Limits::epsilon()) * E(s));
-}
-
-}  // namespace
-
-DATATYPE QuickDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
+template <bool kStepwise>
+DATATYPE QuickDerivativeAt(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
     if (StepUnsound(p[j], kQuickStep))
-        return ScaledCentralDifference(model, j, x, p, kRelativeStep * std::fabs(E(p[j])), kQuickStep);
-    return CentralDifference(model, j, x, p, kQuickStep, kQuickDivisor);
+        return ScaledCentralDifference<kStepwise>(
+            model, j, x, p, kRelativeStep * std::fabs(E(p[j])), kQuickStep);
+    return CentralDifference<kStepwise>(model, j, x, p, kQuickStep, kQuickDivisor);
 }
 
-DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
+template <bool kStepwise>
+DATATYPE ExtrapolatedDerivativeAt(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
     DATATYPE T[kExtrapolatedRows][kExtrapolatedRows];
     const bool scaled = StepUnsound(p[j], E(kExtrapolatedStep));
     DATATYPE h = scaled ? static_cast<DATATYPE>(kRelativeStep * std::fabs(E(p[j]))) : kExtrapolatedStep;
     auto difference = [&](DATATYPE step) {
-        return scaled ? ScaledCentralDifference(model, j, x, p, step, E(kExtrapolatedStep))
-                      : CentralDifference(model, j, x, p, step, 2 * E(step));
+        return scaled ? ScaledCentralDifference<kStepwise>(model, j, x, p, step, E(kExtrapolatedStep))
+                      : CentralDifference<kStepwise>(model, j, x, p, step, 2 * E(step));
     };
     T[0][0] = difference(h);
     DATATYPE scale = T[0][0];
@@ -198,12 +181,164 @@ DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYP
         // The factors stay 4 and 3 in every column.
         for (int k = 1; k <= i; ++k)
             T[i][k] = static_cast<DATATYPE>((4 * E(T[i][k - 1]) - E(T[i - 1][k - 1])) / 3);
-        ThrowRaised();
+        Check<kStepwise>();
         // scale keeps its sign: a negative T[0][0] ends the table at its second row.
         if (std::isless(std::fabs(E(T[i][i]) - E(T[i - 1][i - 1])) / E(scale), kExtrapolatedTolerance))
             return T[i][i];
     }
     return T[kExtrapolatedRows - 1][kExtrapolatedRows - 1];
+}
+
+// One sweep over the points, fast first: sweep(std::false_type, untested model) with no status
+// test inside and one at its end. Values are those of the stepwise sweep whenever no fault was
+// raised on the way, the fault flags being sticky and no swept step clearing them. When one was
+// raised, or an error was thrown, the status goes back to what it was and
+// sweep(std::true_type, model) runs with every test in place: it reports the first fault in point
+// order, exactly as the per-evaluation tests do. Models without an untested form run stepwise.
+// sweep returns the register values of its result (an E pair) for the final test.
+template <class Sweep>
+void RunSweep(ModelFn model, const Sweep& sweep) {
+    if (const ModelFn swept = sweepsTestedOnce ? SweepModel(model) : nullptr) {
+        const fpstatus::Saved before;
+        try {
+            const auto [first, second] = sweep(std::false_type{}, swept);
+            if (!fpstatus::FaultAfter(first, second)) return;
+        } catch (const ErrorInfo&) {
+        }
+        before.Restore();
+    }
+    sweep(std::true_type{}, model);
+}
+
+// True where the fit at params is stationary to what the data resolve: for every parameter the
+// gradient Σ r·D_j is within what the rounding leaves of it: the cosine between the residuals and
+// the derivative column at kStationaryCosine, plus the error of the central differences (f
+// rounded to DATATYPE twice over the step 2h: ε·|f|/h at each point), weighed by the residuals.
+// Exact data (no residual) are stationary; a parameter whose column is zero leaves the question
+// open, and the answer is no. Only the free parameters are asked. point: nParams values, sums:
+// 3 per free parameter.
+bool Stationary(
+    const MARQLEVDATA& data, const std::vector<int>& free, const DATATYPE* params, DATATYPE* point, E* sums) {
+    const int n = static_cast<int>(free.size());
+    E rr = 0, rf = 0;  // Σ r², Σ (r·f)²
+    E* gradient = sums;
+    E* norm = sums + std::ptrdiff_t{n};
+    E* step = sums + 2 * std::ptrdiff_t{n};
+    for (int j = 0; j < n; ++j) step[j] = QuickStep(params[free[static_cast<std::size_t>(j)]]);
+    RunSweep(data.model, [&](auto stepwise, ModelFn model) {
+        constexpr bool kStepwise = decltype(stepwise)::value;
+        std::copy(params, params + data.nParams, point);
+        std::fill(sums, sums + 2 * std::ptrdiff_t{n}, E(0));
+        E sumR = 0, sumF = 0;
+        for (int32_t i = 0; i < data.nPoints; ++i) {
+            const DATATYPE x = data.x[i];
+            // Weighted, residual, value and derivatives are divided by σ.
+            const E w = data.sigma ? 1 / E(data.sigma[i]) : E(1);
+            const E f = data.sigma ? E(model(point, x)) * w : E(model(point, x));
+            const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
+            sumR += r * r;
+            sumF += (r * f) * (r * f);
+            for (int j = 0; j < n; ++j) {
+                E d = QuickDerivativeAt<kStepwise>(model, free[static_cast<std::size_t>(j)], x, point);
+                if (data.sigma) d *= w;
+                gradient[j] += r * d;
+                norm[j] += d * d;
+            }
+            Check<kStepwise>();
+        }
+        rr = sumR;
+        rf = sumF;
+        return std::pair<E, E>{sumR, sumF};
+    });
+    return StationaryBy(n, gradient, norm, step, rr, rf);
+}
+
+// The change of S below which one step changes nothing S can resolve: tolerance, or a few units
+// in the last place of S where they are larger (a tolerance of 0 or below asks for that limit).
+E ResolvedChange(DATATYPE s, DATATYPE tolerance) {
+    return std::max(E(tolerance), kResolvedUlps * E(Limits::epsilon()) * E(s));
+}
+
+// The swept normal system in chunks of points on `threads` threads: each chunk computes its
+// points' residuals and derivatives (the columns D_j(x_i) and the quick ones) into buffers and
+// tests its own status at its end; the calling thread then sums them in point order, with the
+// arithmetic of the one-thread sweep. A chunk that faulted or threw makes the whole sweep run
+// again stepwise (the ErrorInfo thrown here is RunSweep's signal).
+std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
+                                    const DATATYPE* params,
+                                    ModelFn model,
+                                    uint64_t scaled,
+                                    DATATYPE* a,
+                                    const DATATYPE* values,
+                                    int threads) {
+    const int n = data.nParams;
+    const int stride = n + 1;
+    const bool quickMatrix = data.quickDerivatives & 1;
+    const int width = quickMatrix ? n : 2 * n;  // quick columns, then the matrix's own
+    const auto points = static_cast<std::size_t>(data.nPoints);
+    // Kept per thread: a fit's iterations reuse them.
+    thread_local std::vector<E> residuals;
+    thread_local std::vector<DATATYPE> columns;
+    if (residuals.size() < points) residuals.resize(points);
+    if (columns.size() < points * static_cast<std::size_t>(width))
+        columns.resize(points * static_cast<std::size_t>(width));
+    E* const res = residuals.data();
+    DATATYPE* const cols = columns.data();
+    const int chunks = std::min<int32_t>(threads, data.nPoints);
+    std::atomic<bool> faulted{false};
+    RunTasks(chunks, chunks, [&](int c) {
+        const int32_t lo = static_cast<int32_t>(int64_t{data.nPoints} * c / chunks);
+        const int32_t hi = static_cast<int32_t>(int64_t{data.nPoints} * (c + 1) / chunks);
+        const fpstatus::Saved before;
+        ClearFPFlags();
+        try {
+            std::vector<DATATYPE> point(params, params + n);
+            E last = 0;
+            for (int32_t i = lo; i < hi; ++i) {
+                const DATATYPE x = data.x[i];
+                const E residual = E(data.y[i]) - E(values ? values[i] : model(point.data(), x));
+                res[i] = residual;
+                DATATYPE* quick = cols + std::ptrdiff_t{i} * width;
+                DATATYPE* matrix = quickMatrix ? quick : quick + n;
+                for (int j = 0; j < n; ++j)
+                    quick[j] = (scaled >> j) & 1 ? QuickDerivativeAt<false>(model, j, x, point.data())
+                                                 : CentralDifference<false>(
+                                                       model, j, x, point.data(), kQuickStep, kQuickDivisor);
+                if (!quickMatrix)
+                    for (int j = 0; j < n; ++j)
+                        matrix[j] = ExtrapolatedDerivativeAt<false>(model, j, x, point.data());
+                last = residual;
+            }
+            if (fpstatus::FaultAfter(last)) faulted = true;
+        } catch (const ErrorInfo&) {
+            faulted = true;
+        }
+        before.Restore();
+    });
+    if (faulted) ThrowError(kErrInvalid);
+    std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
+    for (std::size_t i = 0; i < points; ++i) {
+        const E residual = res[i];
+        const DATATYPE* quick = cols + static_cast<std::ptrdiff_t>(i) * width;
+        const DATATYPE* matrix = quickMatrix ? quick : quick + n;
+        for (int j = 0; j < n; ++j) {
+            DATATYPE* row = a + std::ptrdiff_t{j} * stride;
+            const E dj = matrix[j];
+            for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
+            row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
+        }
+    }
+    return {a[0], a[n]};
+}
+
+}  // namespace
+
+DATATYPE QuickDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
+    return QuickDerivativeAt<true>(model, j, x, p);
+}
+
+DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p) {
+    return ExtrapolatedDerivativeAt<true>(model, j, x, p);
 }
 
 DATATYPE QuickDerivative(ModelFn model, int n, int j, DATATYPE x, const DATATYPE* p) {
@@ -218,15 +353,21 @@ DATATYPE ExtrapolatedDerivative(ModelFn model, int n, int j, DATATYPE x, const D
 
 DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values) {
     DATATYPE q = 0;
-    for (int32_t i = 0; i < data.nPoints; ++i) {
-        const DATATYPE f = data.model(p, data.x[i]);
-        if (values) values[i] = f;
-        const DATATYPE r = data.sigma ? static_cast<DATATYPE>((E(data.y[i]) - E(f)) / E(data.sigma[i]))
-                                      : static_cast<DATATYPE>(E(data.y[i]) - E(f));
-        q = static_cast<DATATYPE>(E(q) + E(r) * E(r));
-        // Tested per point: the next evaluation starts from a clear status.
-        ThrowRaised();
-    }
+    RunSweep(data.model, [&](auto stepwise, ModelFn model) {
+        constexpr bool kStepwise = decltype(stepwise)::value;
+        DATATYPE sum = 0;
+        for (int32_t i = 0; i < data.nPoints; ++i) {
+            const DATATYPE f = model(p, data.x[i]);
+            if (values) values[i] = f;
+            const DATATYPE r = data.sigma ? static_cast<DATATYPE>((E(data.y[i]) - E(f)) / E(data.sigma[i]))
+                                          : static_cast<DATATYPE>(E(data.y[i]) - E(f));
+            sum = static_cast<DATATYPE>(E(sum) + E(r) * E(r));
+            // Tested per point: the next evaluation starts from a clear status.
+            Check<kStepwise>();
+        }
+        q = sum;
+        return std::pair<E, E>{sum, 0};
+    });
     // A NaN residual (a failed step) is no fault: the caller's improvement test rejects it.
     if (std::isnan(q)) return q;
     const E mean = E(q) / (E(data.nPoints) - 2);
@@ -250,8 +391,6 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
     DATATYPE* quick = work + all;  // QuickDerivative_j at the point
     const bool quickMatrix = data.quickDerivatives & 1;
     DATATYPE* matrix = quickMatrix ? quick : work + 2 * std::ptrdiff_t{all};  // D_j at the point
-    std::copy(params, params + all, point);
-    std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
 
     // The parameters whose quick derivative needs a scaled step, decided once for all points
     // (beyond 64 parameters every one takes the general path).
@@ -261,32 +400,47 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
             if (StepUnsound(params[j], kQuickStep)) scaled |= uint64_t{1} << k;
             ++k;
         }
-    for (int32_t i = 0; i < data.nPoints; ++i) {
-        const DATATYPE x = data.x[i];
-        E residual = E(data.y[i]) - E(values ? values[i] : data.model(point, x));
-        // Weighted: every product of the point carries 1/σ²; the derivatives stay as computed.
-        const E weight = data.sigma ? 1 / (E(data.sigma[i]) * E(data.sigma[i])) : E(1);
-        if (data.sigma) residual *= weight;
-        for (int j = 0, k = 0; j < all; ++j) {
-            if (!isFree(j)) continue;
-            quick[k] = (scaled >> std::min(k, 63)) & 1
-                           ? QuickDerivativeInPlace(data.model, j, x, point)
-                           : CentralDifference(data.model, j, x, point, kQuickStep, kQuickDivisor);
-            ++k;
+    // The pool size is looked up only for a sweep that may use it; the chunks serve the
+    // unweighted fit of every parameter.
+    const int threads = data.nPoints < chunkedSweepPoints || data.sigma || data.fixed ? 1
+                        : chunkThreads > 0                                            ? chunkThreads
+                        : batchThreads > 0                                            ? batchThreads
+                                                                                      : PoolThreads();
+    RunSweep(data.model, [&](auto stepwise, ModelFn model) {
+        constexpr bool kStepwise = decltype(stepwise)::value;
+        if constexpr (!kStepwise) {
+            if (threads > 1) return ChunkedNormalSystem(data, params, model, scaled, a, values, threads);
         }
-        if (!quickMatrix)
-            for (int j = 0, k = 0; j < all; ++j)
-                if (isFree(j)) matrix[k++] = ExtrapolatedDerivativeInPlace(data.model, j, x, point);
-        for (int j = 0; j < n; ++j) {
-            DATATYPE* row = a + std::ptrdiff_t{j} * stride;
-            const E dj = data.sigma ? E(matrix[j]) * weight : E(matrix[j]);
-            // Upper triangle only: A[k][j] sums the same products D_k·D_j in the same order, so it is
-            // the mirror image bit for bit.
-            for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
-            row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
+        std::copy(params, params + all, point);
+        std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
+        for (int32_t i = 0; i < data.nPoints; ++i) {
+            const DATATYPE x = data.x[i];
+            E residual = E(data.y[i]) - E(values ? values[i] : model(point, x));
+            // Weighted: every product of the point carries 1/σ²; the derivatives stay as computed.
+            const E weight = data.sigma ? 1 / (E(data.sigma[i]) * E(data.sigma[i])) : E(1);
+            if (data.sigma) residual *= weight;
+            for (int j = 0, k = 0; j < all; ++j) {
+                if (!isFree(j)) continue;
+                quick[k] = (scaled >> std::min(k, 63)) & 1
+                               ? QuickDerivativeAt<kStepwise>(model, j, x, point)
+                               : CentralDifference<kStepwise>(model, j, x, point, kQuickStep, kQuickDivisor);
+                ++k;
+            }
+            if (!quickMatrix)
+                for (int j = 0, k = 0; j < all; ++j)
+                    if (isFree(j)) matrix[k++] = ExtrapolatedDerivativeAt<kStepwise>(model, j, x, point);
+            for (int j = 0; j < n; ++j) {
+                DATATYPE* row = a + std::ptrdiff_t{j} * stride;
+                const E dj = data.sigma ? E(matrix[j]) * weight : E(matrix[j]);
+                // Upper triangle only: A[k][j] sums the same products D_k·D_j in the same order, so
+                // it is the mirror image bit for bit.
+                for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
+                row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
+            }
+            Check<kStepwise>();
         }
-        ThrowRaised();
-    }
+        return std::pair<E, E>{a[0], a[n]};
+    });
     for (int j = 0; j < n; ++j) {
         for (int k = j + 1; k < n; ++k) a[k * stride + j] = a[j * stride + k];
         DATATYPE& diagonal = a[j * stride + j];

@@ -2,6 +2,8 @@
 // MARQLEVDATA block, with its objective and derivative routines.
 #pragma once
 
+#include <cstdint>
+
 #include "numeric/marqlevdata.h"
 
 namespace velmora {
@@ -42,6 +44,26 @@ DATATYPE ExtrapolatedDerivative(ModelFn model, int n, int j, DATATYPE x, const D
 // so no copy is made (p is left shifted only when a fault passes through).
 DATATYPE QuickDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p);
 DATATYPE ExtrapolatedDerivativeInPlace(ModelFn model, int j, DATATYPE x, DATATYPE* p);
+
+// The untested form of a built-in nonlinear model's formula (the same arithmetic without the
+// status tests), for sweeps over the points that test the status once at their end; nullptr for
+// any other model, whose sweeps test after every evaluation.
+ModelFn SweepModel(ModelFn model);
+
+// True (the default): the sweeps over the points of the objective, the normal system and the
+// stationarity test run untested first and test the status once at their end. False: every
+// evaluation is tested (the straightforward form, which benchmarks and tests compare with). Set
+// only while no fit runs.
+extern bool sweepsTestedOnce;
+
+// From this many points up, the normal system's per-point derivatives and residuals are computed
+// in chunks of points on the pool (each chunk testing its own status at its end) and summed
+// afterwards in point order, so every sum is the one-thread sum; below it, or with one thread,
+// the sweep runs on the calling thread. Tests lower it to compare the two.
+extern int32_t chunkedSweepPoints;
+// Threads for the chunks: 0 (the default) takes batchThreads, or PoolThreads() where that is 0;
+// tests and benchmarks set it.
+extern int chunkThreads;
 
 // The augmented normal system of one iteration at params, into a (n rows of n + 1, the
 // right-hand side in column n): A[j][k] = Σ_i D_j(x_i)·D_k(x_i), the diagonal then times (1 + λ),

@@ -101,6 +101,13 @@ class Host {
     virtual void rankingChanged() = 0;
     virtual void repaintStatusBar() = 0;
     virtual void showFitProgress(const FitProgress& progress) = 0;
+    // The progress of a batch of fits ("Fitscout: 3 of 40 models (Exponential, Power)"), at its
+    // hand-off points; shown where the fit progress is unless a host has a place of its own.
+    virtual void showBatchProgress(const std::string& text) {
+        FitProgress p;
+        p.text = text;
+        showFitProgress(p);
+    }
 
     // The cell being edited in the data grid is committed; false when its text is invalid.
     virtual bool grabText() = 0;

@@ -40,4 +40,36 @@ int PoolThreads();
 // Each thread has its own floating-point status, so a task clears and tests its own.
 void RunTasks(int n, int threads, const std::function<void(int)>& task);
 
+// Tasks computed ahead of the thread that takes their results: task(0) .. task(n - 1) start in
+// ascending order on `threads` threads of their own while the owner goes on with its work and
+// waits for each result where it needs it. Tasks must not throw. The destructor starts no further
+// task and waits for the running ones.
+class TasksAhead {
+  public:
+    TasksAhead(int n, int threads, std::function<void(int)> task);
+    ~TasksAhead();
+    TasksAhead(const TasksAhead&) = delete;
+    TasksAhead& operator=(const TasksAhead&) = delete;
+
+    // Waits until task i has ended, calling poll about every pollMs milliseconds meanwhile (on
+    // the calling thread, the lock released). False when the task never started (after Stop).
+    bool Wait(int i, const std::function<void()>& poll, int pollMs = 50);
+    // No task starts any more; running tasks may look at Stopped() to end early.
+    void Stop();
+    bool Stopped() const;
+    // The tasks running at this moment, in ascending order.
+    std::vector<int> Running() const;
+
+  private:
+    void Work();
+
+    std::function<void(int)> task_;
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    std::vector<unsigned char> state_;  // 0 waiting, 1 running, 2 ended
+    int next_ = 0;
+    bool stopped_ = false;
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace velmora

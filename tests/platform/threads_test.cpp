@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <atomic>
 #include <cfenv>
 #include <vector>
@@ -79,6 +81,35 @@ TEST(RunTasks, EachThreadHasItsOwnFloatingPointStatus) {
     });
     for (int i = 0; i < 8; ++i) EXPECT_EQ(raised[static_cast<std::size_t>(i)], i % 2) << i;
     EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0);
+}
+
+// Results taken in order while later tasks run: each waited-for task has ended with its result,
+// a wait polls meanwhile, and after Stop the tasks not started are reported as never run.
+TEST(TasksAhead, ResultsAreTakenInOrderAndStopLeavesTheRestUnstarted) {
+    for (int threads : {1, 3, 8}) {
+        std::vector<int> results(20, -1);
+        std::atomic<bool> release{false};
+        TasksAhead tasks(20, threads, [&](int i) {
+            if (i == 0)
+                while (!release) std::this_thread::yield();
+            results[static_cast<std::size_t>(i)] = i * i;
+        });
+        int polls = 0;
+        // Task 0 ends only once a poll has let it go.
+        EXPECT_TRUE(tasks.Wait(
+            0, [&] { ++polls, release = true; }, 1));
+        EXPECT_GE(polls, 1);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_TRUE(tasks.Wait(i, nullptr, 1));
+            EXPECT_EQ(results[static_cast<std::size_t>(i)], i * i);
+        }
+        tasks.Stop();
+        EXPECT_TRUE(tasks.Stopped());
+        for (int i = 10; i < 20; ++i) {
+            const bool ran = tasks.Wait(i, nullptr, 1);
+            EXPECT_EQ(results[static_cast<std::size_t>(i)], ran ? i * i : -1) << i;
+        }
+    }
 }
 
 }  // namespace
