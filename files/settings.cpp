@@ -306,6 +306,7 @@ PreferencesInput PreferencesFromSettings() {
     in.maxIterations = FormatInt(userData.MaxIterations);
     in.autoGuess = userData.InitGuess == 0;
     in.background = userData.BackgroundProcess != 0;
+    in.rankByAicc = userData.RankBy == 1;
     return in;
 }
 
@@ -364,6 +365,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
     userData.MaxIterations = static_cast<int16_t>(std::min(maxIter, kMaxCount));
     userData.InitGuess = in.autoGuess ? 0 : 1;
     userData.BackgroundProcess = in.background ? 1 : 0;
+    userData.RankBy = in.rankByAicc ? 1 : 0;
     {
         // "&AutoGuess Enabled" carries its check mark while InitGuess is 0.
         CommandState::Batch batch(commandState);

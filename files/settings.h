@@ -74,6 +74,7 @@ struct PreferencesInput {
     std::string maxIterations;      // 103, 5 characters
     bool autoGuess = true;          // box 109: guesses computed automatically
     bool background = true;         // box 18: background processing
+    bool rankByAicc = false;        // Fitscout ranks by AICc instead of the score (RankBy 1)
 };
 
 // The field texts and boxes the dialog opens with, from userData.

@@ -485,9 +485,11 @@ TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
     PreferencesInput in = Fields(" 7", "6  ", "12", "0", "40000");  // tolerance 0 is accepted
     in.autoGuess = false;                                           // box 109 unchecked
     in.background = false;
+    in.rankByAicc = true;
     const PreferencesOutcome out = ApplyPreferences(in);
     ASSERT_TRUE(out.accepted());
     EXPECT_FALSE(out.notWritten);
+    EXPECT_EQ(userData.RankBy, 1);
     EXPECT_EQ(userData.MaxPolyDegree, 7);
     EXPECT_EQ(userData.DefPolyDegree, 6);
     EXPECT_EQ(userData.DivergeIterations, 12);
@@ -509,6 +511,8 @@ TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
     EXPECT_EQ(again.tolerance, "0");
     EXPECT_FALSE(again.autoGuess);
     EXPECT_FALSE(again.background);
+    EXPECT_TRUE(again.rankByAicc);
+    EXPECT_EQ(GetPrivateProfileString(s, "RankBy", "", IniPath()), "1");
     userData = UserData{};
     userData.Init();
     EXPECT_EQ(userData.InitGuess, 1);

@@ -318,8 +318,12 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent) {
     boxes_[kPrefAutoGuess]->setChecked(in.autoGuess);
     boxes_[kPrefBackground] = new QCheckBox(QStringLiteral("&Background processing"), this);
     boxes_[kPrefBackground]->setChecked(in.background);
+    rankByAicc_ = new QCheckBox(QStringLiteral("&Rank Fitscout by AICc (counts the parameters)"), this);
+    rankByAicc_->setObjectName(QStringLiteral("rankByAicc"));
+    rankByAicc_->setChecked(in.rankByAicc);
     grid->addWidget(boxes_[kPrefAutoGuess], r++, 1);
     grid->addWidget(boxes_[kPrefBackground], r++, 1);
+    grid->addWidget(rankByAicc_, r++, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addWidget(Buttons(this, 494));
@@ -336,6 +340,7 @@ void PreferencesDialog::accept() {
     in.maxIterations = fields_[kPrefMaxIterations]->text8();
     in.autoGuess = boxes_[kPrefAutoGuess]->isChecked();
     in.background = boxes_[kPrefBackground]->isChecked();
+    in.rankByAicc = rankByAicc_->isChecked();
     const PreferencesOutcome o = ApplyPreferences(in);
     if (o.accepted()) {
         if (host) {

@@ -66,11 +66,13 @@ class PreferencesDialog : public QDialog {
     explicit PreferencesDialog(QWidget* parent);
     NumberField* field(int control) const { return fields_.at(control); }
     QCheckBox* box(int control) const { return boxes_.at(control); }
+    QCheckBox* rankByAicc() const { return rankByAicc_; }  // beyond the old dialog
     void accept() override;
 
   private:
     std::map<int, NumberField*> fields_;
     std::map<int, QCheckBox*> boxes_;
+    QCheckBox* rankByAicc_ = nullptr;
 };
 
 // The menu commands: 479 scale/translate, 467 prune, 468 data information, 482 Calculate
