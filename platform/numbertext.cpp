@@ -228,7 +228,7 @@ std::size_t ReadLeadingNumber(std::string_view text, double& value) {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false;  // '-': padded on the right
     int width = 0;
     int precision = 6;
@@ -236,29 +236,30 @@ struct Spec {
 };
 
 // "%[-][width][.precision](g|f|e)"; anything else is a programming error caught by the tests.
-Spec ParseSpec(std::string_view spec) {
-    Spec s;
+Conversion ParseConversion(std::string_view format) {
+    Conversion s;
     std::size_t i = 0;
-    if (i < spec.size() && spec[i] == '%') ++i;
-    if (i < spec.size() && spec[i] == '-') {
+    if (i < format.size() && format[i] == '%') ++i;
+    if (i < format.size() && format[i] == '-') {
         s.left = true;
         ++i;
     }
-    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') s.width = s.width * 10 + (spec[i++] - '0');
-    if (i < spec.size() && spec[i] == '.') {
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+        s.width = s.width * 10 + (format[i++] - '0');
+    if (i < format.size() && format[i] == '.') {
         ++i;
         s.precision = 0;
-        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
-            s.precision = s.precision * 10 + (spec[i++] - '0');
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+            s.precision = s.precision * 10 + (format[i++] - '0');
     }
-    if (i < spec.size()) s.conversion = spec[i];
+    if (i < format.size()) s.conversion = format[i];
     return s;
 }
 
 }  // namespace
 
-std::string FormatC(std::string_view spec, double v) {
-    const Spec s = ParseSpec(spec);
+std::string FormatC(std::string_view format, double v) {
+    const Conversion s = ParseConversion(format);
     const std::chars_format fmt = s.conversion == 'f'   ? std::chars_format::fixed
                                   : s.conversion == 'e' ? std::chars_format::scientific
                                                         : std::chars_format::general;

@@ -63,7 +63,7 @@ std::size_t ReadLeadingNumber(std::string_view text, double& value);
 // The one writer: printf's "%[-][width][.precision](g|f|e)" conversion of v as the C locale
 // writes it, whatever the process locale is ("%g", "%-15g", "%.7g", "%.8g", "%12.7f", "%.10f",
 // "%f", "%3.1e"). A float is promoted to double first, as printf does.
-std::string FormatC(std::string_view spec, double v);
+std::string FormatC(std::string_view format, double v);
 // printf "%g".
 std::string FormatG(double v);
 // printf "%d".

@@ -266,7 +266,7 @@ namespace {
 
 // The writer gives printf's text in the C locale for every conversion the program uses.
 TEST(FormatC, MatchesPrintfInTheCLocale) {
-    const char* specs[] = {"%g", "%-15g", "%.7g", "%.8g", "%12.7f", "%.10f", "%f", "%3.1e", "%.7f"};
+    const char* formats[] = {"%g", "%-15g", "%.7g", "%.8g", "%12.7f", "%.10f", "%f", "%3.1e", "%.7f"};
     const double values[] = {0.0,
                              -0.0,
                              1.0,
@@ -281,11 +281,11 @@ TEST(FormatC, MatchesPrintfInTheCLocale) {
                              0.30000001192092896,
                              -7.25e12,
                              99.99995};
-    for (const char* spec : specs) {
+    for (const char* format : formats) {
         for (double v : values) {
             char expected[512];
-            std::snprintf(expected, sizeof expected, spec, v);
-            EXPECT_EQ(FormatC(spec, v), expected) << spec << " of " << v;
+            std::snprintf(expected, sizeof expected, format, v);
+            EXPECT_EQ(FormatC(format, v), expected) << format << " of " << v;
         }
     }
 }
