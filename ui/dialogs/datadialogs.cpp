@@ -227,35 +227,17 @@ DataInfoDialog::DataInfoDialog(QWidget* parent) : QDialog(parent) {
 
 // ---- Calculate Groups ----
 
-namespace {
-struct GroupBox {
-    int bit;
-    const char* text;
-};
-constexpr GroupBox kGroupBoxes[] = {
-    {kFamInterpolation, "&Interpolations and Data Plot"},
-    {kFamLinear, "&Linear and Quadratic"},
-    {kFamMiscellaneous, "&Miscellaneous"},
-    {kFamExponential, "&Exponential"},
-    {kFamSigmoidal, "&Sigmoidal"},
-    {kFamGrowth, "&Growth"},
-    {kFamPowerLaw, "Po&wer Law"},
-    {kFamPolynomial, "&Polynomial"},
-    {kFamUser, "&User Model"},
-    {kFamYieldDensity, "&Yield-Density"},
-};
-}  // namespace
-
 GroupDialog::GroupDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("groupDialog"));
     setWindowTitle(QStringLiteral("Calculate Groups"));
     auto* grid = new QGridLayout;
     int i = 0;
-    for (const GroupBox& g : kGroupBoxes) {
+    for (const FamilyBoxLabel& g : kFamilyBoxLabels) {
+        const int bit = static_cast<int>(g.bit);
         auto* b = new QCheckBox(QLatin1String(g.text), this);
-        b->setObjectName(QStringLiteral("family%1").arg(kGroupBoxBase + g.bit));
-        b->setEnabled(GroupBoxEnabled(g.bit, curveFit.nPoints));
-        boxes_[g.bit] = b;
+        b->setObjectName(QStringLiteral("family%1").arg(kGroupBoxBase + bit));
+        b->setEnabled(GroupBoxEnabled(bit, curveFit.nPoints));
+        boxes_[bit] = b;
         grid->addWidget(b, i % 5, i / 5);
         ++i;
     }

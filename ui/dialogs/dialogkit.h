@@ -46,4 +46,23 @@ void InitDialogPictures();
 // exec() with the floating-point status saved and restored around the dialog's event loop.
 int ExecDialog(QDialog& d, bool onScreen = false);
 
+// The family boxes of the Fitscout and Calculate Groups dialogs: each family bit with its label,
+// in bit order (Fitscout leaves out the interpolations).
+struct FamilyBoxLabel {
+    unsigned bit;
+    const char* text;
+};
+inline constexpr FamilyBoxLabel kFamilyBoxLabels[] = {
+    {1, "&Interpolations and Data Plot"},
+    {2, "&Linear and Quadratic"},
+    {4, "&Miscellaneous"},
+    {8, "&Exponential"},
+    {16, "&Sigmoidal"},
+    {32, "&Growth"},
+    {64, "Po&wer Law"},
+    {128, "&Polynomial"},
+    {256, "&User Model"},
+    {512, "&Yield-Density"},
+};
+
 }  // namespace velmora

@@ -151,30 +151,13 @@ bool RunTensionDialog() {
 
 // ---- Fitscout ----
 
-namespace {
-struct FamilyBox {
-    unsigned bit;
-    const char* text;
-};
-constexpr FamilyBox kFitscoutBoxes[] = {
-    {kFamLinear, "&Linear and Quadratic"},
-    {kFamMiscellaneous, "&Miscellaneous"},
-    {kFamExponential, "&Exponential"},
-    {kFamSigmoidal, "&Sigmoidal"},
-    {kFamGrowth, "&Growth"},
-    {kFamPowerLaw, "Po&wer Law"},
-    {kFamPolynomial, "&Polynomial"},
-    {kFamUser, "&User Model"},
-    {kFamYieldDensity, "&Yield-Density"},
-};
-}  // namespace
-
 FitscoutDialog::FitscoutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fitscoutDialog"));
     setWindowTitle(QStringLiteral("Fitscout"));
     auto* families = new QGridLayout;
     int i = 0;
-    for (const FamilyBox& f : kFitscoutBoxes) {
+    for (const FamilyBoxLabel& f : kFamilyBoxLabels) {
+        if (!(f.bit & kFitscoutFamilies)) continue;
         auto* b = new QCheckBox(QLatin1String(f.text), this);
         b->setObjectName(QStringLiteral("family%1").arg(200 + f.bit));
         families->addWidget(b, i % 5, i / 5);
