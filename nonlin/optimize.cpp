@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -472,6 +473,10 @@ int MARQLEV(MARQLEVDATA* data) {
     // the values of the accepted parameters instead of evaluating them again.
     const auto points = static_cast<std::size_t>(std::max<int32_t>(data->nPoints, 0));
     std::vector<DATATYPE> fitted(points), tried(points);
+    // The system at undampedAt before the damping: after a rejected step only λ differs, and the
+    // damping of this copy gives the system a new sweep would, bit for bit.
+    std::vector<DATATYPE> undamped(A.size()), undampedAt(static_cast<std::size_t>(all));
+    bool haveUndamped = false;
     DATATYPE lambda = kStartLambda;
     int failures = 0;
 
@@ -483,6 +488,8 @@ int MARQLEV(MARQLEVDATA* data) {
         std::vector<E>().swap(sums);
         std::vector<DATATYPE>().swap(fitted);
         std::vector<DATATYPE>().swap(tried);
+        std::vector<DATATYPE>().swap(undamped);
+        std::vector<DATATYPE>().swap(undampedAt);
         guard.release();
         return data->callback(data, CB_FINISH) != 0 ? ML_CANCELLED : code;
     };
@@ -520,8 +527,23 @@ int MARQLEV(MARQLEVDATA* data) {
         if (iteration > data->maxIterations) break;
         ClearFPFlags();  // whatever the callback left behind is not this iteration's fault
 
-        // Rebuilt from scratch every iteration, also after a rejected step (only λ differs).
-        MarqlevNormalSystem(*data, data->params, lambda, A.data(), work.data(), fitted.data());
+        // Swept where the parameters moved; damped afresh every iteration (1 + 0 leaves the
+        // diagonal as it is).
+        if (!haveUndamped ||
+            !std::equal(undampedAt.begin(), undampedAt.end(), data->params, [](DATATYPE a, DATATYPE b) {
+                return std::memcmp(&a, &b, sizeof a) == 0;
+            })) {
+            haveUndamped = false;
+            MarqlevNormalSystem(*data, data->params, 0, undamped.data(), work.data(), fitted.data());
+            std::copy(data->params, data->params + all, undampedAt.begin());
+            haveUndamped = true;
+        }
+        std::copy(undamped.begin(), undamped.end(), A.begin());
+        for (int j = 0; j < n; ++j) {
+            DATATYPE& diagonal = A[static_cast<std::size_t>(j) * (n + 1) + j];
+            diagonal = static_cast<DATATYPE>(E(diagonal) * (1 + E(lambda)));
+        }
+        CheckFPFlags();
         // A failed solve is not examined: the step is what the first n entries hold (possibly
         // NaN), and the improvement test below rejects a step whose S is not a number.
         // The gradient and the quick columns' norms at params, for the stationarity test of a
