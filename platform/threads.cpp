@@ -3,12 +3,14 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace velmora {
@@ -16,6 +18,15 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxThreads = 256;
+
+// A pause in a loop that looks at another thread's work: the core's hint where there is one.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 // The cgroup v2 folder of this process ("0::/path" in /proc/self/cgroup).
 std::string OwnCgroupCpuMax() {
@@ -91,16 +102,43 @@ int PoolThreads() {
 namespace {
 
 // The helper threads of RunTasks, started on first use and kept for the process: a run of tasks
-// costs a wake-up, not a thread's start. A run is a Job on its caller's stack; helpers join it
-// while it has places left and tasks not taken, and the caller works on it too, so a run inside
-// a task (another Job) always progresses.
+// costs a wake-up, not a thread's start. A run is a Job on its caller's stack; the caller hands
+// it to idle helpers (each has a slot of its own, so joining takes no lock) and works on it too,
+// taking tasks from one counter: a run whose helpers are all busy elsewhere (a run inside a task
+// of another run) still progresses on its caller alone.
+//
+// The runs of one fit follow each other within microseconds, and waking a sleeping thread takes
+// tens of them: a helper that has ended its work, and a caller waiting for its helpers, look for
+// a while before they sleep.
 struct Job {
     const std::function<void(int)>* task = nullptr;
+    std::atomic<bool>* ended = nullptr;  // per task, where the caller takes results in order
     int n = 0;
     std::atomic<int> next{0};
-    int places = 0;  // helpers that may still join
-    int inside = 0;  // helpers working on it
+    std::atomic<int> inside{0};  // helpers handed the job that have not ended their part
 };
+
+constexpr auto kLookBeforeSleeping = std::chrono::microseconds(200);
+constexpr int kOrderedOnStack = 64;
+
+// Waits until ready() holds, looking for kLookBeforeSleeping before it blocks on cv; whoever
+// makes ready() hold takes the mutex before notifying cv.
+template <class Ready>
+void LookThenWait(std::mutex& mutex, std::condition_variable& cv, const Ready& ready) {
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+    for (int k = 0; !ready(); ++k) {
+        if ((k & 63) == 63) {
+            if (std::chrono::steady_clock::now() > until) {
+                std::unique_lock lock(mutex);
+                cv.wait(lock, ready);
+                return;
+            }
+            // Where threads outnumber the CPUs, the one that is looked for may need this one's.
+            std::this_thread::yield();
+        }
+        CpuRelax();
+    }
+}
 
 class Helpers {
   public:
@@ -109,56 +147,120 @@ class Helpers {
         return helpers;
     }
 
-    void Run(int n, int threads, const std::function<void(int)>& task) {
+    void Run(int n, int threads, const std::function<void(int)>& task, const std::function<void(int)>* take) {
         Job job;
         job.task = &task;
         job.n = n;
-        job.places = std::min(threads, n) - 1;
-        {
-            const std::lock_guard lock(mutex_);
-            while (static_cast<int>(threads_.size()) < std::min(job.places, kMaxThreads))
-                threads_.emplace_back([this] { Serve(); });
-            jobs_.push_back(&job);
+        // The ended flags of an ordered run: on the stack for runs of up to kOrderedOnStack tasks.
+        std::array<std::atomic<bool>, kOrderedOnStack> onStack{};
+        std::unique_ptr<std::atomic<bool>[]> onHeap;
+        if (take) {
+            if (n > kOrderedOnStack)
+                onHeap = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(n));
+            job.ended = onHeap ? onHeap.get() : onStack.data();
         }
-        work_.notify_all();
-        for (int i = job.next.fetch_add(1); i < n; i = job.next.fetch_add(1)) task(i);
-        std::unique_lock lock(mutex_);
-        // No helper joins once the caller has taken the last task.
-        std::erase(jobs_, &job);
-        ended_.wait(lock, [&] { return job.inside == 0; });
+        std::atomic<bool>* const ended = job.ended;
+        int wanted = std::min({threads, n, kMaxThreads + 1}) - 1;
+        for (int h = 0; wanted > 0 && h < count_.load(std::memory_order_acquire); ++h)
+            wanted -= Hand(*helpers_[static_cast<std::size_t>(h)], job);
+        // More helpers only up to the largest pool asked for: runs at the same time share them.
+        if (wanted > 0) {
+            const std::lock_guard lock(starting_);
+            for (int h = count_.load(std::memory_order_relaxed);
+                 wanted > 0 && h < std::min(threads - 1, kMaxThreads);
+                 ++h) {
+                auto helper = std::make_unique<Helper>();
+                Hand(*helper, job);
+                helper->thread = std::thread([this, self = helper.get()] { Serve(*self); });
+                helpers_[static_cast<std::size_t>(h)] = std::move(helper);
+                count_.store(h + 1, std::memory_order_release);
+                --wanted;
+            }
+        }
+        if (take) {
+            // Takes each result as soon as its task has ended, working on tasks not yet
+            // started while the next one runs elsewhere.
+            for (int taken = 0; taken < n;) {
+                if (ended[taken].load(std::memory_order_acquire)) {
+                    (*take)(taken++);
+                } else if (job.next.load(std::memory_order_relaxed) < n) {
+                    if (const int i = job.next.fetch_add(1); i < n) {
+                        task(i);
+                        ended[i].store(true, std::memory_order_relaxed);
+                    }
+                } else {
+                    CpuRelax();
+                }
+            }
+        } else {
+            for (int i = job.next.fetch_add(1); i < n; i = job.next.fetch_add(1)) task(i);
+        }
+        LookThenWait(ended_mutex_, ended_, [&] { return job.inside.load(std::memory_order_acquire) == 0; });
     }
 
     ~Helpers() {
-        {
-            const std::lock_guard lock(mutex_);
-            quit_ = true;
+        for (int h = 0; h < count_.load(std::memory_order_acquire); ++h) {
+            Helper& helper = *helpers_[static_cast<std::size_t>(h)];
+            {
+                const std::lock_guard lock(helper.mutex);
+                helper.slot.store(&quit_, std::memory_order_release);
+            }
+            helper.handed.notify_one();
         }
-        work_.notify_all();
-        for (std::thread& t : threads_) t.join();
+        for (int h = 0; h < count_.load(std::memory_order_acquire); ++h)
+            helpers_[static_cast<std::size_t>(h)]->thread.join();
     }
 
   private:
-    void Serve() {
-        std::unique_lock lock(mutex_);
+    struct Helper {
+        std::atomic<Job*> slot{nullptr};  // the job handed to it; nullptr while idle
+        std::mutex mutex;
+        std::condition_variable handed;
+        std::thread thread;
+    };
+
+    // Hands job to helper if it is idle; true when it took it.
+    static bool Hand(Helper& helper, Job& job) {
+        Job* idle = nullptr;
+        if (helper.slot.load(std::memory_order_relaxed) != nullptr) return false;
+        job.inside.fetch_add(1, std::memory_order_relaxed);
+        {
+            const std::lock_guard lock(helper.mutex);
+            if (!helper.slot.compare_exchange_strong(idle, &job, std::memory_order_acq_rel)) {
+                job.inside.fetch_sub(1, std::memory_order_relaxed);
+                return false;
+            }
+        }
+        helper.handed.notify_one();
+        return true;
+    }
+
+    void Serve(Helper& self) {
         for (;;) {
-            work_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
-            if (quit_) return;
-            Job* job = jobs_.front();
-            if (--job->places <= 0) jobs_.erase(jobs_.begin());
-            ++job->inside;
-            lock.unlock();
-            for (int i = job->next.fetch_add(1); i < job->n; i = job->next.fetch_add(1)) (*job->task)(i);
-            lock.lock();
-            // The job's last use: its caller may return once inside is 0.
-            if (--job->inside == 0) ended_.notify_all();
+            LookThenWait(self.mutex, self.handed, [&] {
+                return self.slot.load(std::memory_order_acquire) != nullptr;
+            });
+            Job& job = *self.slot.load(std::memory_order_acquire);
+            if (&job == &quit_) return;
+            for (int i = job.next.fetch_add(1); i < job.n; i = job.next.fetch_add(1)) {
+                (*job.task)(i);
+                if (job.ended) job.ended[i].store(true, std::memory_order_release);
+            }
+            self.slot.store(nullptr, std::memory_order_release);
+            // The job's last use: its caller may return, and the job end, once inside is 0.
+            if (job.inside.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                const std::lock_guard lock(ended_mutex_);
+                ended_.notify_all();
+            }
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable work_, ended_;
-    std::vector<Job*> jobs_;
-    std::vector<std::thread> threads_;
-    bool quit_ = false;
+    Job quit_;  // handed to every helper when the process ends
+    std::array<std::unique_ptr<Helper>, kMaxThreads> helpers_;
+    std::atomic<int> count_{0};
+    std::mutex starting_;  // one caller starts helpers at a time
+    std::mutex ended_mutex_;
+    std::condition_variable ended_;
 };
 
 }  // namespace
@@ -169,7 +271,22 @@ void RunTasks(int n, int threads, const std::function<void(int)>& task) {
         for (int i = 0; i < n; ++i) task(i);
         return;
     }
-    Helpers::Get().Run(n, threads, task);
+    Helpers::Get().Run(n, threads, task, nullptr);
+}
+
+void RunTasksInOrder(int n,
+                     int threads,
+                     const std::function<void(int)>& task,
+                     const std::function<void(int)>& take) {
+    if (n <= 0) return;
+    if (threads <= 1 || n == 1) {
+        for (int i = 0; i < n; ++i) {
+            task(i);
+            take(i);
+        }
+        return;
+    }
+    Helpers::Get().Run(n, threads, task, &take);
 }
 
 TasksAhead::TasksAhead(int n, int threads, std::function<void(int)> task)

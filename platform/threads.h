@@ -40,6 +40,14 @@ int PoolThreads();
 // Each thread has its own floating-point status, so a task clears and tests its own.
 void RunTasks(int n, int threads, const std::function<void(int)>& task);
 
+// RunTasks whose results the calling thread takes in order while later tasks run: take(0) ..
+// take(n - 1) on the calling thread, each once task i has ended (the caller works on tasks not
+// yet started meanwhile). Neither may throw.
+void RunTasksInOrder(int n,
+                     int threads,
+                     const std::function<void(int)>& task,
+                     const std::function<void(int)>& take);
+
 // Tasks computed ahead of the thread that takes their results: task(0) .. task(n - 1) start in
 // ascending order on `threads` threads of their own while the owner goes on with its work and
 // waits for each result where it needs it. Tasks must not throw. The destructor starts no further

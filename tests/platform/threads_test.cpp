@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <vector>
 
 #include "support/fixture.h"
@@ -64,6 +65,27 @@ TEST(RunTasks, EveryTaskRunsOnceWhateverTheThreadCount) {
     int ran = 0;
     RunTasks(0, 4, [&](int) { ++ran; });
     EXPECT_EQ(ran, 0);
+}
+
+// Callers on several threads share the helpers, runs nest inside tasks, and a run after a pause
+// (the helpers asleep by then) is taken up again: every task of every run runs exactly once.
+TEST(RunTasks, ConcurrentNestedAndLateRunsAllEnd) {
+    constexpr int kCallers = 4, kRuns = 60;
+    std::atomic<long> inner{0}, outer{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&, c] {
+            for (int r = 0; r < kRuns; ++r) {
+                RunTasks(6, 6, [&](int) {
+                    ++outer;
+                    RunTasks(3, 3, [&](int) { ++inner; });
+                });
+                if (c == 0 && r % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(outer.load(), long{kCallers} * kRuns * 6);
+    EXPECT_EQ(inner.load(), long{kCallers} * kRuns * 6 * 3);
 }
 
 TEST(RunTasks, EachThreadHasItsOwnFloatingPointStatus) {
