@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -42,6 +44,12 @@ constexpr E kQuickDivisor = 0.0002;  // 2 · kQuickStep
 constexpr DATATYPE kExtrapolatedStep = static_cast<DATATYPE>(0.0001);  // first step, halved per row
 constexpr E kExtrapolatedTolerance = 0.0001;  // relative change that ends the extrapolation
 constexpr int kExtrapolatedRows = 5;
+
+// The least work worth a chunk of its own: a hand-off to the pool and back costs a few
+// microseconds, so a sweep of less than two chunks' work stays on the calling thread.
+constexpr auto kChunkWork = std::chrono::microseconds(8);
+// The fewest points of the chunks beyond one per thread in the normal system's sweep.
+constexpr int32_t kMinChunkPoints = 32;
 
 // The fixed step is sound while p ± 0.0001 lies at least kStepUlps spacings of p away from p and
 // stays within kStepOverP · |p| (|p| ≥ 0.01: a larger share of p can carry a rational model across
@@ -260,6 +268,82 @@ E ResolvedChange(DATATYPE s, DATATYPE tolerance) {
     return std::max(E(tolerance), kResolvedUlps * E(Limits::epsilon()) * E(s));
 }
 
+// The chunks serve the unweighted fit of every parameter.
+bool Chunkable(const MARQLEVDATA& data) {
+    return !data.sigma && !data.fixed && data.nPoints > 1;
+}
+
+// The threads a fit's chunks may use; looked up only for a sweep that may use them.
+int ChunkPool() {
+    return chunkThreads > 0 ? chunkThreads : batchThreads > 0 ? batchThreads : PoolThreads();
+}
+
+// A chunk's own copy of the parameters, shifted by its derivatives: on the stack for every
+// built-in model and most user models.
+class Parameters {
+  public:
+    Parameters(const DATATYPE* p, int n) {
+        if (n > kLocal) {
+            heap_.assign(p, p + n);
+        } else {
+            std::copy(p, p + n, local_);
+        }
+    }
+    DATATYPE* data() { return heap_.empty() ? local_ : heap_.data(); }
+
+  private:
+    static constexpr int kLocal = 32;
+    DATATYPE local_[kLocal] = {};
+    std::vector<DATATYPE> heap_;
+};
+
+// Adds points [lo, hi) of the computed columns to the normal system in a, in point order:
+// A[j][k] += D_j·D_k (upper triangle), A[j][n] += r·Q_j, the one-thread sweep's arithmetic. With
+// the parameter count N known when compiling, the sums stay in registers from point to point;
+// N = 0 serves any n.
+template <int N>
+void AddColumns(int n,
+                std::size_t lo,
+                std::size_t hi,
+                const E* res,
+                const DATATYPE* cols,
+                int width,
+                bool quickMatrix,
+                DATATYPE* a) {
+    if constexpr (N > 0) {
+        constexpr int stride = N + 1;
+        DATATYPE sums[N][N + 1];
+        for (int j = 0; j < N; ++j)
+            for (int k = j; k <= N; ++k) sums[j][k] = a[j * stride + k];
+        for (std::size_t i = lo; i < hi; ++i) {
+            const E residual = res[i];
+            const DATATYPE* quick = cols + static_cast<std::ptrdiff_t>(i) * width;
+            const DATATYPE* matrix = quickMatrix ? quick : quick + N;
+            for (int j = 0; j < N; ++j) {
+                const E dj = matrix[j];
+                for (int k = j; k < N; ++k)
+                    sums[j][k] = static_cast<DATATYPE>(E(sums[j][k]) + dj * E(matrix[k]));
+                sums[j][N] = static_cast<DATATYPE>(E(sums[j][N]) + residual * E(quick[j]));
+            }
+        }
+        for (int j = 0; j < N; ++j)
+            for (int k = j; k <= N; ++k) a[j * stride + k] = sums[j][k];
+    } else {
+        const int stride = n + 1;
+        for (std::size_t i = lo; i < hi; ++i) {
+            const E residual = res[i];
+            const DATATYPE* quick = cols + static_cast<std::ptrdiff_t>(i) * width;
+            const DATATYPE* matrix = quickMatrix ? quick : quick + n;
+            for (int j = 0; j < n; ++j) {
+                DATATYPE* row = a + std::ptrdiff_t{j} * stride;
+                const E dj = matrix[j];
+                for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
+                row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
+            }
+        }
+    }
+}
+
 // The swept normal system in chunks of points on `threads` threads: each chunk computes its
 // points' residuals and derivatives (the columns D_j(x_i) and the quick ones) into buffers and
 // tests its own status at its end; the calling thread then sums them in point order, with the
@@ -285,29 +369,53 @@ std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
         columns.resize(points * static_cast<std::size_t>(width));
     E* const res = residuals.data();
     DATATYPE* const cols = columns.data();
-    const int chunks = std::min<int32_t>(threads, data.nPoints);
+    // A few chunks per thread: the calling thread sums the first ones while the pool computes
+    // the rest.
+    const int chunks = std::min<int32_t>(
+        data.nPoints,
+        std::max<int32_t>(threads, std::min<int32_t>(4 * threads, data.nPoints / kMinChunkPoints)));
+    auto bound = [&](int c) { return static_cast<int32_t>(int64_t{data.nPoints} * c / chunks); };
     std::atomic<bool> faulted{false};
-    RunTasks(chunks, chunks, [&](int c) {
-        const int32_t lo = static_cast<int32_t>(int64_t{data.nPoints} * c / chunks);
-        const int32_t hi = static_cast<int32_t>(int64_t{data.nPoints} * (c + 1) / chunks);
+    std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
+    auto add = [&](int c) {
+        const auto lo = static_cast<std::size_t>(bound(c)), hi = static_cast<std::size_t>(bound(c + 1));
+        switch (n) {
+            case 2:
+                AddColumns<2>(n, lo, hi, res, cols, width, quickMatrix, a);
+                break;
+            case 3:
+                AddColumns<3>(n, lo, hi, res, cols, width, quickMatrix, a);
+                break;
+            case 4:
+                AddColumns<4>(n, lo, hi, res, cols, width, quickMatrix, a);
+                break;
+            default:
+                AddColumns<0>(n, lo, hi, res, cols, width, quickMatrix, a);
+                break;
+        }
+    };
+    auto compute = [&](int c) {
+        const int32_t lo = bound(c);
+        const int32_t hi = bound(c + 1);
         const fpstatus::Saved before;
         ClearFPFlags();
         try {
-            std::vector<DATATYPE> point(params, params + n);
+            Parameters copy(params, n);
+            DATATYPE* const point = copy.data();
             E last = 0;
             for (int32_t i = lo; i < hi; ++i) {
                 const DATATYPE x = data.x[i];
-                const E residual = E(data.y[i]) - E(values ? values[i] : model(point.data(), x));
+                const E residual = E(data.y[i]) - E(values ? values[i] : model(point, x));
                 res[i] = residual;
                 DATATYPE* quick = cols + std::ptrdiff_t{i} * width;
                 DATATYPE* matrix = quickMatrix ? quick : quick + n;
                 for (int j = 0; j < n; ++j)
-                    quick[j] = (scaled >> j) & 1 ? QuickDerivativeAt<false>(model, j, x, point.data())
-                                                 : CentralDifference<false>(
-                                                       model, j, x, point.data(), kQuickStep, kQuickDivisor);
+                    quick[j] = (scaled >> j) & 1
+                                   ? QuickDerivativeAt<false>(model, j, x, point)
+                                   : CentralDifference<false>(model, j, x, point, kQuickStep, kQuickDivisor);
                 if (!quickMatrix)
                     for (int j = 0; j < n; ++j)
-                        matrix[j] = ExtrapolatedDerivativeAt<false>(model, j, x, point.data());
+                        matrix[j] = ExtrapolatedDerivativeAt<false>(model, j, x, point);
                 last = residual;
             }
             if (fpstatus::FaultAfter(last)) faulted = true;
@@ -315,21 +423,43 @@ std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
             faulted = true;
         }
         before.Restore();
-    });
+    };
+    // By reference: no copy of either, nothing allocated per sweep.
+    RunTasksInOrder(chunks, threads, std::ref(compute), std::ref(add));
     if (faulted) ThrowError(kErrInvalid);
-    std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
-    for (std::size_t i = 0; i < points; ++i) {
-        const E residual = res[i];
-        const DATATYPE* quick = cols + static_cast<std::ptrdiff_t>(i) * width;
-        const DATATYPE* matrix = quickMatrix ? quick : quick + n;
-        for (int j = 0; j < n; ++j) {
-            DATATYPE* row = a + std::ptrdiff_t{j} * stride;
-            const E dj = matrix[j];
-            for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
-            row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
-        }
-    }
     return {a[0], a[n]};
+}
+
+// f(p, x_i) for every point in chunks on `threads` threads, each testing its own status at its
+// end, into values (or a buffer of the calling thread's); a chunk that faulted or threw makes the
+// sweep run again stepwise, as in ChunkedNormalSystem.
+const DATATYPE* ChunkedValues(
+    const MARQLEVDATA& data, const DATATYPE* p, ModelFn model, DATATYPE* values, int threads) {
+    thread_local std::vector<DATATYPE> buffer;
+    if (!values) {
+        if (buffer.size() < static_cast<std::size_t>(data.nPoints))
+            buffer.resize(static_cast<std::size_t>(data.nPoints));
+        values = buffer.data();
+    }
+    const int chunks = std::min<int32_t>(threads, data.nPoints);
+    std::atomic<bool> faulted{false};
+    auto compute = [&](int c) {
+        const int32_t lo = static_cast<int32_t>(int64_t{data.nPoints} * c / chunks);
+        const int32_t hi = static_cast<int32_t>(int64_t{data.nPoints} * (c + 1) / chunks);
+        const fpstatus::Saved before;
+        ClearFPFlags();
+        try {
+            DATATYPE last = 0;
+            for (int32_t i = lo; i < hi; ++i) last = values[i] = model(p, data.x[i]);
+            if (fpstatus::FaultAfter(last)) faulted = true;
+        } catch (const ErrorInfo&) {
+            faulted = true;
+        }
+        before.Restore();
+    };
+    RunTasks(chunks, chunks, std::ref(compute));
+    if (faulted) ThrowError(kErrInvalid);
+    return values;
 }
 
 }  // namespace
@@ -352,13 +482,17 @@ DATATYPE ExtrapolatedDerivative(ModelFn model, int n, int j, DATATYPE x, const D
     return ExtrapolatedDerivativeInPlace(model, j, x, copy.data());
 }
 
-DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values) {
+DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values, int threads) {
     DATATYPE q = 0;
     RunSweep(data.model, [&](auto stepwise, ModelFn model) {
         constexpr bool kStepwise = decltype(stepwise)::value;
+        const DATATYPE* computed = nullptr;  // the values, computed ahead in chunks
+        if constexpr (!kStepwise) {
+            if (threads > 1) computed = ChunkedValues(data, p, model, values, threads);
+        }
         DATATYPE sum = 0;
         for (int32_t i = 0; i < data.nPoints; ++i) {
-            const DATATYPE f = model(p, data.x[i]);
+            const DATATYPE f = computed ? computed[i] : model(p, data.x[i]);
             if (values) values[i] = f;
             const DATATYPE r = data.sigma ? static_cast<DATATYPE>((E(data.y[i]) - E(f)) / E(data.sigma[i]))
                                           : static_cast<DATATYPE>(E(data.y[i]) - E(f));
@@ -380,7 +514,8 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
                          DATATYPE lambda,
                          DATATYPE* a,
                          DATATYPE* work,
-                         const DATATYPE* values) {
+                         const DATATYPE* values,
+                         int threads) {
     // Only the free parameters are unknowns (k counts them), found without a vector: no
     // allocation per call.
     const int all = data.nParams;
@@ -401,12 +536,8 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
             if (StepUnsound(params[j], kQuickStep)) scaled |= uint64_t{1} << k;
             ++k;
         }
-    // The pool size is looked up only for a sweep that may use it; the chunks serve the
-    // unweighted fit of every parameter.
-    const int threads = data.nPoints < chunkedSweepPoints || data.sigma || data.fixed ? 1
-                        : chunkThreads > 0                                            ? chunkThreads
-                        : batchThreads > 0                                            ? batchThreads
-                                                                                      : PoolThreads();
+    if (threads <= 0) threads = Chunkable(data) && data.nPoints >= chunkedSweepPoints ? ChunkPool() : 1;
+    if (!Chunkable(data)) threads = 1;
     RunSweep(data.model, [&](auto stepwise, ModelFn model) {
         constexpr bool kStepwise = decltype(stepwise)::value;
         if constexpr (!kStepwise) {
@@ -479,6 +610,14 @@ int MARQLEV(MARQLEVDATA* data) {
     bool haveUndamped = false;
     DATATYPE lambda = kStartLambda;
     int failures = 0;
+    // The sweeps' chunks: on the pool from chunkedSweepPoints points up; below that the first
+    // normal system runs on this thread and its time decides how many chunks of at least
+    // kChunkWork the later sweeps take (the objective does 1/(2n + 1) of its evaluations).
+    // Chunks change no result, only where it is computed.
+    const int pool = Chunkable(*data) ? ChunkPool() : 1;
+    int systemThreads = pool > 1 && data->nPoints >= chunkedSweepPoints ? pool : 1;
+    int objectiveThreads = systemThreads;
+    bool timeSweep = pool > 1 && systemThreads == 1;
 
     // Release the work, send CB_FINISH, and end with code unless the callback objects.
     auto finish = [&](int code) {
@@ -534,7 +673,17 @@ int MARQLEV(MARQLEVDATA* data) {
                 return std::memcmp(&a, &b, sizeof a) == 0;
             })) {
             haveUndamped = false;
-            MarqlevNormalSystem(*data, data->params, 0, undamped.data(), work.data(), fitted.data());
+            const auto start =
+                timeSweep ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+            MarqlevNormalSystem(
+                *data, data->params, 0, undamped.data(), work.data(), fitted.data(), systemThreads);
+            if (timeSweep) {
+                timeSweep = false;
+                const auto took = std::chrono::steady_clock::now() - start;
+                systemThreads = static_cast<int>(std::clamp<long long>(took / kChunkWork, 1, pool));
+                objectiveThreads =
+                    static_cast<int>(std::clamp<long long>(took / ((2 * n + 1) * kChunkWork), 1, pool));
+            }
             std::copy(data->params, data->params + all, undampedAt.begin());
             haveUndamped = true;
         }
@@ -561,7 +710,7 @@ int MARQLEV(MARQLEVDATA* data) {
             trial[static_cast<std::size_t>(j)] = static_cast<DATATYPE>(E(data->params[j]) + E(A[k]));
         }
         CheckFPFlags();
-        const DATATYPE sNew = MarqlevObjective(*data, trial.data(), tried.data());
+        const DATATYPE sNew = MarqlevObjective(*data, trial.data(), tried.data(), objectiveThreads);
 
         const E resolved = ResolvedChange(data->stdError, data->tolerance);
         const bool damped = E(lambda) >= kHeavyDamping;

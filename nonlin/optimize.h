@@ -24,8 +24,12 @@ int MARQLEV(MARQLEVDATA* data);
 // S(p) = sqrt(Q / (N − 2)), Q = Σ r_i², r_i = y_i − f(p, x_i) rounded to DATATYPE, Q summed in
 // DATATYPE. The divisor is N − 2 whatever the number of parameters. A non-finite S from a
 // non-finite parameter is returned as it is (the caller rejects it). values, when given, receives
-// f(p, x_i) for every point.
-DATATYPE MarqlevObjective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values = nullptr);
+// f(p, x_i) for every point. threads > 1 computes the values in that many chunks of points on the
+// pool (an unweighted fit of every parameter only), the sum in point order as on one thread.
+DATATYPE MarqlevObjective(const MARQLEVDATA& data,
+                          const DATATYPE* p,
+                          DATATYPE* values = nullptr,
+                          int threads = 1);
 
 // ∂f/∂p_j at x: (f(p + h e_j, x) − f(p − h e_j, x)) / 2h with h = 0.0001, each shifted
 // parameter rounded to DATATYPE. Where p_j ± 0.0001 lies within a few spacings of p_j, or
@@ -73,12 +77,14 @@ extern int chunkThreads;
 // (the values are those of recomputing it, the model being deterministic). work: 3n values;
 // values, when given, holds f(params, x_i) for every point, as MarqlevObjective left them.
 // With a fixed mask the system is that of the free parameters alone, in their order (m rows of
-// m + 1, m the free count).
+// m + 1, m the free count). threads: the chunks of the sweep (1 on the calling thread; 0 by the
+// rule of chunkedSweepPoints).
 void MarqlevNormalSystem(const MARQLEVDATA& data,
                          const DATATYPE* params,
                          DATATYPE lambda,
                          DATATYPE* a,
                          DATATYPE* work,
-                         const DATATYPE* values = nullptr);
+                         const DATATYPE* values = nullptr,
+                         int threads = 0);
 
 }  // namespace velmora

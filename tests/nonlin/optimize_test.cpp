@@ -15,6 +15,7 @@
 #include "core/curvefit.h"
 #include "errors/checkedmath.h"
 #include "errors/error.h"
+#include "errors/scopeguard.h"
 #include "support/fixture.h"
 
 // Counting allocator for the whole test program: lets a test see what MARQLEV allocates.
@@ -591,8 +592,11 @@ int SilentCallback(MARQLEVDATA*, unsigned char request) {
 }
 
 // Everything MARQLEV allocates, it allocates once per call: the count does not depend on the
-// number of iterations, points or the derivative method, and all of it is released.
+// number of iterations, points or the derivative method, and all of it is released. On the
+// calling thread: the pool's threads and their buffers are made once per process.
 TEST(Marqlev, AllocatesNothingPerIterationOrPoint) {
+    chunkThreads = 1;
+    const ScopeExit pool([] { chunkThreads = 0; });
     const struct {
         int maxIterations, points, quick;
     } runs[] = {{1, 20, 1}, {8, 20, 1}, {8, 200, 1}, {8, 200, 0}};
