@@ -60,10 +60,11 @@ ModelFn SweepModel(ModelFn model);
 // only while no fit runs.
 extern bool sweepsTestedOnce;
 
-// From this many points up, the normal system's per-point derivatives and residuals are computed
-// in chunks of points on the pool (each chunk testing its own status at its end) and summed
-// afterwards in point order, so every sum is the one-thread sum; below it, or with one thread,
-// the sweep runs on the calling thread. Tests lower it to compare the two.
+// From this many points up, MARQLEV's sweeps compute their per-point values, derivatives and
+// residuals in chunks of points on the pool (each chunk testing its own status at its end) and
+// sum them afterwards in point order, so every sum is the one-thread sum; below it the time of
+// the fit's first normal system decides whether its later sweeps are worth chunks. With one
+// thread every sweep runs on the calling thread. Tests lower it to compare the two.
 extern int32_t chunkedSweepPoints;
 // Threads for the chunks: 0 (the default) takes batchThreads, or PoolThreads() where that is 0;
 // tests and benchmarks set it.
