@@ -12,4 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'int main() { return 0; }\n' > "$work/empty.cpp"
 ${CXX:-c++} -O2 "$work/empty.cpp" -o "$work/empty"
-hyperfine -N --warmup 50 --runs 1000 "$work/empty" "$cli --version"
+hyperfine -N --warmup 50 --runs 2000 --export-csv "$work/times.csv" "$work/empty" "$cli --version"
+# The difference itself, in ms: of the means (with its standard error) and of the medians.
+awk -F, 'NR == 2 { m0 = $2; s0 = $3; d0 = $4 } NR == 3 { m1 = $2; s1 = $3; d1 = $4 }
+  END { n = 2000; printf "start-up above the empty program: mean %.3f ms (+- %.3f), median %.3f ms\n",
+        (m1 - m0) * 1000, sqrt(s0 * s0 / n + s1 * s1 / n) * 1000, (d1 - d0) * 1000 }' "$work/times.csv"
