@@ -3,13 +3,20 @@
 // region, finite-difference Jacobian), the line, the parabola and the polynomials 3..10 by GSL's
 // linear least squares; against Fitscout with one thread and with all the threads this process
 // may use. Built only where GSL is installed (libgsl-dev).
+//
+// For whole processes (bench/scout_vs_gsl.sh): `gslscout_bench --write FILE` writes the 1000
+// points measured here as a data file, `gslscout_bench --search FILE` runs the GSL search once
+// on a data file and prints how many models it fitted.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_multifit.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "commands/document.h"
@@ -20,6 +27,7 @@
 #include "core/fitscout.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "files/datafile.h"
 #include "headless/headlesshost.h"
 #include "nonlin/fitahead.h"
 #include "nonlin/nonlin.h"
@@ -30,13 +38,21 @@ namespace {
 
 constexpr int kMaxDegree = 10;
 
+// The measured points: a logistic curve with a ripple.
+DATATYPE PointX(int i, int n) {
+    return static_cast<DATATYPE>(1 + 10.0 * i / (n - 1));
+}
+DATATYPE PointY(int i, int n) {
+    const double x = 1 + 10.0 * i / (n - 1);
+    return static_cast<DATATYPE>(8 / (1 + 6 * std::exp(-0.7 * x)) + 0.05 * std::sin(13.0 * i));
+}
+
 void LoadData(int n) {
     curveFit.nPoints = n;
     ApplicationInit();
     for (int i = 0; i < n; ++i) {
-        const double x = 1 + 10.0 * i / (n - 1);
-        curveFit.x()[i] = static_cast<DATATYPE>(x);
-        curveFit.y()[i] = static_cast<DATATYPE>(8 / (1 + 6 * std::exp(-0.7 * x)) + 0.05 * std::sin(13.0 * i));
+        curveFit.x()[i] = PointX(i, n);
+        curveFit.y()[i] = PointY(i, n);
     }
     ExamineData();
 }
@@ -150,4 +166,35 @@ BENCHMARK(BM_Search)
 }  // namespace
 }  // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using namespace velmora;
+    if (argc == 3 && std::string_view(argv[1]) == "--write") {
+        std::FILE* out = std::fopen(argv[2], "w");
+        if (!out) return 2;
+        for (int i = 0; i < 1000; ++i)
+            std::fprintf(out, "%.17g\t%.17g\n", double(PointX(i, 1000)), double(PointY(i, 1000)));
+        return std::fclose(out) == 0 ? 0 : 2;
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "--search") {
+        HeadlessHost headless;
+        headless.echo = false;
+        host = &headless;
+        ResetGlobals();
+        gsl_set_error_handler_off();
+        DataPoints points;
+        if (ReadPoints(argv[2], points, kMaxPoints) <= 0) return 2;
+        curveFit.nPoints = static_cast<int>(points.x.size());
+        ApplicationInit();
+        std::copy(points.x.begin(), points.x.end(), curveFit.x());
+        std::copy(points.y.begin(), points.y.end(), curveFit.y());
+        ExamineData();
+        std::printf("%d models fitted\n", GslSearch());
+        host = nullptr;
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
