@@ -21,6 +21,7 @@
 namespace velmora {
 
 int batchThreads = 0;
+void (*taskStarting)(int modelId) = nullptr;
 
 namespace {
 
@@ -99,6 +100,7 @@ void Compute(FitsAhead::Record& r, const std::atomic<bool>& ending) {
         recording = nullptr;
         leaving = nullptr;
     });
+    if (taskStarting) taskStarting(r.modelId);
     try {
         try {
             r.init(r.guesses);

@@ -48,6 +48,10 @@ class FitsAhead {
     std::unique_ptr<Impl> impl_;
 };
 
+// Called by each task as it starts, with its model (nullptr, the default: nothing). Tests hold a
+// task there to make the recording thread wait for it.
+extern void (*taskStarting)(int modelId);
+
 // The initial guesses of model id into p: the ones a task of the running batch found, else
 // init(p) (which may throw as it always has).
 void FindGuesses(InitFn init, int modelId, DATATYPE* p);

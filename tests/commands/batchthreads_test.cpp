@@ -3,12 +3,15 @@
 // models failing, and with a stop and a cancel arriving after the k-th model.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "core/fitscout.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
+#include "core/resources.h"
 #include "errors/scopeguard.h"
 #include "files/settings.h"
 #include "headless/headlesshost.h"
@@ -198,6 +202,61 @@ TEST(BatchThreads, AStopOrCancelAfterTheKthModelEndsTheSame) {
                 }
             }
         }
+}
+
+// A stop or cancel that arrives while the recording thread waits for a model's task is held for
+// that model's fit and delivered at its first iteration: what one thread does when it comes at
+// that iteration's hand-off. The model's task is held back until the request has come, so the
+// recording thread does wait for it.
+std::atomic<int> heldModel{0};
+std::atomic<bool> holding{false}, released{false};
+
+TEST(BatchThreads, ARequestWhileTheRecordingThreadWaitsComesAtTheFirstIteration) {
+    taskStarting = [](int id) {
+        if (id != heldModel) return;
+        holding = true;
+        // Never for ever: a test that went wrong must still end.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!released && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    };
+    const ScopeExit unhook([] {
+        taskStarting = nullptr;
+        heldModel = 0;
+    });
+    const DataSet d = DataSets()[0];
+    for (int command : {kCmdStop, kCmdCancel})
+        for (int model : {517, 529})
+            for (auto batch : {FitscoutRun, GroupsRun}) {
+                bool pressed = false;
+                auto atFirstIteration = [&](HeadlessHost& h) {
+                    if (!pressed && busyState == 2 && h.lastProgress.modelId == model &&
+                        !h.lastProgress.obtainingGuesses && h.lastProgress.iteration >= 1) {
+                        pressed = true;
+                        DoStopCommand(command);
+                    }
+                };
+                const std::string one = RunBatch(d, 1, batch, atFirstIteration);
+                ASSERT_TRUE(pressed) << model;
+                // The batch's progress names the model the recording thread is at first.
+                const std::string waitingFor = "(" + LoadString(model + 500);
+                heldModel = model;
+                holding = false;
+                released = false;
+                pressed = false;
+                auto whileWaiting = [&](HeadlessHost& h) {
+                    if (!pressed && holding && !h.batchProgress.empty() &&
+                        h.batchProgress.back().find(waitingFor) != std::string::npos) {
+                        pressed = true;
+                        DoStopCommand(command);
+                        released = true;
+                    }
+                };
+                const std::string eight = RunBatch(d, 8, batch, whileWaiting);
+                released = true;
+                heldModel = 0;
+                EXPECT_TRUE(pressed) << command << " at " << model;
+                EXPECT_EQ(one, eight) << command << " at " << model;
+            }
 }
 
 // Some models fail on these data (no guesses, faults in the formulas): those failures and the
