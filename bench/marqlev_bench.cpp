@@ -189,11 +189,12 @@ DATATYPE Counted(const DATATYPE* p, DATATYPE x) {
 // One fit at N = 1000 (ten iterations), range(1) = 1 with the sweeps tested once, 0 with every
 // evaluation tested. "evaluations" is the share of the fit's time that its model evaluations
 // alone take (their count times the time of one untested evaluation over the same points): the
-// rest is the solver's overhead.
+// rest is the solver's overhead. On one thread: chunks on the pool would hide it.
 void BM_FitOverhead(benchmark::State& state) {
     const ModelCase& m = kModels[state.range(0)];
     Problem p(m, 1000, 1);
     sweepsTestedOnce = state.range(1) != 0;
+    chunkThreads = 1;
     countedModel = p.d.model;
     evaluations = 0;
     p.d.model = Counted;
@@ -222,6 +223,7 @@ void BM_FitOverhead(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - fits).count() /
         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     sweepsTestedOnce = true;
+    chunkThreads = 0;
     state.counters["evaluations"] = double(perFit);
     state.counters["evalShare"] = double(perFit) * perEvaluation / perFitSeconds;
     state.SetLabel(std::to_string(m.id) +
