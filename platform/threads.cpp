@@ -180,7 +180,7 @@ class Helpers {
         if (take) {
             // Takes each result as soon as its task has ended, working on tasks not yet
             // started while the next one runs elsewhere.
-            for (int taken = 0; taken < n;) {
+            for (int taken = 0, looked = 0; taken < n;) {
                 if (ended[taken].load(std::memory_order_acquire)) {
                     (*take)(taken++);
                 } else if (job.next.load(std::memory_order_relaxed) < n) {
@@ -188,6 +188,9 @@ class Helpers {
                         task(i);
                         ended[i].store(true, std::memory_order_relaxed);
                     }
+                } else if ((++looked & 63) == 0) {
+                    // The helper at it may be waiting for this CPU.
+                    std::this_thread::yield();
                 } else {
                     CpuRelax();
                 }
