@@ -249,7 +249,9 @@ class Helpers {
                 (*job.task)(i);
                 if (job.ended) job.ended[i].store(true, std::memory_order_release);
             }
-            self.slot.store(nullptr, std::memory_order_release);
+            // Idle again, unless the process is ending meanwhile.
+            Job* mine = &job;
+            self.slot.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
             // The job's last use: its caller may return, and the job end, once inside is 0.
             if (job.inside.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 const std::lock_guard lock(ended_mutex_);
