@@ -118,6 +118,31 @@ struct Job {
     std::atomic<int> inside{0};  // helpers handed the job that have not ended their part
 };
 
+// The threads working on pool work at this moment (TasksAhead's threads while they run a task,
+// helpers while they hold a job), and whether this thread is one of them: a run hands work only
+// to as many helpers as its pool size leaves CPUs, so a batch whose tasks keep every CPU busy
+// runs its fits' chunks on their own threads, and the chunks take the CPUs the batch leaves.
+std::atomic<int> working{0};
+thread_local bool isWorking = false;
+
+// This thread counts as working while it lives.
+class Working {
+  public:
+    Working() : was_(isWorking) {
+        if (!was_) working.fetch_add(1, std::memory_order_relaxed);
+        isWorking = true;
+    }
+    ~Working() {
+        isWorking = was_;
+        if (!was_) working.fetch_sub(1, std::memory_order_relaxed);
+    }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+  private:
+    bool was_;
+};
+
 constexpr auto kLookBeforeSleeping = std::chrono::microseconds(200);
 constexpr int kOrderedOnStack = 64;
 
@@ -160,7 +185,10 @@ class Helpers {
             job.ended = onHeap ? onHeap.get() : onStack.data();
         }
         std::atomic<bool>* const ended = job.ended;
-        int wanted = std::min({threads, n, kMaxThreads + 1}) - 1;
+        // The CPUs of the pool that no other pool work takes; the caller works on the run too.
+        const Working caller;
+        const int spare = threads - working.load(std::memory_order_relaxed);
+        int wanted = std::min({threads - 1, n - 1, kMaxThreads, spare});
         for (int h = 0; wanted > 0 && h < count_.load(std::memory_order_acquire); ++h)
             wanted -= Hand(*helpers_[static_cast<std::size_t>(h)], job);
         // More helpers only up to the largest pool asked for: runs at the same time share them.
@@ -234,6 +262,8 @@ class Helpers {
                 return false;
             }
         }
+        // Counted from here, so that runs at the same time see it at once; the helper uncounts it.
+        working.fetch_add(1, std::memory_order_relaxed);
         helper.handed.notify_one();
         return true;
     }
@@ -245,10 +275,13 @@ class Helpers {
             });
             Job& job = *self.slot.load(std::memory_order_acquire);
             if (&job == &quit_) return;
+            isWorking = true;
             for (int i = job.next.fetch_add(1); i < job.n; i = job.next.fetch_add(1)) {
                 (*job.task)(i);
                 if (job.ended) job.ended[i].store(true, std::memory_order_release);
             }
+            isWorking = false;
+            working.fetch_sub(1, std::memory_order_relaxed);
             // Idle again, unless the process is ending meanwhile.
             Job* mine = &job;
             self.slot.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
@@ -312,7 +345,10 @@ void TasksAhead::Work() {
         const int i = next_++;
         state_[static_cast<std::size_t>(i)] = 1;
         lock.unlock();
-        task_(i);
+        {
+            const Working counted;
+            task_(i);
+        }
         lock.lock();
         state_[static_cast<std::size_t>(i)] = 2;
         ended_.notify_all();

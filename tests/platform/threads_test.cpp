@@ -88,6 +88,38 @@ TEST(RunTasks, ConcurrentNestedAndLateRunsAllEnd) {
     EXPECT_EQ(inner.load(), long{kCallers} * kRuns * 6 * 3);
 }
 
+// A run takes only the CPUs of its pool that other pool work leaves: inside tasks that keep the
+// whole pool busy (a batch's tasks ahead), a run works on its caller alone, though idle helpers
+// are there; afterwards helpers join again.
+TEST(RunTasks, ARunInsideABusyPoolStaysOnItsCaller) {
+    RunTasks(8, 4, [](int) {});  // helpers exist and are idle
+    std::atomic<int> alone{0}, started{0}, ended{0};
+    // Every task holds its thread from before the first inner run to after the last.
+    auto meet = [](std::atomic<int>& count) {
+        ++count;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (count < 4 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    };
+    {
+        TasksAhead tasks(4, 4, [&](int) {
+            meet(started);
+            std::atomic<int> threadsSeen{0};
+            thread_local int seen = 0;
+            RunTasks(8, 4, [&](int) {
+                if (seen++ == 0) ++threadsSeen;
+            });
+            seen = 0;
+            if (threadsSeen == 1) ++alone;
+            meet(ended);
+        });
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(tasks.Wait(i, nullptr));
+    }
+    EXPECT_EQ(alone.load(), 4);
+    std::atomic<int> ran{0};
+    RunTasks(64, 4, [&](int) { ++ran; });
+    EXPECT_EQ(ran.load(), 64);
+}
+
 TEST(RunTasks, EachThreadHasItsOwnFloatingPointStatus) {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::vector<int> raised(8);
