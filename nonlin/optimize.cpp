@@ -278,6 +278,65 @@ int ChunkPool() {
     return chunkThreads > 0 ? chunkThreads : batchThreads > 0 ? batchThreads : PoolThreads();
 }
 
+// The swept normal system of the common case, the values and sums of the general loop: quick
+// derivatives with the fixed step for every parameter, unweighted, nothing held, the values
+// given. The shifted parameters are formed once for all points, and each shifted parameter
+// serves two points before it moves on: the two points' evaluations are independent and overlap.
+constexpr int kPlainMax = 8;
+std::pair<E, E> PlainNormalSystem(
+    const MARQLEVDATA& data, const DATATYPE* params, ModelFn model, DATATYPE* a, const DATATYPE* values) {
+    const int n = data.nParams;
+    const int stride = n + 1;
+    DATATYPE point[kPlainMax], upper[kPlainMax], lower[kPlainMax];
+    for (int j = 0; j < n; ++j) {
+        point[j] = params[j];
+        upper[j] = static_cast<DATATYPE>(E(params[j]) + kQuickStep);
+        lower[j] = static_cast<DATATYPE>(E(params[j]) - kQuickStep);
+    }
+    std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
+    auto add = [&](int32_t i, const DATATYPE* d) {
+        const E residual = E(data.y[i]) - E(values[i]);
+        for (int j = 0; j < n; ++j) {
+            DATATYPE* row = a + std::ptrdiff_t{j} * stride;
+            const E dj = d[j];
+            for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(d[k]));
+            row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(d[j]));
+        }
+    };
+    auto difference = [](DATATYPE up, DATATYPE down) {
+        return static_cast<DATATYPE>((E(up) - E(down)) / kQuickDivisor);
+    };
+    int32_t i = 0;
+    for (; i + 1 < data.nPoints; i += 2) {
+        const DATATYPE x0 = data.x[i], x1 = data.x[i + 1];
+        DATATYPE d0[kPlainMax], d1[kPlainMax];
+        for (int j = 0; j < n; ++j) {
+            point[j] = upper[j];
+            const DATATYPE up0 = model(point, x0), up1 = model(point, x1);
+            point[j] = lower[j];
+            const DATATYPE down0 = model(point, x0), down1 = model(point, x1);
+            point[j] = params[j];
+            d0[j] = difference(up0, down0);
+            d1[j] = difference(up1, down1);
+        }
+        add(i, d0);
+        add(i + 1, d1);
+    }
+    if (i < data.nPoints) {
+        DATATYPE d[kPlainMax];
+        for (int j = 0; j < n; ++j) {
+            point[j] = upper[j];
+            const DATATYPE up = model(point, data.x[i]);
+            point[j] = lower[j];
+            const DATATYPE down = model(point, data.x[i]);
+            point[j] = params[j];
+            d[j] = difference(up, down);
+        }
+        add(i, d);
+    }
+    return {a[0], a[n]};
+}
+
 // A chunk's own copy of the parameters, shifted by its derivatives: on the stack for every
 // built-in model and most user models.
 class Parameters {
@@ -542,6 +601,8 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
         constexpr bool kStepwise = decltype(stepwise)::value;
         if constexpr (!kStepwise) {
             if (threads > 1) return ChunkedNormalSystem(data, params, model, scaled, a, values, threads);
+            if (scaled == 0 && quickMatrix && !data.sigma && !data.fixed && values && n <= kPlainMax)
+                return PlainNormalSystem(data, params, model, a, values);
         }
         std::copy(params, params + all, point);
         std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));

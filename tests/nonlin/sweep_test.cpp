@@ -115,6 +115,10 @@ std::vector<DataSet> DataSets() {
         steep.y.push_back(static_cast<DATATYPE>(std::exp(0.9 * (1 + i))));  // near the float range
     }
     sets.push_back(logistic);
+    // An odd count: the normal system's sweep takes the points in pairs, and one is left over.
+    DataSet odd{
+        "odd count", {logistic.x.begin(), logistic.x.end() - 1}, {logistic.y.begin(), logistic.y.end() - 1}};
+    sets.push_back(odd);
     sets.push_back(zero);
     sets.push_back(negative);
     sets.push_back(steep);
