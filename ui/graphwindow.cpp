@@ -108,6 +108,8 @@ void GraphWindow::updateInfoButton() {
 
 void GraphWindow::onGraphCommand(int command) {
     GraphAttr* a = record();
+    // A grayed item does nothing, whether chosen, clicked or reached by its key.
+    if (!GraphItemEnabled(a, command)) return;
     switch (command) {
         case kGraphClose:
             close();
@@ -135,13 +137,11 @@ void GraphWindow::onGraphCommand(int command) {
             }
             break;
         case kGraphResiduals:
-            if (GraphItemEnabled(a, command)) OpenResidualGraph(*a);
+            OpenResidualGraph(*a);
             break;
         case kGraphConfidenceBands:
-            if (GraphItemEnabled(a, command)) {
-                ToggleConfidenceBands(*a);
-                update();
-            }
+            ToggleConfidenceBands(*a);
+            update();
             break;
         default:
             if (Opener() && Opener()(*this, command)) break;

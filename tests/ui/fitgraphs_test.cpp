@@ -10,6 +10,7 @@
 
 #include "core/fitplot.h"
 #include "core/gqueue.h"
+#include "modal.h"
 #include "program.h"
 #include "sandbox.h"
 #include "ui/dialogs/calcdialogs.h"
@@ -82,6 +83,15 @@ void FitGraphsTest::residualWindowShowsPointsAboutTheZeroLine() {
     QCOMPARE(graphQueue.nWindows(), 2);
     QCOMPARE(w->record()->kind, GraphKind::kResiduals);
     QApplication::processEvents();
+    {
+        // The keys of items the residual window grays do nothing: Ctrl+Q (Quick Calculations)
+        // and Ctrl+T (Generate Table) open no dialog there.
+        uitest::ModalScript script;
+        QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
+        QApplication::processEvents();
+        QVERIFY(!script.timedOut());
+    }
     const QImage img = w->grab().toImage();
     img.save(uitest::ScreenshotPath(QStringLiteral("graph-residuals.png")));
 
