@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include "core/gqueue.h"
 #include "core/paintgrf.h"
 #include "ui/clipboard.h"
+#include "ui/dialogs/dialogkit.h"
 #include "ui/guard.h"
 #include "ui/keys.h"
 #include "ui/mainwindow.h"
@@ -49,17 +51,23 @@ GraphWindow::GraphWindow(WindowId id, const QString& title) : QWidget(nullptr), 
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(kGraphMinWidth, kGraphMinHeight);
     setCursor(Qt::CrossCursor);
+    // The information button is its picture: raised, pressed (while held down) and grayed.
+    InitDialogPictures();
     info_ = new QToolButton(this);
     info_->setText(QStringLiteral("i"));
     info_->setToolTip(QStringLiteral("Information"));
+    info_->setAccessibleName(QStringLiteral("Information"));
     info_->setObjectName(QStringLiteral("informationButton"));
-    QFont f = info_->font();
-    f.setBold(true);
-    f.setItalic(true);
-    f.setPointSize(14);
-    info_->setFont(f);
+    QIcon raised(QStringLiteral(":/pictures/info.svg"));
+    raised.addFile(QStringLiteral(":/pictures/info-disabled.svg"), QSize(), QIcon::Disabled);
+    const QIcon pressed(QStringLiteral(":/pictures/info-pressed.svg"));
+    info_->setIcon(raised);
+    info_->setIconSize(QSize(40, 32));
+    info_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     info_->setFixedSize(40, 32);
     info_->setCursor(Qt::ArrowCursor);
+    connect(info_, &QToolButton::pressed, this, [this, pressed] { info_->setIcon(pressed); });
+    connect(info_, &QToolButton::released, this, [this, raised] { info_->setIcon(raised); });
     connect(
         info_, &QToolButton::clicked, this, [this] { Guarded([&] { onGraphCommand(kGraphInformation); }); });
 }

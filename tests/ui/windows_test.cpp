@@ -168,6 +168,8 @@ void WindowsTest::informationButtonReachesItsCommand() {
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto* info = w->findChild<QToolButton*>(QStringLiteral("informationButton"));
     QVERIFY(info && info->isEnabled());
+    // The button shows its picture: the light blue face inside a dark blue frame.
+    QCOMPARE(info->grab().toImage().pixelColor(6, 16), QColor(0xe8, 0xee, 0xf8));
     // The button opens the Information dialog on the window's fit.
     QString name;
     int rows = 0;
@@ -218,7 +220,9 @@ void WindowsTest::ctrlMOpensTheGraphingMenuAtTheCorner() {
     QVERIFY(w);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    QVERIFY(!w->findChild<QToolButton*>(QStringLiteral("informationButton"))->isEnabled());
+    auto* info = w->findChild<QToolButton*>(QStringLiteral("informationButton"));
+    QVERIFY(!info->isEnabled());
+    QCOMPARE(info->grab().toImage().pixelColor(6, 16), QColor(0xee, 0xee, 0xee));  // grayed
     QPoint at;
     QStringList grayed;
     QTimer::singleShot(100, [&] {
