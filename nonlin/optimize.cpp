@@ -268,9 +268,9 @@ E ResolvedChange(DATATYPE s, DATATYPE tolerance) {
     return std::max(E(tolerance), kResolvedUlps * E(Limits::epsilon()) * E(s));
 }
 
-// The chunks serve the unweighted fit of every parameter.
+// Every fit of more than one point may take chunks.
 bool Chunkable(const MARQLEVDATA& data) {
-    return !data.sigma && !data.fixed && data.nPoints > 1;
+    return data.nPoints > 1;
 }
 
 // The threads a fit's chunks may use; looked up only for a sweep that may use them.
@@ -357,14 +357,15 @@ class Parameters {
 };
 
 // Adds points [lo, hi) of the computed columns to the normal system in a, in point order:
-// A[j][k] += D_j·D_k (upper triangle), A[j][n] += r·Q_j, the one-thread sweep's arithmetic. With
-// the parameter count N known when compiling, the sums stay in registers from point to point;
-// N = 0 serves any n.
+// A[j][k] += D_j·w·D_k (upper triangle), A[j][n] += r·Q_j (r already weighted), the one-thread
+// sweep's arithmetic; weights is nullptr for an unweighted fit. With the parameter count N known
+// when compiling, the sums stay in registers from point to point; N = 0 serves any n.
 template <int N>
 void AddColumns(int n,
                 std::size_t lo,
                 std::size_t hi,
                 const E* res,
+                const E* weights,
                 const DATATYPE* cols,
                 int width,
                 bool quickMatrix,
@@ -379,7 +380,7 @@ void AddColumns(int n,
             const DATATYPE* quick = cols + static_cast<std::ptrdiff_t>(i) * width;
             const DATATYPE* matrix = quickMatrix ? quick : quick + N;
             for (int j = 0; j < N; ++j) {
-                const E dj = matrix[j];
+                const E dj = weights ? E(matrix[j]) * weights[i] : E(matrix[j]);
                 for (int k = j; k < N; ++k)
                     sums[j][k] = static_cast<DATATYPE>(E(sums[j][k]) + dj * E(matrix[k]));
                 sums[j][N] = static_cast<DATATYPE>(E(sums[j][N]) + residual * E(quick[j]));
@@ -395,7 +396,7 @@ void AddColumns(int n,
             const DATATYPE* matrix = quickMatrix ? quick : quick + n;
             for (int j = 0; j < n; ++j) {
                 DATATYPE* row = a + std::ptrdiff_t{j} * stride;
-                const E dj = matrix[j];
+                const E dj = weights ? E(matrix[j]) * weights[i] : E(matrix[j]);
                 for (int k = j; k < n; ++k) row[k] = static_cast<DATATYPE>(E(row[k]) + dj * E(matrix[k]));
                 row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(quick[j]));
             }
@@ -415,18 +416,24 @@ std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
                                     DATATYPE* a,
                                     const DATATYPE* values,
                                     int threads) {
-    const int n = data.nParams;
+    // The free parameters are the unknowns (n of them); a held one keeps its value in the point.
+    const int all = data.nParams;
+    auto isFree = [&data](int j) { return !data.fixed || !data.fixed[j]; };
+    int n = 0;
+    for (int j = 0; j < all; ++j) n += isFree(j);
     const int stride = n + 1;
     const bool quickMatrix = data.quickDerivatives & 1;
     const int width = quickMatrix ? n : 2 * n;  // quick columns, then the matrix's own
     const auto points = static_cast<std::size_t>(data.nPoints);
     // Kept per thread: a fit's iterations reuse them.
-    thread_local std::vector<E> residuals;
+    thread_local std::vector<E> residuals, pointWeights;
     thread_local std::vector<DATATYPE> columns;
     if (residuals.size() < points) residuals.resize(points);
+    if (data.sigma && pointWeights.size() < points) pointWeights.resize(points);
     if (columns.size() < points * static_cast<std::size_t>(width))
         columns.resize(points * static_cast<std::size_t>(width));
     E* const res = residuals.data();
+    E* const weights = data.sigma ? pointWeights.data() : nullptr;  // 1/σ² of each point
     DATATYPE* const cols = columns.data();
     // A few chunks per thread: the calling thread sums the first ones while the pool computes
     // the rest.
@@ -440,16 +447,16 @@ std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
         const auto lo = static_cast<std::size_t>(bound(c)), hi = static_cast<std::size_t>(bound(c + 1));
         switch (n) {
             case 2:
-                AddColumns<2>(n, lo, hi, res, cols, width, quickMatrix, a);
+                AddColumns<2>(n, lo, hi, res, weights, cols, width, quickMatrix, a);
                 break;
             case 3:
-                AddColumns<3>(n, lo, hi, res, cols, width, quickMatrix, a);
+                AddColumns<3>(n, lo, hi, res, weights, cols, width, quickMatrix, a);
                 break;
             case 4:
-                AddColumns<4>(n, lo, hi, res, cols, width, quickMatrix, a);
+                AddColumns<4>(n, lo, hi, res, weights, cols, width, quickMatrix, a);
                 break;
             default:
-                AddColumns<0>(n, lo, hi, res, cols, width, quickMatrix, a);
+                AddColumns<0>(n, lo, hi, res, weights, cols, width, quickMatrix, a);
                 break;
         }
     };
@@ -459,22 +466,29 @@ std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
         const fpstatus::Saved before;
         ClearFPFlags();
         try {
-            Parameters copy(params, n);
+            Parameters copy(params, all);
             DATATYPE* const point = copy.data();
             E last = 0;
             for (int32_t i = lo; i < hi; ++i) {
                 const DATATYPE x = data.x[i];
-                const E residual = E(data.y[i]) - E(values ? values[i] : model(point, x));
+                E residual = E(data.y[i]) - E(values ? values[i] : model(point, x));
+                if (weights) {
+                    weights[i] = 1 / (E(data.sigma[i]) * E(data.sigma[i]));
+                    residual *= weights[i];
+                }
                 res[i] = residual;
                 DATATYPE* quick = cols + std::ptrdiff_t{i} * width;
                 DATATYPE* matrix = quickMatrix ? quick : quick + n;
-                for (int j = 0; j < n; ++j)
-                    quick[j] = (scaled >> j) & 1
+                for (int j = 0, k = 0; j < all; ++j) {
+                    if (!isFree(j)) continue;
+                    quick[k] = (scaled >> std::min(k, 63)) & 1
                                    ? QuickDerivativeAt<false>(model, j, x, point)
                                    : CentralDifference<false>(model, j, x, point, kQuickStep, kQuickDivisor);
+                    ++k;
+                }
                 if (!quickMatrix)
-                    for (int j = 0; j < n; ++j)
-                        matrix[j] = ExtrapolatedDerivativeAt<false>(model, j, x, point);
+                    for (int j = 0, k = 0; j < all; ++j)
+                        if (isFree(j)) matrix[k++] = ExtrapolatedDerivativeAt<false>(model, j, x, point);
                 last = residual;
             }
             if (fpstatus::FaultAfter(last)) faulted = true;

@@ -25,7 +25,7 @@ int MARQLEV(MARQLEVDATA* data);
 // DATATYPE. The divisor is N − 2 whatever the number of parameters. A non-finite S from a
 // non-finite parameter is returned as it is (the caller rejects it). values, when given, receives
 // f(p, x_i) for every point. threads > 1 computes the values in that many chunks of points on the
-// pool (an unweighted fit of every parameter only), the sum in point order as on one thread.
+// pool, the sum in point order as on one thread.
 DATATYPE MarqlevObjective(const MARQLEVDATA& data,
                           const DATATYPE* p,
                           DATATYPE* values = nullptr,
