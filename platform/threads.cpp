@@ -125,7 +125,7 @@ struct Job {
 std::atomic<int> working{0};
 thread_local bool isWorking = false;
 
-// This thread counts as working while it lives.
+// The calling thread counts as working while the guard lives.
 class Working {
   public:
     Working() : was_(isWorking) {
