@@ -137,12 +137,17 @@ DATATYPE ScaledCentralDifference(ModelFn model, int j, DATATYPE x, DATATYPE* p, 
     return Checked<kStepwise>(static_cast<DATATYPE>((E(up) - E(down)) / (E(upper) - E(lower))));
 }
 
+// Whether MARQLEV solves for parameter j: every one without a fixed mask.
+bool IsFree(const MARQLEVDATA& data, int j) {
+    return !data.fixed || !data.fixed[j];
+}
+
 // The indices of the parameters MARQLEV solves for: all of them without a fixed mask, else those
 // the mask leaves free, in order.
 std::vector<int> FreeParameters(const MARQLEVDATA& data) {
     std::vector<int> free;
     for (int j = 0; j < data.nParams; ++j)
-        if (!data.fixed || !data.fixed[j]) free.push_back(j);
+        if (IsFree(data, j)) free.push_back(j);
     return free;
 }
 
@@ -196,6 +201,29 @@ DATATYPE ExtrapolatedDerivativeAt(ModelFn model, int j, DATATYPE x, DATATYPE* p)
             return T[i][i];
     }
     return T[kExtrapolatedRows - 1][kExtrapolatedRows - 1];
+}
+
+// The normal system's derivatives at x of the free parameters, in their order: the quick ones
+// into quick (scaled bit k set: the step scaled to the parameter), and where the matrix takes the
+// extrapolated ones, those into matrix. point is shifted and restored.
+template <bool kStepwise>
+void PointDerivatives(const MARQLEVDATA& data,
+                      ModelFn model,
+                      uint64_t scaled,
+                      DATATYPE x,
+                      DATATYPE* point,
+                      DATATYPE* quick,
+                      DATATYPE* matrix) {
+    for (int j = 0, k = 0; j < data.nParams; ++j) {
+        if (!IsFree(data, j)) continue;
+        quick[k] = (scaled >> std::min(k, 63)) & 1
+                       ? QuickDerivativeAt<kStepwise>(model, j, x, point)
+                       : CentralDifference<kStepwise>(model, j, x, point, kQuickStep, kQuickDivisor);
+        ++k;
+    }
+    if (!(data.quickDerivatives & 1))
+        for (int j = 0, k = 0; j < data.nParams; ++j)
+            if (IsFree(data, j)) matrix[k++] = ExtrapolatedDerivativeAt<kStepwise>(model, j, x, point);
 }
 
 // One sweep over the points, fast first: sweep(std::false_type, untested model) with no status
@@ -418,9 +446,8 @@ std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
                                     int threads) {
     // The free parameters are the unknowns (n of them); a held one keeps its value in the point.
     const int all = data.nParams;
-    auto isFree = [&data](int j) { return !data.fixed || !data.fixed[j]; };
     int n = 0;
-    for (int j = 0; j < all; ++j) n += isFree(j);
+    for (int j = 0; j < all; ++j) n += IsFree(data, j);
     const int stride = n + 1;
     const bool quickMatrix = data.quickDerivatives & 1;
     const int width = quickMatrix ? n : 2 * n;  // quick columns, then the matrix's own
@@ -478,17 +505,8 @@ std::pair<E, E> ChunkedNormalSystem(const MARQLEVDATA& data,
                 }
                 res[i] = residual;
                 DATATYPE* quick = cols + std::ptrdiff_t{i} * width;
-                DATATYPE* matrix = quickMatrix ? quick : quick + n;
-                for (int j = 0, k = 0; j < all; ++j) {
-                    if (!isFree(j)) continue;
-                    quick[k] = (scaled >> std::min(k, 63)) & 1
-                                   ? QuickDerivativeAt<false>(model, j, x, point)
-                                   : CentralDifference<false>(model, j, x, point, kQuickStep, kQuickDivisor);
-                    ++k;
-                }
-                if (!quickMatrix)
-                    for (int j = 0, k = 0; j < all; ++j)
-                        if (isFree(j)) matrix[k++] = ExtrapolatedDerivativeAt<false>(model, j, x, point);
+                PointDerivatives<false>(
+                    data, model, scaled, x, point, quick, quickMatrix ? quick : quick + n);
                 last = residual;
             }
             if (fpstatus::FaultAfter(last)) faulted = true;
@@ -592,9 +610,8 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
     // Only the free parameters are unknowns (k counts them), found without a vector: no
     // allocation per call.
     const int all = data.nParams;
-    auto isFree = [&data](int j) { return !data.fixed || !data.fixed[j]; };
     int n = 0;
-    for (int j = 0; j < all; ++j) n += isFree(j);
+    for (int j = 0; j < all; ++j) n += IsFree(data, j);
     const int stride = n + 1;
     DATATYPE* point = work;        // params, shifted in place by the derivatives
     DATATYPE* quick = work + all;  // QuickDerivative_j at the point
@@ -605,7 +622,7 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
     // (beyond 64 parameters every one takes the general path).
     uint64_t scaled = n > 64 ? ~uint64_t{0} : 0;
     for (int j = 0, k = 0; j < all && k < 64; ++j)
-        if (isFree(j)) {
+        if (IsFree(data, j)) {
             if (StepUnsound(params[j], kQuickStep)) scaled |= uint64_t{1} << k;
             ++k;
         }
@@ -626,16 +643,7 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
             // Weighted: every product of the point carries 1/σ²; the derivatives stay as computed.
             const E weight = data.sigma ? 1 / (E(data.sigma[i]) * E(data.sigma[i])) : E(1);
             if (data.sigma) residual *= weight;
-            for (int j = 0, k = 0; j < all; ++j) {
-                if (!isFree(j)) continue;
-                quick[k] = (scaled >> std::min(k, 63)) & 1
-                               ? QuickDerivativeAt<kStepwise>(model, j, x, point)
-                               : CentralDifference<kStepwise>(model, j, x, point, kQuickStep, kQuickDivisor);
-                ++k;
-            }
-            if (!quickMatrix)
-                for (int j = 0, k = 0; j < all; ++j)
-                    if (isFree(j)) matrix[k++] = ExtrapolatedDerivativeAt<kStepwise>(model, j, x, point);
+            PointDerivatives<kStepwise>(data, model, scaled, x, point, quick, matrix);
             for (int j = 0; j < n; ++j) {
                 DATATYPE* row = a + std::ptrdiff_t{j} * stride;
                 const E dj = data.sigma ? E(matrix[j]) * weight : E(matrix[j]);
