@@ -242,16 +242,7 @@ GroupDialog::GroupDialog(QWidget* parent) : QDialog(parent) {
         ++i;
     }
     setAll(true);
-    auto* all = new QPushButton(QStringLiteral("&Check All"), this);
-    auto* none = new QPushButton(QStringLiteral("U&ncheck All"), this);
-    all->setAutoDefault(false);
-    none->setAutoDefault(false);
-    connect(all, &QPushButton::clicked, this, [this] { setAll(true); });
-    connect(none, &QPushButton::clicked, this, [this] { setAll(false); });
-    auto* row = new QHBoxLayout;
-    row->addWidget(all);
-    row->addWidget(none);
-    row->addStretch();
+    auto* row = CheckAllRow(this, [this](bool on) { setAll(on); });
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("Fit every model of these families:"), this));
     l->addLayout(grid);

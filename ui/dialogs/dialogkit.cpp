@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,20 @@ static void InitDialogsResource() {
 }
 
 namespace velmora {
+
+QHBoxLayout* CheckAllRow(QWidget* parent, const std::function<void(bool)>& setAll) {
+    auto* all = new QPushButton(QStringLiteral("&Check All"), parent);
+    auto* none = new QPushButton(QStringLiteral("U&ncheck All"), parent);
+    all->setAutoDefault(false);
+    none->setAutoDefault(false);
+    QObject::connect(all, &QPushButton::clicked, parent, [setAll] { setAll(true); });
+    QObject::connect(none, &QPushButton::clicked, parent, [setAll] { setAll(false); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(all);
+    row->addWidget(none);
+    row->addStretch();
+    return row;
+}
 
 void InitDialogPictures() {
     static const bool done = (InitDialogsResource(), true);

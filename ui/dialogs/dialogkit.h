@@ -5,9 +5,11 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <functional>
 #include <string>
 
 class QDialogButtonBox;
+class QHBoxLayout;
 class QPushButton;
 
 namespace velmora {
@@ -39,6 +41,10 @@ class NumberField : public QLineEdit {
 
 // A Help button in box that opens the manual at context.
 QPushButton* AddHelpButton(QDialogButtonBox* box, int context);
+
+// "Check All" and "Uncheck All" in a row, neither of them a default button: each calls setAll
+// with true or false.
+QHBoxLayout* CheckAllRow(QWidget* parent, const std::function<void(bool)>& setAll);
 
 // Registers the resource file's pictures (once).
 void InitDialogPictures();

@@ -172,16 +172,7 @@ FitscoutDialog::FitscoutDialog(QWidget* parent) : QDialog(parent) {
     field_->setText(QString::number(kFitscoutStartDegree));
     arrows_ = new SpinArrows(this);
     auto* label = new QLabel(QStringLiteral("&Highest polynomial degree:"), this);
-    auto* all = new QPushButton(QStringLiteral("&Check All"), this);
-    auto* none = new QPushButton(QStringLiteral("U&ncheck All"), this);
-    all->setAutoDefault(false);
-    none->setAutoDefault(false);
-    connect(all, &QPushButton::clicked, this, [this] { setAll(true); });
-    connect(none, &QPushButton::clicked, this, [this] { setAll(false); });
-    auto* checks = new QHBoxLayout;
-    checks->addWidget(all);
-    checks->addWidget(none);
-    checks->addStretch();
+    auto* checks = CheckAllRow(this, [this](bool on) { setAll(on); });
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("Model families to search:"), this));
     l->addLayout(families);
