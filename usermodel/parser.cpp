@@ -372,10 +372,6 @@ DATATYPE Factorial(DATATYPE v) {
     return static_cast<DATATYPE>(product);
 }
 
-double Fabs(double v) {
-    return std::fabs(v);
-}
-
 // A function of the math library, computed in double precision and rounded.
 template <double (*F)(double)>
 DATATYPE Math(DATATYPE v) {
@@ -411,7 +407,7 @@ DATATYPE FnVerify(TokenStruct& t) {
 
 // clang-format off
 constexpr FunctionEntry kFunctions[] = {
-    {"sqrt", Library<checked::sqrt>}, {"abs", Library<Fabs>},
+    {"sqrt", Library<checked::sqrt>}, {"abs", Library<AbsoluteValue>},
     {"exp", Library<checked::exp>},   {"log", Library<checked::log>},
     {"ln", Library<checked::log>},    {"log10", Library<checked::log10>},
     {"tan", Library<checked::tan>},   {"cos", Library<checked::cos>},
@@ -464,6 +460,10 @@ class ClearFlagsOnError {
 };
 
 }  // namespace
+
+double AbsoluteValue(double v) {
+    return std::fabs(v);
+}
 
 int is_var(const char* name, TokenStruct& t) {
     return FindVariable(t, name) ? 1 : 0;

@@ -105,6 +105,12 @@ class CompiledExpression {
     // The same, with the status tested after every step as the interpreter does: the reference
     // that Evaluate falls back on whenever a fault or an error occurs.
     DATATYPE EvaluateStepwise(const DATATYPE* params, DATATYPE x) const;
+    // The value as Evaluate gives it and its derivatives by the parameters into d (nParams
+    // values), by forward-mode differentiation of the operations (usermodel/dualeval.cpp). False,
+    // with value and d unset, where these are not the value and the derivatives: a fault, an
+    // error, a value that is not a number, or a point where an operation has no derivative (a
+    // kink, a jump, an infinite slope); the caller then evaluates and takes differences.
+    bool EvaluateDual(const DATATYPE* params, DATATYPE x, DATATYPE& value, DATATYPE* d) const;
 
   private:
     bool usable_ = false;
@@ -119,6 +125,9 @@ class CompiledExpression {
 // (13 for syntax, 1, 2, 7 for floating-point faults, 2, 5, 6 for math-library errors).
 int InterpretMain(
     UserModel& model, const DATATYPE* params, DATATYPE x, DATATYPE* result, unsigned char verify);
+
+// |v|: the language's abs.
+double AbsoluteValue(double v);
 
 // 1 when name is one of the first variableCount variables of t, else 0.
 int is_var(const char* name, TokenStruct& t);
