@@ -9,6 +9,7 @@
 #include "files/samefile.h"
 #include "files/settings.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "usermodel/parser.h"
 #include "usermodel/usermod.h"
 
@@ -31,6 +32,29 @@ int SettingsFolderWritable(const Args& a) {
     return Fail(kExitUsage,
                 "the folder of the settings file " + IniPath() +
                     " does not exist; only the default settings folder is ever created");
+}
+
+// A name the library cannot hold is a usage error, told before anything is read or written.
+int NameProblem(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '\t')) --end;
+    if (end == 0) return UsageError("the model name is empty");
+    if (end > static_cast<std::size_t>(kModelNameLength))
+        return UsageError("the model name takes at most " + std::to_string(kModelNameLength) +
+                          " characters, not " + std::to_string(end));
+    if (name.find_first_of("\r\n") != std::string::npos)
+        return UsageError("the model name may not hold a line break");
+    return kExitOk;
+}
+
+// A refused write, with the reason the settings file gave.
+int NotWritten(const std::string& what) {
+    const std::string& why = ProfileWriteError();
+    return Fail(kExitFailed, what + IniPath() + (why.empty() ? std::string() : ": the file " + why));
+}
+
+void LockWarnings() {
+    for (const std::string& w : TakeProfileLockWarnings()) std::cerr << "velmora-cli: warning: " << w << "\n";
 }
 
 int UserModels(const Args& a, HeadlessHost&) {
@@ -58,17 +82,21 @@ int UserModels(const Args& a, HeadlessHost&) {
         if (expr.size() > static_cast<std::size_t>(kMaxExpressionLength))
             return UsageError("the expression takes at most " + std::to_string(kMaxExpressionLength) +
                               " characters");
-        if (name.empty() || CheckModelName(name) != 0 || CheckUserModelText(expr) != 0) return kExitUsage;
+        if (int rc = NameProblem(name)) return rc;
+        if (expr.find_first_of("\r\n") != std::string::npos)
+            return UsageError("the expression may not hold a line break");
+        if (CheckModelName(name) != 0 || CheckUserModelText(expr) != 0) return kExitUsage;
         if (int rc = SettingsFolderWritable(a)) return rc;
+        // The test for the name and the store are one read-modify-write under the lock.
+        const ProfileLock lock(IniPath());
+        if (!lock.held()) return NotWritten("the model could not be stored in ");
         const bool exists = FindUserModel(name).has_value();
         if (exists && !a.flags.count("--replace"))
             return Fail(kExitUsage,
                         "a user model called " + name + " is stored already; --replace replaces it");
-        if (exists && !DeleteUserModel(name))
-            return Fail(kExitFailed, "the model could not be replaced in " + IniPath());
-        if (!SaveUserModel(name, expr)) {
-            return Fail(kExitFailed, "the model could not be stored in " + IniPath());
-        }
+        if (exists && !DeleteUserModel(name)) return NotWritten("the model could not be replaced in ");
+        if (!SaveUserModel(name, expr)) return NotWritten("the model could not be stored in ");
+        LockWarnings();
         if (a.json) {
             TheRunReport().jsonPrinted = true;
             std::cout << "{\"saved\": {\"name\": " << JsonString(name)
@@ -79,12 +107,13 @@ int UserModels(const Args& a, HeadlessHost&) {
     }
     if (verb == "delete" && p.size() == 2) {
         if (int rc = SettingsFolderWritable(a)) return rc;
+        const ProfileLock lock(IniPath());
+        if (!lock.held()) return NotWritten("the model could not be removed from ");
         if (!FindUserModel(p[1])) {
             return Fail(kExitUsage, "no stored user model is called " + p[1]);
         }
-        if (!DeleteUserModel(p[1])) {
-            return Fail(kExitFailed, "the model could not be removed from " + IniPath());
-        }
+        if (!DeleteUserModel(p[1])) return NotWritten("the model could not be removed from ");
+        LockWarnings();
         if (a.json) {
             TheRunReport().jsonPrinted = true;
             std::cout << "{\"deleted\": {\"name\": " << JsonString(p[1]) << "}}\n";

@@ -212,6 +212,9 @@ int TestForIni() {
     // The template is copied up to its first '|'.
     std::string text = SettingsTemplate();
     text.resize(std::min(text.find('|'), text.size()));
+    // Another copy of the program may have created it while the question was open.
+    const ProfileLock lock(path);
+    if (!lock.held() || std::ifstream(path)) return 0;
     ReplaceFileContents(path, text);  // failing, the program goes on with the defaults
     return 0;
 }

@@ -1,15 +1,21 @@
 #include "platform/profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "platform/replacefile.h"
 
@@ -112,13 +118,8 @@ bool ReadProfileText(const std::string& path, std::string& text, std::string* wh
     return ok;
 }
 
-IniFile Load(const std::string& path) {
+IniFile Parse(const std::string& text) {
     IniFile f;
-    std::string text;
-    if (!ReadProfileText(path, text, nullptr)) {
-        f.refused = true;
-        return f;
-    }
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -129,6 +130,16 @@ IniFile Load(const std::string& path) {
         start = end + 1;
     }
     return f;
+}
+
+IniFile Load(const std::string& path) {
+    std::string text;
+    if (!ReadProfileText(path, text, nullptr)) {
+        IniFile f;
+        f.refused = true;
+        return f;
+    }
+    return Parse(text);
 }
 
 // Index of the first header of section, or npos; end of that section in *end.
@@ -165,6 +176,231 @@ std::optional<std::string> Lookup(const std::string& section,
 }
 
 }  // namespace
+
+// ---- the lock ----
+
+namespace {
+
+std::string& WriteError() {
+    thread_local std::string error;
+    return error;
+}
+
+// VELMORA_LOCK_WAIT_MS sets the wait for a batch engine's or a test's needs.
+int InitialLockWait() {
+    const char* env = std::getenv("VELMORA_LOCK_WAIT_MS");
+    if (!env || !*env) return 10000;
+    const int v = ProfileTextToInt(env);
+    return v < 0 ? 0 : v;
+}
+
+int lockWaitMs = InitialLockWait();
+
+std::string FormatSeconds(int ms) {
+    std::string t = std::to_string(ms / 1000);
+    if (ms % 1000) t += "." + std::to_string(ms % 1000 + 1000).substr(1);
+    while (t.back() == '0' && t.find('.') != std::string::npos) t.pop_back();
+    return t;
+}
+
+// The locks this process holds: one flock per lock file, counted by the scopes that share it. The
+// mutex keeps the threads of the process from meeting inside one read-modify-write; a thread may
+// nest scopes on the paths it holds.
+struct HeldLock {
+    std::string path;  // the lock file
+    int fd = -1;       // -1: held without flock (warned)
+    int depth = 0;
+};
+
+std::recursive_timed_mutex& ProcessMutex() {
+    static std::recursive_timed_mutex m;
+    return m;
+}
+
+std::vector<HeldLock>& Held() {
+    static std::vector<HeldLock> held;
+    return held;
+}
+
+std::mutex warningsMutex;
+std::vector<std::string> pendingWarnings;
+
+void Warn(const std::string& w) {
+    std::lock_guard<std::mutex> g(warningsMutex);
+    for (const std::string& seen : pendingWarnings)
+        if (seen == w) return;
+    pendingWarnings.push_back(w);
+}
+
+}  // namespace
+
+std::string ProfileLockPath(const std::string& path) {
+    // Beside the file a link names, as that is the file replaced: every name of it shares one lock.
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path real = fs::weakly_canonical(path, ec);
+        if (!ec) return real.string() + ".lock";
+    }
+    return path + ".lock";
+}
+
+int ProfileLockWait() {
+    return lockWaitMs;
+}
+
+void SetProfileLockWait(int milliseconds) {
+    lockWaitMs = milliseconds < 0 ? 0 : milliseconds;
+}
+
+std::vector<std::string> TakeProfileLockWarnings() {
+    std::lock_guard<std::mutex> g(warningsMutex);
+    std::vector<std::string> w;
+    w.swap(pendingWarnings);
+    return w;
+}
+
+ProfileLock::ProfileLock(const std::string& path) : path_(ProfileLockPath(path)) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(lockWaitMs);
+    if (!ProcessMutex().try_lock_until(deadline)) {
+        error_ = "is being written by another thread of this program";
+        WriteError() = error_;
+        return;
+    }
+    counted_ = true;
+    for (HeldLock& h : Held())
+        if (h.path == path_) {
+            ++h.depth;
+            held_ = true;
+            return;
+        }
+    HeldLock h{path_, -1, 1};
+    // A settings file that does not exist yet may lack its folder too: the write creates it.
+    std::error_code ec;
+    const fs::path target(path);
+    if (target.has_parent_path() && !fs::exists(target.parent_path(), ec))
+        fs::create_directories(target.parent_path(), ec);
+    // The holder removes the lock file as it lets go, so no stray file stays beside the settings;
+    // a waiter that got the lock on a file already removed (or replaced) starts again.
+    while (h.fd < 0 && warning_.empty()) {
+        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            warning_ = "the lock file " + path_ + " cannot be created (" + std::strerror(errno) +
+                       "): the settings file is written without a lock";
+            break;
+        }
+        int e = 0;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            e = errno;
+            if (e == EINTR) continue;
+            if (e != EWOULDBLOCK || Clock::now() >= deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            e = 0;
+        }
+        if (e == 0) {
+            struct stat mine {
+            }, named{};
+            if (::fstat(fd, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+                mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
+                h.fd = fd;
+                break;
+            }
+            ::close(fd);
+            continue;
+        }
+        ::close(fd);
+        if (e != EWOULDBLOCK) {
+            // No flock on this file system (ENOLCK, EOPNOTSUPP, ...): written unlocked, as before.
+            ::unlink(path_.c_str());
+            warning_ = "the file system of " + path_ + " takes no locks (" + std::strerror(e) +
+                       "): the settings file is written without a lock";
+            break;
+        }
+        error_ = "is locked by another program (" + path_ + ") for longer than " + FormatSeconds(lockWaitMs) +
+                 " s: nothing was written";
+        ProcessMutex().unlock();
+        counted_ = false;
+        WriteError() = error_;
+        return;
+    }
+    if (!warning_.empty()) Warn(warning_);
+    Held().push_back(h);
+    held_ = true;
+}
+
+ProfileLock::~ProfileLock() {
+    if (!counted_) return;
+    auto& held = Held();
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (it->path != path_) continue;
+        if (--it->depth == 0) {
+            if (it->fd >= 0) {
+                ::unlink(it->path.c_str());
+                ::close(it->fd);  // closing the last descriptor releases the flock
+            }
+            held.erase(it);
+        }
+        break;
+    }
+    ProcessMutex().unlock();
+}
+
+const std::string& ProfileWriteError() {
+    return WriteError();
+}
+
+std::string IniTextProblem(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return "holds a NUL byte: it is no settings file";
+    // UTF-8: every lead byte followed by its continuation bytes, no overlong forms, no surrogates.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c == '\n') ++line;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        unsigned min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            min = 0x10000;
+        }
+        bool ok = len > 0 && i + len <= n;
+        unsigned cp = ok ? (c & (0x7F >> len)) : 0;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) return "is not UTF-8 text (line " + std::to_string(line) + "): it is no settings file";
+        i += len;
+    }
+    // Before the first section: only blank lines and comments (a UTF-8 byte-order mark first).
+    std::string_view rest = text;
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+    line = 1;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view t = Trim(rest.substr(0, end));
+        if (!t.empty() && t.front() == '[') break;
+        if (!t.empty() && t.front() != ';')
+            return "holds text before its first [section] (line " + std::to_string(line) +
+                   "): it is no settings file";
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+        ++line;
+    }
+    return {};
+}
 
 std::string ProfileFileProblem(const std::string& path) {
     std::string text, why;
@@ -297,30 +533,67 @@ bool Apply(IniFile& f, std::string_view sec, const ProfileText& key, const Profi
 
 }  // namespace
 
+namespace {
+
+// One read-modify-write under the lock: the file read again, refused when it holds no INI text,
+// changed by apply (true when it changed something) and replaced whole.
+template <class Apply>
+bool Modify(const std::string& path, Apply apply) {
+    std::string& why = WriteError();
+    ProfileLock lock(path);
+    if (!lock.held()) {
+        why = lock.error();
+        return false;
+    }
+    std::string text;
+    if (!ReadProfileText(path, text, &why)) return false;
+    // A file that exists but cannot be read would otherwise be replaced by the new keys alone.
+    if (text.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), R_OK) != 0) {
+        why = "cannot be read";
+        return false;
+    }
+    if (why = IniTextProblem(text); !why.empty()) return false;
+    IniFile f = Parse(text);
+    if (!apply(f)) return true;
+    errno = 0;
+    if (Save(f, path)) return true;
+    why = std::string("cannot be replaced") + (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
+    return false;
+}
+
+}  // namespace
+
 bool WritePrivateProfileString(const ProfileText& section,
                                const ProfileText& key,
                                const ProfileText& value,
                                const std::string& path) {
+    WriteError().clear();
     if (!section) return !key && !value;  // all null: flush; nothing is cached, the file is up to date
     const std::string_view sec = Trim(*section);
-    if (!ValidSection(sec) || (key && !ValidKey(Trim(*key))) || (value && HasLineBreak(*value))) return false;
-    IniFile f = Load(path);
-    if (f.refused) return false;
-    return Apply(f, sec, key, value) ? Save(f, path) : true;
+    if (!ValidSection(sec) || (key && !ValidKey(Trim(*key))) || (value && HasLineBreak(*value))) {
+        WriteError() = "cannot hold a name or value with a line break, '=' in a key or ']' in a section";
+        return false;
+    }
+    return Modify(path, [&](IniFile& f) { return Apply(f, sec, key, value); });
 }
 
 bool WritePrivateProfileStrings(const std::string& section,
                                 const std::vector<std::pair<std::string, ProfileText>>& entries,
                                 const std::string& path) {
+    WriteError().clear();
     const std::string_view sec = Trim(section);
-    if (!ValidSection(sec)) return false;
+    bool valid = ValidSection(sec);
     for (const auto& [key, value] : entries)
-        if (!ValidKey(Trim(key)) || (value && HasLineBreak(*value))) return false;
-    IniFile f = Load(path);
-    if (f.refused) return false;
-    bool changed = false;
-    for (const auto& [key, value] : entries) changed |= Apply(f, sec, key, value);
-    return changed ? Save(f, path) : true;
+        valid = valid && ValidKey(Trim(key)) && !(value && HasLineBreak(*value));
+    if (!valid) {
+        WriteError() = "cannot hold a name or value with a line break, '=' in a key or ']' in a section";
+        return false;
+    }
+    return Modify(path, [&](IniFile& f) {
+        bool changed = false;
+        for (const auto& [key, value] : entries) changed |= Apply(f, sec, key, value);
+        return changed;
+    });
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& path) {

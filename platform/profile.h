@@ -43,9 +43,12 @@ int GetPrivateProfileInt(const std::string& section,
 
 // Writes key = value into section, creating the file (and its directory), the section or the key.
 // A null value deletes the key, a null key deletes the whole section, all three null only flush
-// (nothing is cached, so that succeeds at once). Returns false, leaving the file as it was, when
-// the file cannot be replaced or a name or value would break the file's structure (line breaks,
-// '=' in a key, ']' in a section name).
+// (nothing is cached, so that succeeds at once). The write holds the file's ProfileLock and reads
+// the file under it. Returns false, leaving the file as it was, when the file cannot be replaced,
+// its lock is not obtained, it holds no INI text (IniTextProblem) or a name or value would break
+// the file's structure (line breaks, '=' in a key, ']' in a section name); ProfileWriteError()
+// then says why.
+
 bool WritePrivateProfileString(const ProfileText& section,
                                const ProfileText& key,
                                const ProfileText& value,
@@ -56,6 +59,55 @@ bool WritePrivateProfileString(const ProfileText& section,
 bool WritePrivateProfileStrings(const std::string& section,
                                 const std::vector<std::pair<std::string, ProfileText>>& entries,
                                 const std::string& path);
+
+// Why the last write of this thread left the file as it was ("is locked by another program",
+// "holds a NUL byte", ...), or empty after a write that succeeded.
+const std::string& ProfileWriteError();
+
+// Why text is no INI text that a write may replace, or empty when it is: a NUL byte, bytes that
+// are not UTF-8, or a line before the first "[section]" that is neither blank nor a ";" comment
+// (a data file named as the settings file). An empty text is a settings file yet to be filled.
+std::string IniTextProblem(std::string_view text);
+
+// The advisory lock of a read-modify-write of the settings file at path: flock on "path.lock"
+// beside it (the file itself is replaced by a rename, so a lock on its inode would not hold
+// across a write). Every write of the profile functions takes it; a caller that reads before it
+// writes (the user-model library) takes it around both, and the writes inside share it: scopes
+// nest within a process. The wait for another process is bounded (ProfileLockWait); a lock that
+// a crashed process held is free, as flock locks end with their process. Where locks cannot be
+// had (a file system without flock, a folder where the lock file cannot be made) the write goes
+// on unlocked and warning() says so.
+class ProfileLock {
+  public:
+    explicit ProfileLock(const std::string& path);
+    ~ProfileLock();
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+    // False when another process held the lock for the whole wait: the caller must not write.
+    bool held() const { return held_; }
+    // Why the lock was not obtained, for the caller's message.
+    const std::string& error() const { return error_; }
+    // Not empty when the write goes on without a lock, and why.
+    const std::string& warning() const { return warning_; }
+
+  private:
+    std::string path_;
+    bool held_ = false;
+    bool counted_ = false;
+    std::string error_, warning_;
+};
+
+// The longest wait for another process's lock, in milliseconds: 10 000, or VELMORA_LOCK_WAIT_MS.
+int ProfileLockWait();
+void SetProfileLockWait(int milliseconds);
+
+// The lock file of the settings file at path.
+std::string ProfileLockPath(const std::string& path);
+
+// The warnings of writes that went on without a lock since the last call, once each; a shell
+// shows them.
+std::vector<std::string> TakeProfileLockWarnings();
 
 // Replaces the whole file with content: a new file beside it (with the old file's permissions),
 // every write and the close checked, then renamed over it; the directory is created when missing.

@@ -73,7 +73,8 @@ std::string StripTrailingBlanks(std::string s) {
 
 // Writes entries as keys Model0, Model1, ... (the keys already holding the same value at the same
 // place are left alone), an empty value to the key after them, and "Number", in one replacement of
-// the file.
+// the file. Keys of a stale count beyond them (a section whose "Number" was missing or wrong, read
+// by its keys) are removed, so the next read finds exactly these entries.
 bool WriteLibrary(const std::vector<LibraryEntry>& before,
                   const std::vector<std::string>& values,
                   bool emptyAfter) {
@@ -83,6 +84,9 @@ bool WriteLibrary(const std::vector<LibraryEntry>& before,
             j < before.size() && before[j].key == static_cast<int>(j) && before[j].value == values[j];
         if (!same) writes.emplace_back(ModelKey(static_cast<int>(j)), values[j]);
     }
+    const int kept = static_cast<int>(values.size()) + (emptyAfter ? 1 : 0);
+    for (const LibraryEntry& e : before)
+        if (e.key >= kept) writes.emplace_back(ModelKey(e.key), std::nullopt);
     if (emptyAfter) writes.emplace_back(ModelKey(static_cast<int>(values.size())), std::string());
     writes.emplace_back("Number", FormatInt(static_cast<long long>(values.size())));
     return WritePrivateProfileStrings(kUserModelsSection, writes, IniPath());
@@ -267,17 +271,31 @@ int CheckModelName(const std::string& name) {
 
 std::vector<LibraryEntry> ReadUserModelLibrary() {
     const std::string& path = IniPath();
-    const int number = GetPrivateProfileInt(kUserModelsSection, "Number", 0, path);
-    std::map<int, std::string> keys;  // index -> the key as spelled in the file
+    const std::string numberText = GetPrivateProfileString(kUserModelsSection, "Number", "", path);
+    const int number = ProfileTextToInt(numberText);
+    std::map<int, std::string> below, beyond;  // index -> the key as spelled in the file
     for (const std::string& key : GetPrivateProfileKeys(kUserModelsSection, path)) {
         const int k = ModelKeyIndex(key);
-        if (k >= 0 && k < number) keys.emplace(k, key);
+        if (k < 0) continue;
+        (k < number ? below : beyond).emplace(k, key);
+    }
+    // A count that is missing, or that a stored model lies beyond (a section edited by hand, or
+    // written by a program that kept no count), is not trusted: every ModelN key holding a model
+    // is read, so none is hidden and a save never overwrites one. The count is right again after
+    // the next save or delete.
+    const auto value = [&](const std::string& key) {
+        return GetPrivateProfileString(kUserModelsSection, key, "Error,Error", path, kLibraryValueSize);
+    };
+    std::map<int, std::string> keys = below;
+    for (const auto& [k, key] : beyond)
+        if (!value(key).empty()) keys.emplace(k, key);
+    if (numberText.empty() || keys.size() > below.size()) {
+        for (auto it = keys.begin(); it != keys.end();)
+            it = value(it->second).empty() ? keys.erase(it) : std::next(it);
     }
     std::vector<LibraryEntry> entries;
     entries.reserve(keys.size());
-    for (const auto& [k, key] : keys)
-        entries.push_back(SplitEntry(
-            k, GetPrivateProfileString(kUserModelsSection, key, "Error,Error", path, kLibraryValueSize)));
+    for (const auto& [k, key] : keys) entries.push_back(SplitEntry(k, value(key)));
     return entries;
 }
 
@@ -298,6 +316,10 @@ bool SaveUserModel(const std::string& name, const std::string& text) {
     if (stripped.size() > static_cast<std::size_t>(kModelNameLength)) return false;
     if (stripped.find(',') != std::string::npos || HasLineBreak(stripped) || HasLineBreak(text)) return false;
     if (text.size() > static_cast<std::size_t>(kMaxExpressionLength)) return false;
+    // The library is read and written under one lock: a model another process saves meanwhile
+    // is never lost.
+    const ProfileLock lock(IniPath());
+    if (!lock.held()) return false;
     const std::vector<LibraryEntry> before = ReadUserModelLibrary();
     std::vector<std::string> values = Values(before);
     values.push_back(stripped + "," + text);
@@ -305,6 +327,8 @@ bool SaveUserModel(const std::string& name, const std::string& text) {
 }
 
 bool DeleteUserModel(const std::string& name) {
+    const ProfileLock lock(IniPath());
+    if (!lock.held()) return false;
     const std::vector<LibraryEntry> before = ReadUserModelLibrary();
     const auto it =
         std::find_if(before.begin(), before.end(), [&](const LibraryEntry& e) { return e.name == name; });

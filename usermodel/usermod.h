@@ -81,18 +81,21 @@ struct LibraryEntry {
     std::string expression;  // the text after it, as typed
 };
 
-// The stored models in key order. Only keys present in the section with an index below "Number"
-// are read, so a section edited by hand (missing keys, a huge "Number") costs no more than the
-// keys it holds. An entry without a comma is both its name and its expression.
+// The stored models in key order: the keys present in the section with an index below "Number",
+// so a section edited by hand (missing keys, a huge "Number") costs no more than the keys it
+// holds. When "Number" is missing or a model is stored at or beyond it, every ModelN key with a
+// value is read instead (no model hidden). An entry without a comma is both its name and its
+// expression.
 std::vector<LibraryEntry> ReadUserModelLibrary();
 // The names of the stored models in key order (the dialog's list).
 std::vector<std::string> UserModelNames();
 // The expression of the first stored model called name; nothing when none has that name.
 std::optional<std::string> FindUserModel(const std::string& name);
 // Appends "name,text" (the name without trailing spaces, the text as typed) as the next key and
-// increments "Number". No test for duplicates. False when nothing was stored: a name with a comma,
-// a name or text too long for the entry buffer, a line break, or a settings file that cannot be
-// written.
+// increments "Number". No test for duplicates. The library is read and written under the settings
+// file's lock. False when nothing was stored: a name with a comma, a name or text too long for the
+// entry buffer, a line break, or a settings file that cannot be written (ProfileWriteError says why
+// when the file was the reason).
 bool SaveUserModel(const std::string& name, const std::string& text);
 // Removes the first stored model called name: later entries move down one key, the last key
 // keeps an empty value and "Number" drops by one. False when no entry has the name or the file

@@ -2,9 +2,14 @@
 // the Preferences checks, and values out of range in a hand-edited file.
 #include "files/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -477,6 +482,38 @@ TEST(Preferences, AFileThatCannotBeWrittenKeepsTheValuesInMemoryAndSaysSo) {
     EXPECT_TRUE(out.notWritten);
     EXPECT_EQ(userData.MaxIterations, 77);
     EXPECT_EQ(polyDegree, 5);
+}
+
+// The desktop's own writes (Preferences, Save as default, the window's placement at exit) take
+// the settings file's lock: while another program holds it they write nothing and say so; the
+// keys another program wrote meanwhile survive them.
+TEST(SettingsLock, TheDesktopsWritesTakeTheLockAndKeepOtherWritersKeys) {
+    test::WriteTextFile(IniPath(), "[User Models]\nNumber=1\nModel0=Mine,a*x\n");
+    SetProfileLockWait(100);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(ProfileLockPath(IniPath()).c_str(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+        if (::write(ready[1], "y", 1) != 1) _exit(1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const std::string before = test::ReadTextFile(IniPath());
+    GraphAttr g;
+    EXPECT_EQ(userData.Write(), 1);
+    EXPECT_EQ(SaveGraphAttr(g), 1);
+    EXPECT_EQ(SaveWindowPlacement({1, 2, 300, 400}), 1);
+    EXPECT_NE(ProfileWriteError().find("is locked by another program"), std::string::npos);
+    EXPECT_EQ(test::ReadTextFile(IniPath()), before);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(userData.Write(), 0);
+    EXPECT_EQ(SaveGraphAttr(g), 0);
+    EXPECT_EQ(SaveWindowPlacement({1, 2, 300, 400}), 0);
+    EXPECT_NE(test::ReadTextFile(IniPath()).find("Model0=Mine,a*x"), std::string::npos);
 }
 
 TEST(Preferences, OkStoresWritesAndSetsTheDegree) {

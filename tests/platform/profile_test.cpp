@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -175,19 +177,51 @@ TEST(ProfileWrite, SeveralKeysInOneReplacementMatchOneByOne) {
 }
 
 TEST(ProfileFile, OddBytesLongLinesAndNoTrailingNewlineNeverCrash) {
-    std::string junk = "[S]\nk=\xff\xfe\x01value\n";
-    junk += std::string(1 << 19, 'x') + "\n";
-    junk += std::string("nul\0byte=1\n", 11);
-    junk += "[\xc3\x28]\nlast=7";
-    WriteTextFile(kIni, junk);
-    EXPECT_EQ(Get("S", "k"), "\xff\xfe\x01value");
-    EXPECT_EQ(GetPrivateProfileInt("\xc3\x28", "last", 0, kIni), 7);
-    ASSERT_TRUE(WritePrivateProfileString("S", "new", "1", kIni));
+    std::string text = "[S]\nk=\xc3\xa9value\n";
+    text += std::string(1 << 19, 'x') + "\n";
+    text += "[\xc3\xa9]\nlast=7";
+    WriteTextFile(kIni, text);
+    EXPECT_EQ(Get("S", "k"), "\xc3\xa9value");
+    EXPECT_EQ(GetPrivateProfileInt("\xc3\xa9", "last", 0, kIni), 7);
+    ASSERT_TRUE(WritePrivateProfileString("S", "new", "1", kIni)) << ProfileWriteError();
     const std::string after = ReadTextFile(kIni);
     EXPECT_NE(after.find(std::string(1 << 19, 'x')), std::string::npos);
-    EXPECT_NE(after.find(std::string("nul\0byte=1", 10)), std::string::npos);
-    EXPECT_EQ(GetPrivateProfileInt("\xC3\x28", "LAST", 0, kIni), 7);
+    EXPECT_EQ(GetPrivateProfileInt("\xC3\xA9", "LAST", 0, kIni), 7);
     EXPECT_EQ(Get("S", "new"), "1");
+}
+
+// A file that holds no INI text (a data file, a binary file named as the settings) reads as the
+// defaults and is never rewritten: the write is refused before anything is written.
+TEST(ProfileFile, AFileThatIsNoIniTextIsReadButNeverRewritten) {
+    struct Case {
+        std::string text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"# x y\n1 2\n3 4\n", "holds text before its first [section] (line 1)"},
+        {"\n; comment\n1 2\n[S]\nk=1\n", "holds text before its first [section] (line 3)"},
+        {std::string("[S]\nk=1\r\nnul\0byte\r\n", 19), "holds a NUL byte"},
+        {"[S]\nk=\xff\xfe\x01\n", "is not UTF-8 text (line 2)"},
+        {"[S]\nk=\xc3\x28\n", "is not UTF-8 text (line 2)"},
+        {"[S]\nk=\xed\xa0\x80\n", "is not UTF-8 text (line 2)"},  // a surrogate
+        {"[S]\nk=\xc0\xaf\n", "is not UTF-8 text (line 2)"},      // overlong
+    };
+    for (const Case& c : cases) {
+        WriteTextFile(kIni, c.text);
+        EXPECT_EQ(GetPrivateProfileInt("S", "absent", 5, kIni), 5);
+        EXPECT_FALSE(WritePrivateProfileString("S", "new", "1", kIni)) << c.why;
+        EXPECT_NE(ProfileWriteError().find(c.why), std::string::npos) << ProfileWriteError();
+        EXPECT_FALSE(WritePrivateProfileStrings("S", {{"new", std::string("1")}}, kIni));
+        EXPECT_EQ(ReadTextFile(kIni), c.text) << c.why;
+    }
+    // INI text: empty, blank lines and comments first, a byte-order mark, 8-bit UTF-8 names.
+    const std::vector<std::string> fine = {
+        "", "\n\n", "; c\n\n[S]\n", "\xef\xbb\xbf[S]\n", "[\xe2\x88\x92]\nk=1\n"};
+    for (const std::string& ok : fine) {
+        WriteTextFile(kIni, ok);
+        EXPECT_EQ(IniTextProblem(ok), "") << ok;
+        EXPECT_TRUE(WritePrivateProfileString("S", "new", "1", kIni)) << ok << ": " << ProfileWriteError();
+    }
 }
 
 TEST(ProfileFile, ReplacesTheFileNotTheLinkAndKeepsItsPermissions) {
@@ -268,6 +302,90 @@ TEST(ProfileFile, AnUnwritableDirectoryLeavesTheOldFileWhole) {
     chmod("ro", 0755);
     EXPECT_EQ(ReadTextFile(path), "[A]\nk=1\n");
     EXPECT_EQ(Leftovers("ro", "VELMORA.INI"), 0);
+}
+
+// Another process holding the settings file's lock: a child that takes it and waits to be killed.
+struct LockHolder {
+    pid_t pid = -1;
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            const ProfileLock lock(path);
+            const char c = lock.held() ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1) _exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        if (::read(ready[0], &c, 1) != 1 || c != 'y') pid = -1;
+        ::close(ready[0]);
+    }
+    // Ends the holder as a crash would: the lock goes with the process.
+    void Crash() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+    ~LockHolder() { Crash(); }
+};
+
+TEST(ProfileLocking, AWriteWaitsABoundedTimeForAnotherProcessThenSaysWhy) {
+    WriteTextFile(kIni, "[A]\nk=1\n");
+    SetProfileLockWait(150);
+    LockHolder other(kIni);
+    ASSERT_GT(other.pid, 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", kIni));
+    EXPECT_NE(ProfileWriteError().find("is locked by another program (test.ini.lock) for longer than 0.15 s"),
+              std::string::npos)
+        << ProfileWriteError();
+    EXPECT_FALSE(WritePrivateProfileStrings("A", {{"k", std::string("2")}}, kIni));
+    EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=1\n");
+    // A holder that crashed held nothing: the next write goes through and leaves no lock file.
+    other.Crash();
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", "2", kIni)) << ProfileWriteError();
+    EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=2\n");
+    EXPECT_FALSE(fs::exists(ProfileLockPath(kIni)));
+}
+
+TEST(ProfileLocking, ScopesNestWithinAProcessAndALinkSharesItsFilesLock) {
+    WriteTextFile("real.ini", "[A]\nk=1\n");
+    fs::create_symlink("real.ini", kIni);
+    EXPECT_EQ(ProfileLockPath(kIni), fs::absolute("real.ini").string() + ".lock");
+    {
+        const ProfileLock outer(kIni);
+        ASSERT_TRUE(outer.held());
+        EXPECT_TRUE(outer.warning().empty()) << outer.warning();
+        // The read-modify-write inside shares the lock it is in.
+        EXPECT_TRUE(WritePrivateProfileString("A", "k", "2", kIni)) << ProfileWriteError();
+        EXPECT_TRUE(fs::exists(ProfileLockPath(kIni)));
+    }
+    EXPECT_FALSE(fs::exists(ProfileLockPath(kIni)));
+    // Held by another process under the link's name, the file is locked for the real name too.
+    SetProfileLockWait(50);
+    LockHolder other(kIni);
+    ASSERT_GT(other.pid, 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "3", "real.ini"));
+    EXPECT_EQ(ReadTextFile("real.ini"), "[A]\nk=2\n");
+}
+
+TEST(ProfileLocking, NoLockFileWritesUnlockedWithAWarning) {
+    WriteTextFile(kIni, "[A]\nk=1\n");
+    fs::create_directory(ProfileLockPath(kIni));  // where the lock file would go
+    {
+        const ProfileLock lock(kIni);
+        EXPECT_TRUE(lock.held());
+        EXPECT_NE(lock.warning().find("cannot be created"), std::string::npos) << lock.warning();
+    }
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", "2", kIni)) << ProfileWriteError();
+    EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=2\n");
+    // Said once, however many writes went unlocked.
+    EXPECT_EQ(TakeProfileLockWarnings().size(), 1u);
+    EXPECT_TRUE(TakeProfileLockWarnings().empty());
 }
 
 TEST(ProfileNumbers, ReadLeadingNumberIsDecimalOnly) {

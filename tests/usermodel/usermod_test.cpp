@@ -291,17 +291,20 @@ struct HandEditedCase {
     const char* loaded;  // expression loaded for loadName, null when none
 };
 
-// Sections edited by hand: listing and loading read only the keys present below "Number".
+// Sections edited by hand: listing and loading read the keys present below "Number"; when the
+// count is missing or a model lies beyond it, every ModelN key that holds a model.
 const HandEditedCase kHandEdited[] = {
-    {"NoNumber", "Model0=Line,a+b*x\n", {}, "Line", nullptr},
+    {"NoNumber", "Model0=Line,a+b*x\n", {"Line"}, "Line", "a+b*x"},
+    {"NoNumberGapsAndEmptyKeys", "Model3=Four,d\nModel1=\nModel0=One,a\n", {"One", "Four"}, "Four", "d"},
     {"EntryWithoutComma", "Number=1\nModel0=a*exp(b*x)\n", {"a*exp(b*x)"}, "a*exp(b*x)", "a*exp(b*x)"},
     {"EmptyEntry", "Number=1\nModel0=\n", {""}, "", ""},
     {"CommaInExpression", "Number=1\nModel0=Odd,a,b\n", {"Odd"}, "Odd", "a,b"},
     {"NumberBeyondEntries", "Number=5\nModel0=One,a\nModel1=Two,b\n", {"One", "Two"}, "Two", "b"},
     {"HugeNumber", "Number=1000000000\nModel0=One,a\nModel3=Four,d\n", {"One", "Four"}, "Four", "d"},
-    {"NegativeNumber", "Number=-4\nModel0=One,a\n", {}, "One", nullptr},
+    {"NegativeNumber", "Number=-4\nModel0=One,a\n", {"One"}, "One", "a"},
     {"MissingKeyInMiddle", "Number=3\nModel0=One,a\nModel2=Three,c\n", {"One", "Three"}, "Three", "c"},
-    {"KeysBeyondNumberIgnored", "Number=1\nModel0=One,a\nModel1=Old,z\n", {"One"}, "Old", nullptr},
+    {"ModelBeyondNumberRead", "Number=1\nModel0=One,a\nModel1=Two,z\n", {"One", "Two"}, "Two", "z"},
+    {"EmptiedKeyAfterDeleteStaysUnread", "Number=1\nModel0=One,a\nModel1=\n", {"One"}, "One", "a"},
     {"OtherKeysIgnored", "Number=2\nModelX=Bad,q\nModel01=Bad,q\nModel1=Two,b\nfoo=1\n", {"Two"}, "Two", "b"},
     {"LowerCaseKeys", "number=1\nmodel0=One,a\n", {"One"}, "One", "a"},
 };
@@ -332,6 +335,20 @@ TEST(UserModelLibrary, SavingAfterAHugeNumberRenumbersThePresentEntries) {
     EXPECT_EQ(Stored("Model1"), "Four,d");
     EXPECT_EQ(Stored("Model2"), "Five,e");
     EXPECT_EQ(UserModelNames(), (std::vector<std::string>{"One", "Four", "Five"}));
+}
+
+// A section without its count: a save keeps every model and writes the count again, so the next
+// read is the ordinary one.
+TEST(UserModelLibrary, SavingIntoASectionWithoutNumberOverwritesNothing) {
+    WriteLibraryFile("Model0=One,a\nModel4=Five,e\n");
+    ASSERT_TRUE(SaveUserModel("New", "b*x"));
+    EXPECT_EQ(UserModelNames(), (std::vector<std::string>{"One", "Five", "New"}));
+    EXPECT_EQ(Stored("Number"), "3");
+    EXPECT_EQ(Stored("Model1"), "Five,e");
+    EXPECT_EQ(Stored("Model4"), "<missing>");
+    ASSERT_TRUE(DeleteUserModel("One"));
+    EXPECT_EQ(UserModelNames(), (std::vector<std::string>{"Five", "New"}));
+    EXPECT_EQ(Stored("Number"), "2");
 }
 
 TEST(UserModelLibrary, DeletingAfterAGapKeepsEveryOtherEntry) {
