@@ -59,6 +59,11 @@ int Models(const Args& a) {
     return kExitOk;
 }
 
+// A deviation that DATATYPE cannot hold is null in JSON and "not determined" in the text.
+std::string Deviation(const std::optional<DATATYPE>& v, bool json) {
+    return v ? Num(*v) : json ? "null" : "not determined";
+}
+
 int Info(const Args& a) {
     if (int rc = Open(a)) return rc;
     const CurveFit& cf = curveFit;
@@ -66,15 +71,16 @@ int Info(const Args& a) {
         TheRunReport().jsonPrinted = true;
         std::cout << "{\"nPoints\": " << cf.nPoints << ", \"minX\": " << Num(cf.minX)
                   << ", \"maxX\": " << Num(cf.maxX) << ", \"meanX\": " << Num(cf.meanX)
-                  << ", \"sdevX\": " << Num(cf.sdevX) << ", \"minY\": " << Num(cf.minY)
+                  << ", \"sdevX\": " << Deviation(cf.sdevX, true) << ", \"minY\": " << Num(cf.minY)
                   << ", \"maxY\": " << Num(cf.maxY) << ", \"meanY\": " << Num(cf.meanY)
-                  << ", \"sdevY\": " << Num(cf.sdevY) << ", \"memoryUsed\": " << cf.memoryUsed
+                  << ", \"sdevY\": " << Deviation(cf.sdevY, true) << ", \"memoryUsed\": " << cf.memoryUsed
                   << ", \"skippedLines\": " << cf.skippedLines << "}\n";
     } else {
         std::cout << "points\t" << cf.nPoints << "\nx\tmin " << Num(cf.minX) << "\tmax " << Num(cf.maxX)
-                  << "\tmean " << Num(cf.meanX) << "\tsdev " << Num(cf.sdevX) << "\ny\tmin " << Num(cf.minY)
-                  << "\tmax " << Num(cf.maxY) << "\tmean " << Num(cf.meanY) << "\tsdev " << Num(cf.sdevY)
-                  << "\nmemory\t" << cf.memoryUsed << " bytes\nskipped\t" << cf.skippedLines << " lines\n";
+                  << "\tmean " << Num(cf.meanX) << "\tsdev " << Deviation(cf.sdevX, false) << "\ny\tmin "
+                  << Num(cf.minY) << "\tmax " << Num(cf.maxY) << "\tmean " << Num(cf.meanY) << "\tsdev "
+                  << Deviation(cf.sdevY, false) << "\nmemory\t" << cf.memoryUsed << " bytes\nskipped\t"
+                  << cf.skippedLines << " lines\n";
     }
     return kExitOk;
 }

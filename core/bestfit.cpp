@@ -17,7 +17,9 @@ Bestfit bestfit;
 
 DATATYPE ObjectiveFunction(DATATYPE S, DATATYPE r) {
     const Extended d = Extended(1) - r;
-    return static_cast<DATATYPE>(std::sqrt(d * d + 4 * Extended(S) * S));
+    const Extended score = std::sqrt(d * d + 4 * Extended(S) * S);
+    // S beyond the square root of the largest value: the same figure without the squares.
+    return static_cast<DATATYPE>(std::isfinite(score) ? score : std::hypot(d, 2 * Extended(S)));
 }
 
 bool RankingKey(int id, DATATYPE& key) {

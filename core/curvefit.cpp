@@ -178,7 +178,8 @@ void ResetCurveFitGlobals() {
     cf.skippedLines = 0;
     cf.nPoints = 0;
     cf.minX = cf.maxX = cf.minY = cf.maxY = 0;
-    cf.meanX = cf.meanY = cf.sdevX = cf.sdevY = 0;
+    cf.meanX = cf.meanY = 0;
+    cf.sdevX = cf.sdevY = DATATYPE(0);
     cf.tension = 1;
     cf.memoryUsed = static_cast<int32_t>(sizeof(CurveFit));
     cf.AllocateMem(0);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ class CurveFit {
 
     DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0;
     DATATYPE meanX = 0, meanY = 0;  // (1/n) sum v_i
-    DATATYPE sdevX = 0, sdevY = 0;  // sqrt(sum (v_i - mean)^2 / (n - 1))
+    // sqrt(sum (v_i - mean)^2 / (n - 1)); none (not determined) where it lies beyond DATATYPE.
+    std::optional<DATATYPE> sdevX = DATATYPE(0), sdevY = DATATYPE(0);
 
     std::unique_ptr<DATATYPE[]> coef[kSlotCount];  // empty until the model is fitted
     std::size_t coefBytes[kSlotCount] = {};        // what each allocation added to memoryUsed

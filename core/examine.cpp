@@ -2,7 +2,9 @@
 #include "core/examine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -11,6 +13,7 @@
 #include "errors/checkedmath.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "numeric/scaledsum.h"
 #include "platform/waitcursor.h"
 
 namespace velmora {
@@ -52,46 +55,59 @@ bool IsZero(DATATYPE v) {
     return (v < 0 ? -v : v) < Limits::min();
 }
 
-struct Statistics {
-    DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0;
-    DATATYPE meanX = 0, meanY = 0, sdevX = 0, sdevY = 0;
+struct ColumnStatistics {
+    DATATYPE min = 0, max = 0, mean = 0;
+    std::optional<DATATYPE> sdev = DATATYPE(0);  // none where it lies beyond DATATYPE
 };
 
-// Extremes, means (1/n) sum v_i and sample deviations sqrt(sum (v_i - mean)^2 / (n - 1)); the
-// sums accumulate in DATATYPE. Throws ErrorInfo when a sum overflows, with the extremes already
-// in s.
-void Compute(const CurveFit& cf, Statistics& s) {
-    s = Statistics{};
-    const int n = cf.nPoints;
-    if (n == 0) return;
-    const DATATYPE* x = cf.x();
-    const DATATYPE* y = cf.y();
-    ClearFPFlags();
-    s.minX = s.maxX = x[0];
-    s.minY = s.maxY = y[0];
-    DATATYPE sumX = 0, sumY = 0;
+// Extremes, mean (1/n) sum v_i and sample deviation sqrt(sum (v_i - mean)^2 / (n - 1)) of one
+// column. The sums accumulate in DATATYPE; where one overflows (values near the largest the type
+// holds) it is formed again on the values divided by a power of two near the largest |v_i|, so
+// the mean is always found and the deviation wherever DATATYPE can hold it.
+ColumnStatistics Compute(const DATATYPE* v, int n) {
+    ColumnStatistics s;
+    if (n == 0) return s;
+    s.min = s.max = v[0];
+    Extended largest = 0;
     for (int i = 0; i < n; ++i) {
-        if (x[i] < s.minX) s.minX = x[i];
-        if (x[i] > s.maxX) s.maxX = x[i];
-        if (y[i] < s.minY) s.minY = y[i];
-        if (y[i] > s.maxY) s.maxY = y[i];
-        sumX += x[i];
-        sumY += y[i];
+        if (v[i] < s.min) s.min = v[i];
+        if (v[i] > s.max) s.max = v[i];
+        largest = std::fmax(largest, std::fabs(Extended(v[i])));
     }
-    s.meanX = static_cast<DATATYPE>(Extended(sumX) / n);
-    s.meanY = static_cast<DATATYPE>(Extended(sumY) / n);
-    if (n >= 2) {
-        DATATYPE ssX = 0, ssY = 0;
+    const Extended scale = PowerOfTwoScale(largest);
+
+    ClearFPFlags();
+    DATATYPE sum = 0;
+    for (int i = 0; i < n; ++i) sum += v[i];
+    s.mean = static_cast<DATATYPE>(Extended(sum) / n);
+    if (PendingFPFault()) {
+        Extended scaled = 0;
+        for (int i = 0; i < n; ++i) scaled += Extended(v[i]) / scale;
+        s.mean = static_cast<DATATYPE>(scale * (scaled / n));
+    }
+    ClearFPFlags();
+    if (n < 2) return s;
+
+    try {
+        DATATYPE ss = 0;
         for (int i = 0; i < n; ++i) {
-            const DATATYPE dx = x[i] - s.meanX;
-            const DATATYPE dy = y[i] - s.meanY;
-            ssX = static_cast<DATATYPE>(Extended(ssX) + Extended(dx) * dx);
-            ssY = static_cast<DATATYPE>(Extended(ssY) + Extended(dy) * dy);
+            const DATATYPE d = v[i] - s.mean;
+            ss = static_cast<DATATYPE>(Extended(ss) + Extended(d) * d);
         }
-        s.sdevX = static_cast<DATATYPE>(checked::sqrt(Extended(ssX) / (n - 1)));
-        s.sdevY = static_cast<DATATYPE>(checked::sqrt(Extended(ssY) / (n - 1)));
+        s.sdev = static_cast<DATATYPE>(checked::sqrt(Extended(ss) / (n - 1)));
+        CheckFPFlags();
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        const Extended centre = Extended(s.mean) / scale;
+        const ScaledSquares ss = SumSquaresScaled(n, [&](int i) { return Extended(v[i]) / scale - centre; });
+        const Extended sdev = scale * ss.RootOver(n - 1);
+        if (sdev <= Extended(Limits::max()))
+            s.sdev = static_cast<DATATYPE>(sdev);
+        else
+            s.sdev.reset();
+        ClearFPFlags();
     }
-    CheckFPFlags();
+    return s;
 }
 
 }  // namespace
@@ -150,24 +166,17 @@ int ExamineData() {
     const int largestTopRow = std::max(0, std::min(cf.nPoints, kMaxScrollRow) - rowsShown + 1);
     host->dataExamined(largestTopRow, rowsShown <= cf.nPoints);
 
-    // A sum that overflows leaves the means and deviations at 0 rather than storing infinities;
-    // it is not reported here (every cell commit examines the data), and the fits are still
-    // invalidated below, so no graph keeps showing a fit of the old data.
-    Statistics s;
-    try {
-        Compute(cf, s);
-    } catch (const ErrorInfo&) {
-        ClearFPFlags();
-        s.meanX = s.meanY = s.sdevX = s.sdevY = 0;
-    }
-    cf.minX = s.minX;
-    cf.maxX = s.maxX;
-    cf.minY = s.minY;
-    cf.maxY = s.maxY;
-    cf.meanX = s.meanX;
-    cf.meanY = s.meanY;
-    cf.sdevX = s.sdevX;
-    cf.sdevY = s.sdevY;
+    // Each column on its own: values up to the largest DATATYPE holds give finite statistics.
+    const ColumnStatistics sx = Compute(cf.x(), cf.nPoints);
+    const ColumnStatistics sy = Compute(cf.y(), cf.nPoints);
+    cf.minX = sx.min;
+    cf.maxX = sx.max;
+    cf.meanX = sx.mean;
+    cf.sdevX = sx.sdev;
+    cf.minY = sy.min;
+    cf.maxY = sy.max;
+    cf.meanY = sy.mean;
+    cf.sdevY = sy.sdev;
 
     if (dataChanged) {
         graphQueue.Redraw();

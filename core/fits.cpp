@@ -18,6 +18,7 @@
 #include "errors/scopeguard.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
+#include "numeric/scaledsum.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -210,15 +211,26 @@ DATATYPE CurveFit::PolynomialEval(const DATATYPE*, DATATYPE x) {
 // weighs every term of SSE and SST by 1/σ (SST about the 1/σ²-weighted mean of y); sdev stays
 // the data's own.
 // Each term is rounded to DATATYPE before it is squared and the sums accumulate in DATATYPE:
-// that rounding is part of the result. A computation that fails takes its fallback: half the
-// largest value for a sum, maxX for S and sdev, 0.2 for r; none is reported.
+// that rounding is part of the result. A sum that overflows (values near the largest DATATYPE
+// holds) is formed again scaled by a power of two, and S, r and sdev come from the scaled sums,
+// finite wherever DATATYPE holds them. A computation that still fails takes its fallback: half
+// the largest value for a sum, maxX for S and sdev, 0.2 for r; none is reported.
 int CurveFit::CalcStat(int id) {
     const CFParam p = ModelParam(id);
     // Interpolations and the data plot have no statistics; a model not fitted has no block.
     if (p.kind == kKindInterpolation || p.kind == kKindUnknown || !p.stats) return 0;
     const int n = nPoints;
 
+    // A sum of squares as the program forms it, and where that overflowed, its scaled form.
+    struct Squares {
+        DATATYPE plain = 0;
+        bool rescaled = false;  // plain overflowed; scaled holds the sum
+        bool failed = false;    // no form of the sum: plain is the fallback
+        ScaledSquares scaled;
+        ScaledSquares Scaled() const { return rescaled ? scaled : ScaledSquares{1, Extended(plain)}; }
+    };
     auto sumSquares = [&](auto term) {
+        Squares q;
         try {
             ClearFPFlags();
             DATATYPE s = 0;
@@ -226,12 +238,22 @@ int CurveFit::CalcStat(int id) {
                 const DATATYPE t = term(i);
                 s = static_cast<DATATYPE>(Extended(s) + Extended(t) * t);
             }
+            if (PendingFPFault() == kErrOverflow) {
+                ClearFPFlags();
+                q.scaled = SumSquaresScaled(n, [&](int i) { return Extended(term(i)); });
+                CheckFPFlags();
+                q.rescaled = std::isfinite(q.scaled.sum);
+                if (!q.rescaled) ThrowError(kErrOverflow);
+            }
             CheckFPFlags();
-            return s;
+            q.plain = s;
         } catch (const ErrorInfo&) {
             ClearFPFlags();
-            return static_cast<DATATYPE>(Limits::max() / 2);
+            q = Squares{};
+            q.plain = static_cast<DATATYPE>(Limits::max() / 2);
+            q.failed = true;
         }
+        return q;
     };
     auto orFallback = [&](auto compute, DATATYPE fallback) {
         try {
@@ -243,6 +265,14 @@ int CurveFit::CalcStat(int id) {
             ClearFPFlags();
             return fallback;
         }
+    };
+    // sqrt(q / d): the program's form, or the scaled one where the sum overflowed.
+    auto root = [&](const Squares& q, int d) {
+        if (q.rescaled) {
+            const Extended v = q.scaled.RootOver(d);
+            return v <= Extended(Limits::max()) ? static_cast<DATATYPE>(v) : maxX;
+        }
+        return orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(q.plain) / d)); }, maxX);
     };
 
     // Weighted (a σ column): each term divided by its σ, the y mean weighted by 1/σ².
@@ -257,24 +287,29 @@ int CurveFit::CalcStat(int id) {
         centre = static_cast<DATATYPE>(swy / sw);
     }
     auto weighed = [&](int i, Extended r) { return static_cast<DATATYPE>(s ? r / s[i] : r); };
-    const DATATYPE sse = sumSquares([&](int i) { return weighed(i, Extended(y()[i]) - p.eval(x()[i])); });
-    const DATATYPE sst = sumSquares([&](int i) { return weighed(i, Extended(y()[i]) - centre); });
+    const Squares sse = sumSquares([&](int i) { return weighed(i, Extended(y()[i]) - p.eval(x()[i])); });
+    const Squares sst = sumSquares([&](int i) { return weighed(i, Extended(y()[i]) - centre); });
     // sdev describes the data: unweighted always.
-    const DATATYPE sstData =
+    const Squares sstData =
         s ? sumSquares([&](int i) { return static_cast<DATATYPE>(Extended(y()[i]) - meanY); }) : sst;
-    const DATATYPE sdev =
-        orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sstData) / (n - 1))); }, maxX);
+    const DATATYPE sdev = root(sstData, n - 1);
     DATATYPE S = 0, r = 1;  // as many parameters as points: an exact fit, no division by n - p
     if (p.nParams != n) {
-        S = orFallback([&] { return checked::sqrt(static_cast<DATATYPE>(Extended(sse) / (n - p.nParams))); },
-                       maxX);
-        r = sse > sst ? DATATYPE(0)
-                      : orFallback(
-                            [&] {
-                                return checked::sqrt(
-                                    static_cast<DATATYPE>(std::fabs((Extended(sst) - sse) / Extended(sst))));
-                            },
-                            DATATYPE(0.2));
+        S = root(sse, n - p.nParams);
+        if ((sse.rescaled || sst.rescaled) && !sse.failed && !sst.failed) {
+            const Extended ratio = sse.Scaled().Over(sst.Scaled());
+            r = ratio > 1 ? DATATYPE(0)
+                          : orFallback([&] { return checked::sqrt(std::fabs(1 - ratio)); }, DATATYPE(0.2));
+        } else {
+            r = sse.plain > sst.plain
+                    ? DATATYPE(0)
+                    : orFallback(
+                          [&] {
+                              return checked::sqrt(static_cast<DATATYPE>(
+                                  std::fabs((Extended(sst.plain) - sse.plain) / Extended(sst.plain))));
+                          },
+                          DATATYPE(0.2));
+        }
     }
     p.stats[0] = S;
     p.stats[1] = r;

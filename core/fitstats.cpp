@@ -11,6 +11,7 @@
 #include "core/curvefit.h"
 #include "errors/error.h"
 #include "errors/scopeguard.h"
+#include "numeric/scaledsum.h"
 #include "numeric/studentt.h"
 
 namespace velmora {
@@ -147,16 +148,17 @@ CFParam FittedRegression(int id) {
     return p;
 }
 
-// AIC, AICc and BIC from SSE, N and the n parameters the fit varied (k = n + 1).
-void Criteria(double sse,
+// AIC, AICc and BIC from SSE, N and the n parameters the fit varied (k = n + 1). SSE comes as
+// a scaled sum, so that ln(SSE/N) is found also where SSE itself lies beyond double.
+void Criteria(const ScaledSquares& sse,
               int N,
               int n,
               std::optional<double>& aic,
               std::optional<double>& aicc,
               std::optional<double>& bic) {
     const int k = n + 1;
-    if (sse > 0 && std::isfinite(sse) && N > 0) {
-        const double lik = N * std::log(sse / N);
+    if (sse.sum > 0 && std::isfinite(sse.sum) && N > 0) {
+        const double lik = N * (2 * std::log(sse.scale) + std::log(sse.sum / N));
         aic = lik + 2.0 * k;
         bic = lik + k * std::log(double(N));
         if (N - k - 1 > 0) aicc = *aic + 2.0 * k * (k + 1) / (N - k - 1);
@@ -388,10 +390,17 @@ FitStats ComputeFitStats(int id) {
         s.sse += r.residual * w(i) * r.residual * w(i);
         s.sst += (r.y - mean) * w(i) * (r.y - mean) * w(i);
     }
+    // Sums beyond double (values above about 1e154): R² and the criteria from the scaled sums.
+    ScaledSquares sse{1, s.sse}, sst{1, s.sst};
+    if (!std::isfinite(s.sse) || !std::isfinite(s.sst)) {
+        sse = SumSquaresScaled(
+            N, [&](int i) { return s.residuals[static_cast<std::size_t>(i)].residual * w(i); });
+        sst = SumSquaresScaled(N, [&](int i) { return (double(ys[i]) - mean) * w(i); });
+    }
 
-    if (s.sst > 0 && std::isfinite(s.sse)) s.r2 = 1 - s.sse / s.sst;
+    if (sst.sum > 0 && std::isfinite(sse.sum)) s.r2 = 1 - sse.Over(sst);
     if (s.r2 && s.dof > 0) s.r2adj = 1 - (1 - *s.r2) * (N - 1) / s.dof;
-    Criteria(s.sse, N, n, s.aic, s.aicc, s.bic);
+    Criteria(sse, N, n, s.aic, s.aicc, s.bic);
 
     if (s.dof <= 0) {
         s.state = CovarianceState::kNoDegreesOfFreedom;
@@ -488,19 +497,21 @@ FitCriterion FitAICc(int id) {
     const int n = static_cast<int>(FreeOf(entry, id, model.size()).size());
     const DATATYPE* sigma = curveFit.sigmaValues();
     FitCriterion c;
-    double sse = 0;
+    ScaledSquares sse;
     try {
-        for (int i = 0; i < N; ++i) {
-            const double r =
+        std::vector<double> r(static_cast<std::size_t>(N));
+        for (int i = 0; i < N; ++i)
+            r[static_cast<std::size_t>(i)] =
                 (double(curveFit.y()[i]) - model.Value(curveFit.x()[i])) / (sigma ? double(sigma[i]) : 1.0);
-            sse += r * r;
-        }
+        for (double v : r) sse.sum += v * v;
+        if (!std::isfinite(sse.sum))
+            sse = SumSquaresScaled(N, [&](int i) { return r[static_cast<std::size_t>(i)]; });
     } catch (const ErrorInfo&) {
         return c;
     }
     std::optional<double> aic, bic;
     Criteria(sse, N, n, aic, c.aicc, bic);
-    c.exact = sse == 0;
+    c.exact = sse.sum == 0;
     return c;
 }
 

@@ -308,6 +308,10 @@ std::string FormatFixed(DATATYPE v) {
     return FormatC("%f", v);
 }
 
+std::string FormatFixed(const std::optional<DATATYPE>& v) {
+    return v ? FormatFixed(*v) : "not determined";
+}
+
 std::string FormatGeneral(DATATYPE v) {
     return FormatC("%g", v);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ struct ExportAttr {
 // the user's locale.
 std::string FormatFixed(DATATYPE v);
 std::string FormatGeneral(DATATYPE v);
+// A statistic that may be absent: "%f", or "not determined".
+std::string FormatFixed(const std::optional<DATATYPE>& v);
 
 // The separator of a popup item (tab for any other item) and the item of a separator.
 char SeparatorOfItem(int item);

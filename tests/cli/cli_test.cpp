@@ -177,6 +177,24 @@ TEST(CliInfo, JsonStatisticsOfTwoPoints) {
     EXPECT_TRUE(Has(r.out, ", \"memoryUsed\": ")) << r.out;
 }
 
+// Values near the largest the build holds: means and deviations found per column; a deviation
+// beyond it is not determined (null), never 0.
+TEST(CliInfo, StatisticsOfValuesNearTheLargest) {
+    const bool single = GetPrecision() != 0;
+    test::WriteTextFile("two.dat", single ? "1e38 1\n2e38 2\n" : "1e300 1\n2e300 2\n");
+    auto r = test::RunCli({"info", "two.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        Has(r.out, single ? "mean 1.5e+38\tsdev 7.071067" : "mean 1.5e+300\tsdev 7.071067811865476e+299"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "y\tmin 1\tmax 2\tmean 1.5\tsdev 0.7071")) << r.out;
+    test::WriteTextFile("wide.dat", single ? "-3e38 1\n3e38 2\n" : "-1.7e308 1\n1.7e308 2\n");
+    r = test::RunCli({"info", "wide.dat", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "\"meanX\": 0, \"sdevX\": null")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"meanY\": 1.5, \"sdevY\": 0.7071")) << r.out;
+}
+
 TEST(CliSettings, ReadButNeverCreated) {
     test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
     const char* ini = std::getenv("VELMORA_INI");

@@ -238,6 +238,10 @@ TEST(DataInfo, ShowsTitleCountMemoryAndStatistics) {
     EXPECT_EQ(f[5], (DialogField{12, "2.000000"}));  // meanX
     EXPECT_EQ(f[8], (DialogField{24, "2.666667"}));  // meanY = 8/3
     EXPECT_EQ(f[9], (DialogField{14, "1.000000"}));  // sdevX
+    // A deviation beyond the largest value says so; y's stands on its own.
+    test::LoadPoints({-Limits::max(), Limits::max()}, {1, 2});
+    EXPECT_EQ(DataInfoFields()[9], (DialogField{14, "not determined"}));
+    EXPECT_EQ(DataInfoFields()[10], (DialogField{13, "0.707107"}));
 }
 
 // The dialogs' numbers never follow the user's locale: under a German locale "%f" would show

@@ -122,8 +122,8 @@ TEST(ExamineData, StatisticsOfTwoPoints) {
     EXPECT_EQ(curveFit.maxY, 6);
     EXPECT_EQ(curveFit.meanX, 2);
     EXPECT_EQ(curveFit.meanY, 4);
-    EXPECT_FLOAT_EQ(curveFit.sdevX, DATATYPE(1.4142135));
-    EXPECT_FLOAT_EQ(curveFit.sdevY, DATATYPE(2.828427));
+    EXPECT_FLOAT_EQ(curveFit.sdevX.value(), DATATYPE(1.4142135));
+    EXPECT_FLOAT_EQ(curveFit.sdevY.value(), DATATYPE(2.828427));
 }
 
 TEST(ExamineData, EmptyAndSinglePointStatistics) {
@@ -178,7 +178,7 @@ TEST(ExamineData, AfterAnEditFitsAreInvalidatedAndGraphsRedrawn) {
     EXPECT_EQ(graphQueue.nWindows(), 1);  // the window stays until its model is chosen again
 }
 
-TEST(ExamineData, OverflowingSumStoresNoInfinityAndTheFitsAreStillInvalidated) {
+TEST(ExamineData, OverflowingSumsAreFormedScaledAndTheFitsAreStillInvalidated) {
     const DATATYPE big = Limits::max();
     test::LoadPoints({1, 2}, {1, 2});
     for (int i = 0; i < 2; ++i) curveFit.x()[i] = big;
@@ -186,11 +186,39 @@ TEST(ExamineData, OverflowingSumStoresNoInfinityAndTheFitsAreStillInvalidated) {
     dataChanged = 1;
     ExamineData();
     EXPECT_FALSE(test::Host().saw("errorDialog"));
-    EXPECT_EQ(curveFit.meanX, 0);
-    EXPECT_EQ(curveFit.sdevX, 0);
+    EXPECT_EQ(curveFit.meanX, big);
+    EXPECT_EQ(curveFit.sdevX, DATATYPE(0));
     EXPECT_EQ(curveFit.maxX, big);
+    EXPECT_EQ(curveFit.meanY, DATATYPE(1.5));  // y's statistics stand on their own
+    EXPECT_FLOAT_EQ(curveFit.sdevY.value(), DATATYPE(0.70710678));
     EXPECT_EQ(fitDone[0], 0);
     EXPECT_FALSE(test::Host().waitCursor);
+}
+
+// Values whose squares (or sums) lie beyond DATATYPE: the statistics of the values divided by
+// their scale, multiplied back; a deviation beyond the largest value is not determined.
+TEST(ExamineData, StatisticsOfValuesNearTheLargestAreFiniteOrNotDetermined) {
+    const DATATYPE big = Limits::max();
+    const DATATYPE huge = big / 4;  // its square overflows in either build
+    test::LoadPoints({huge, 2 * huge}, {1, 2});
+    EXPECT_FLOAT_EQ(curveFit.meanX, DATATYPE(1.5) * huge);
+    EXPECT_FLOAT_EQ(curveFit.sdevX.value(), DATATYPE(0.70710678) * huge);
+    EXPECT_EQ(curveFit.meanY, DATATYPE(1.5));
+    EXPECT_FLOAT_EQ(curveFit.sdevY.value(), DATATYPE(0.70710678));
+
+    test::LoadPoints({-big, big, big}, {-big, -big, big});
+    EXPECT_FLOAT_EQ(curveFit.meanX, big / 3);
+    EXPECT_FALSE(curveFit.sdevX.has_value());  // sqrt(4/3)·max
+    EXPECT_FLOAT_EQ(curveFit.meanY, -big / 3);
+    EXPECT_FALSE(curveFit.sdevY.has_value());
+
+    std::vector<DATATYPE> many(1000, big / 2);
+    many[0] = big / 4;
+    test::LoadPoints(many, many);  // the sum overflows, no term does
+    EXPECT_GT(curveFit.meanX, big / 4);
+    EXPECT_LT(curveFit.meanX, big / 2);
+    ASSERT_TRUE(curveFit.sdevX.has_value());
+    EXPECT_GT(*curveFit.sdevX, 0);
 }
 
 TEST(ExamineData, HostHearsOfTheCommandStateOnce) {

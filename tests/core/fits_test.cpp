@@ -74,15 +74,22 @@ const DATATYPE* StatsFor(int id, std::vector<DATATYPE> coefficients) {
     return ModelParam(id).stats;
 }
 
-TEST(CalcStat, OverflowingSumsFallBackToHalfTheLargestValue) {
+// Sums of squares beyond DATATYPE are formed scaled: S, r and sdev are found wherever DATATYPE
+// holds them, and only a figure beyond it takes the fallback (maxX).
+TEST(CalcStat, OverflowingSumsAreFormedScaled) {
     const DATATYPE q = Limits::max() / 4;
     test::LoadPoints({0, 1, 2, 3}, {q, -q, q, -q});
     ASSERT_EQ(curveFit.meanY, 0);
-    const DATATYPE half = Limits::max() / 2;
-    const DATATYPE* s = StatsFor(500, {0, 0});  // SSE and SST both overflow
-    EXPECT_EQ(s[0], static_cast<DATATYPE>(std::sqrt(static_cast<DATATYPE>(half / 2))));
-    EXPECT_EQ(s[1], 0);  // (SST - SSE) / SST with both at the fallback
-    EXPECT_EQ(s[2], static_cast<DATATYPE>(std::sqrt(static_cast<DATATYPE>(half / 3))));
+    const DATATYPE* s = StatsFor(500, {0, 0});  // SSE = SST = 4q²
+    EXPECT_FLOAT_EQ(s[0], q * DATATYPE(1.41421356));
+    EXPECT_EQ(s[1], 0);
+    EXPECT_FLOAT_EQ(s[2], q * DATATYPE(1.15470054));
+
+    const DATATYPE m = Limits::max();
+    test::LoadPoints({0, 1, 2, 3}, {m, -m, m, -m});
+    s = StatsFor(500, {0, 0});  // S = sqrt(2)·max, sdev = sqrt(4/3)·max
+    EXPECT_EQ(s[0], curveFit.maxX);
+    EXPECT_EQ(s[2], curveFit.maxX);
 }
 
 TEST(CalcStat, FewerPointsThanParametersGivesMaxXAsStandardError) {
