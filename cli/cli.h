@@ -2,6 +2,7 @@
 // every command takes the desktop's way (open the document, fit a model).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "cli/output.h"
 #include "errors/types.h"
+#include "files/datafile.h"
 #include "headless/headlesshost.h"
 
 namespace velmora::cli {
@@ -85,7 +87,24 @@ bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, i
 int Open(const Args& a);
 
 // Opens the data file and fits the model of --model as the model command does (with --degree
-// and --guess). kExitOk when its fit is stored; id is the model.
-int FitModel(const Args& a, HeadlessHost& headless, int& id);
+// and --guess). kExitOk when its fit is stored; id is the model. open, when given, loads the
+// data set instead of Open(a).
+int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function<int()>& open = {});
+
+// Makes points the document, as Open does with a file's points (title as its title), then
+// applies the run's solver options and examines it.
+int OpenPoints(const Args& a, const DataPoints& points, const std::string& title);
+
+// fit --json of model id's stored fit, one object without the line's end; withStats adds the
+// statistics' members.
+std::string FitJson(int id, bool withStats);
+// The "status" of fit --json for model id's stored fit.
+std::string FitStatusOf(int id);
+
+// The scout command's search on the data file of a (or on points, when given), without its
+// output: kExitOk with best the winner.
+int ScoutModels(const Args& a, HeadlessHost& headless, int& best, const DataPoints* points = nullptr);
+// scout --json's "ranking" array of the search just run.
+std::string RankingJson();
 
 }  // namespace velmora::cli

@@ -234,6 +234,21 @@ int Open(const Args& a) {
     return kExitOk;
 }
 
+int OpenPoints(const Args& a, const DataPoints& points, const std::string& title) {
+    curveFit.nPoints = static_cast<int32_t>(points.x.size());
+    curveFit.title = title;
+    ApplicationInit();
+    std::copy(points.x.begin(), points.x.end(), curveFit.x());
+    std::copy(points.y.begin(), points.y.end(), curveFit.y());
+    if (!points.sigma.empty()) {
+        curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0));
+        std::copy(points.sigma.begin(), points.sigma.end(), curveFit.sigma.begin());
+    }
+    if (int rc = SolverOverrides(a)) return rc;
+    ExamineData();
+    return kExitOk;
+}
+
 // --fix b=0.5[,c=2]: the parameters held at these values, as the initial-guess dialog's check
 // boxes hold them. At least one parameter stays free.
 namespace {
@@ -266,7 +281,7 @@ int FixOption(const std::string& text, int nParams, bool nonlinear, HeadlessHost
 }  // namespace
 
 // Fits the model of --model as the model command does; 0 when its fit is stored.
-int FitModel(const Args& a, HeadlessHost& headless, int& id) {
+int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function<int()>& open) {
     auto m = a.options.find("--model");
     if (m == a.options.end()) return UsageError(a.command + " needs --model ID");
     if (!ParseInt(m->second, id) || id < kFirstModel || id > kLastModel)
@@ -311,7 +326,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id) {
     } else if (id == kUserModelId) {
         return UsageError("the user model needs --expr EXPR or --user NAME");
     }
-    if (int rc = Open(a)) return rc;
+    if (int rc = open ? open() : Open(a)) return rc;
     if (tension != 0) headless.tensionAnswer = tension;
     if (id == kUserModelId) {
         // The user-model dialog, answered with the expression.

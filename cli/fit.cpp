@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,38 @@ std::string InterpolationJson(const CFParam& p) {
     }
 }
 
+}  // namespace
+
+std::string FitStatusOf(int id) {
+    const GraphAttr* record = graphQueue.Find(graphQueue.FindModel(id));
+    return FitStatus(ModelParam(id), record ? record->fitMessage : std::string());
+}
+
+std::string FitJson(int id, bool withStats) {
+    const GraphAttr* record = graphQueue.Find(graphQueue.FindModel(id));
+    const std::string message = record ? record->fitMessage : std::string();
+    const CFParam p = ModelParam(id);
+    const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
+    std::ostringstream out;
+    out << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}";
+    if (p.kind == kKindInterpolation) {
+        out << InterpolationJson(p);
+    } else {
+        out << ", \"coefficients\": [";
+        for (int i = 0; i < nCoef; ++i) out << (i ? ", " : "") << Num(p.coef[i]);
+        out << "]";
+    }
+    if (p.stats)
+        out << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
+            << ", \"sdev\": " << Num(p.stats[2]);
+    if (withStats) out << StatsJsonMembers(StatsOf(id));
+    out << ", \"status\": " << JsonString(FitStatus(p, message)) << ", \"message\": " << JsonString(message)
+        << ", \"iterations\": " << fitIterations << "}";
+    return out.str();
+}
+
+namespace {
+
 int Fit(const Args& a, HeadlessHost& headless) {
     int id = 0;
     if (int rc = FitModel(a, headless, id)) return rc;
@@ -155,25 +188,12 @@ int Fit(const Args& a, HeadlessHost& headless) {
     const CFParam p = ModelParam(id);
     const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
     const std::string status = FitStatus(p, message);
-    const StatsResult stats = StatsOf(id);
-    const bool regression = stats.state != "notRegression";
     if (a.json) {
         TheRunReport().jsonPrinted = true;
-        std::cout << "{\"model\": {\"id\": " << id << ", \"name\": " << JsonString(p.name) << "}";
-        if (p.kind == kKindInterpolation) {
-            std::cout << InterpolationJson(p);
-        } else {
-            std::cout << ", \"coefficients\": [";
-            for (int i = 0; i < nCoef; ++i) std::cout << (i ? ", " : "") << Num(p.coef[i]);
-            std::cout << "]";
-        }
-        if (p.stats)
-            std::cout << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
-                      << ", \"sdev\": " << Num(p.stats[2]);
-        std::cout << StatsJsonMembers(stats);
-        std::cout << ", \"status\": " << JsonString(status) << ", \"message\": " << JsonString(message)
-                  << ", \"iterations\": " << fitIterations << "}\n";
+        std::cout << FitJson(id, true) << "\n";
     } else {
+        const StatsResult stats = StatsOf(id);
+        const bool regression = stats.state != "notRegression";
         std::cout << p.name << "\n";
         for (int i = 0; i < nCoef; ++i) std::cout << ParameterLine(stats, i, p.coef[i]) << "\n";
         if (p.stats)

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/families.h"
@@ -65,9 +66,11 @@ int Choice(const Args& a, FitscoutChoice& choice) {
     return kExitOk;
 }
 
-int Scout(const Args& a, HeadlessHost& headless) {
-    headless.printBatchProgress = a.flags.count("--progress") > 0;
-    if (int rc = Open(a)) return rc;
+}  // namespace
+
+int ScoutModels(const Args& a, HeadlessHost& headless, int& best, const DataPoints* points) {
+    headless.printBatchProgress = a.flags.count("--progress") > 0 && !points;
+    if (int rc = points ? OpenPoints(a, *points, a.positional[0]) : Open(a)) return rc;
     FitscoutChoice choice;
     if (int rc = Choice(a, choice)) return rc;
     if (choice.families == 0) return UsageError("--families names no family");
@@ -80,42 +83,76 @@ int Scout(const Args& a, HeadlessHost& headless) {
         else
             return UsageError("--rank takes score or aicc, not " + r->second);
     }
-    const bool byAICc = userData.RankBy == kRankByAICc;
-
     headless.fitscoutAnswer = choice;
     headless.beginCommand();
-    const int best = RunFitscoutCommand();
+    best = RunFitscoutCommand();
     // No model could be fitted (the program's message is on standard error), or a cancel.
-    if (best <= 0) return kExitFailed;
+    return best <= 0 ? kExitFailed : kExitOk;
+}
 
-    const std::string bestName = ModelParam(best).name;
-    if (a.json) TheRunReport().jsonPrinted = true;
-    if (a.json) {
-        std::cout << "{\"best\": {\"id\": " << best << ", \"name\": " << JsonString(bestName)
-                  << "}, \"rankBy\": " << (byAICc ? "\"aicc\"" : "\"score\"") << ", \"ranking\": [";
-    } else {
-        std::cout << "best\t" << best << "\t" << bestName << "\nrank\tid\t" << (byAICc ? "AICc" : "score")
-                  << "\tS\tr\tname\n";
-    }
+// One ranked model: its rank, id, name, the program's score, AICc, S and r.
+struct RankedModel {
+    int rank = 0, id = 0;
+    std::string name;
+    DATATYPE score = 0, entryScore = 0, S = 0, r = 0;
+    std::optional<double> aicc;
+};
+
+std::vector<RankedModel> Ranking() {
+    std::vector<RankedModel> out;
     for (int i = 0; i < bestfit.InQueue(); ++i) {
         const Bestfit::Entry& e = bestfit.entries[i];
         const CFParam p = ModelParam(e.id);
-        const DATATYPE S = p.stats ? p.stats[0] : 0, r = p.stats ? p.stats[1] : 0;
+        RankedModel m;
+        m.rank = int{e.rank};
+        m.id = e.id;
+        m.name = p.name;
+        m.S = p.stats ? p.stats[0] : 0;
+        m.r = p.stats ? p.stats[1] : 0;
         // Ranked by AICc, the list shows it (null, or "not determined", where it is not) and the
         // program's score beside it.
-        const std::optional<double> aicc = FitAICc(e.id).aicc;
-        const DATATYPE score = p.stats ? ObjectiveFunction(S, r) : e.score;
-        if (a.json) {
-            std::cout << (i ? ", " : "") << "{\"rank\": " << int{e.rank} << ", \"id\": " << e.id
-                      << ", \"name\": " << JsonString(p.name) << ", \"score\": " << Num(score)
-                      << ", \"aicc\": " << Num(aicc) << ", \"S\": " << Num(S) << ", \"r\": " << Num(r) << "}";
-        } else {
-            std::cout << int{e.rank} << "\t" << e.id << "\t"
-                      << (byAICc ? (aicc ? Num(*aicc) : std::string("not determined")) : Num(e.score)) << "\t"
-                      << Num(S) << "\t" << Num(r) << "\t" << p.name << "\n";
-        }
+        m.aicc = FitAICc(e.id).aicc;
+        m.score = p.stats ? ObjectiveFunction(m.S, m.r) : e.score;
+        m.entryScore = e.score;
+        out.push_back(m);
     }
-    if (a.json) std::cout << "]}\n";
+    return out;
+}
+
+std::string RankingJson() {
+    std::string out = "[";
+    bool first = true;
+    for (const RankedModel& m : Ranking()) {
+        out += std::string(first ? "" : ", ") + "{\"rank\": " + std::to_string(m.rank) +
+               ", \"id\": " + std::to_string(m.id) + ", \"name\": " + JsonString(m.name) +
+               ", \"score\": " + Num(m.score) + ", \"aicc\": " + Num(m.aicc) + ", \"S\": " + Num(m.S) +
+               ", \"r\": " + Num(m.r) + "}";
+        first = false;
+    }
+    return out + "]";
+}
+
+namespace {
+
+int Scout(const Args& a, HeadlessHost& headless) {
+    int best = 0;
+    if (int rc = ScoutModels(a, headless, best)) return rc;
+    const bool byAICc = userData.RankBy == kRankByAICc;
+    const std::string bestName = ModelParam(best).name;
+    if (a.json) {
+        TheRunReport().jsonPrinted = true;
+        std::cout << "{\"best\": {\"id\": " << best << ", \"name\": " << JsonString(bestName)
+                  << "}, \"rankBy\": " << (byAICc ? "\"aicc\"" : "\"score\"")
+                  << ", \"ranking\": " << RankingJson() << "}\n";
+        return kExitOk;
+    }
+    std::cout << "best\t" << best << "\t" << bestName << "\nrank\tid\t" << (byAICc ? "AICc" : "score")
+              << "\tS\tr\tname\n";
+    for (const RankedModel& m : Ranking()) {
+        std::cout << m.rank << "\t" << m.id << "\t"
+                  << (byAICc ? (m.aicc ? Num(*m.aicc) : std::string("not determined")) : Num(m.entryScore))
+                  << "\t" << Num(m.S) << "\t" << Num(m.r) << "\t" << m.name << "\n";
+    }
     return kExitOk;
 }
 

@@ -132,7 +132,26 @@ IniFile Parse(const std::string& text) {
     return f;
 }
 
+// The file a ProfileHold serves from memory, as it was read when the hold began.
+struct HeldFile {
+    std::string path;
+    IniFile file;
+    int depth = 0;
+};
+HeldFile& TheHeldFile() {
+    static HeldFile held;
+    return held;
+}
+
+IniFile Read(const std::string& path);
+
 IniFile Load(const std::string& path) {
+    const HeldFile& held = TheHeldFile();
+    if (held.depth > 0 && held.path == path) return held.file;
+    return Read(path);
+}
+
+IniFile Read(const std::string& path) {
     std::string text;
     if (!ReadProfileText(path, text, nullptr)) {
         IniFile f;
@@ -402,6 +421,21 @@ std::string IniTextProblem(std::string_view text) {
     return {};
 }
 
+ProfileHold::ProfileHold(const std::string& path) {
+    HeldFile& held = TheHeldFile();
+    if (held.depth > 0 && held.path != path) return;
+    if (held.depth++ == 0) {
+        held.path = path;
+        held.file = Read(path);
+    }
+    holds_ = true;
+}
+
+ProfileHold::~ProfileHold() {
+    HeldFile& held = TheHeldFile();
+    if (holds_ && held.depth > 0) --held.depth;
+}
+
 std::string ProfileFileProblem(const std::string& path) {
     std::string text, why;
     return ReadProfileText(path, text, &why) ? std::string() : why;
@@ -420,6 +454,8 @@ bool ReplaceFileContents(const std::string& path, const std::string& content) {
 namespace {
 
 bool Save(const IniFile& f, const std::string& path) {
+    // A write ends the hold on the file: later reads see what was written.
+    if (TheHeldFile().path == path) TheHeldFile().depth = 0;
     std::string content;
     for (const auto& l : f.lines) {
         content += l;

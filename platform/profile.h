@@ -22,6 +22,21 @@ constexpr long long kMaxProfileBytes = 1 << 20;
 // bytes", ...), or empty when it can; a missing file can.
 std::string ProfileFileProblem(const std::string& path);
 
+// While a hold on path lives, every read of path is served from memory, as the file was when
+// the hold began (a run that reads the same settings many times, such as a batch of fits, reads
+// the file once); a write of path through these functions ends the hold. One file at a time;
+// holds nest. Not for threads that read settings while another writes them.
+class ProfileHold {
+  public:
+    explicit ProfileHold(const std::string& path);
+    ~ProfileHold();
+    ProfileHold(const ProfileHold&) = delete;
+    ProfileHold& operator=(const ProfileHold&) = delete;
+
+  private:
+    bool holds_ = false;
+};
+
 // A profile argument that may be null (std::nullopt), as the old calls allowed.
 using ProfileText = std::optional<std::string>;
 
