@@ -124,7 +124,8 @@ TEST(UserGradient, ErrorsAreTheInterpreters) {
         {"fact(a*x)", {1}, 20},
         {"a+q", {1}, 1},
     };
-    for (const Fault& f : faults) {
+    for (Fault f : faults) {
+        f.p.resize(20, 1);  // every parameter the expression may name
         currentUserModel.NewInfo(f.text);
         int expected = -1, actual = -2;
         std::string expectedDetail, actualDetail;
