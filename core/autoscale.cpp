@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/axisticks.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitplot.h"
@@ -21,6 +22,56 @@ DATATYPE WidenLow(DATATYPE v) {
 // Upper bound shown: 130 % of a positive maximum, 30 % of a maximum at or below zero.
 DATATYPE WidenHigh(DATATYPE v) {
     return static_cast<DATATYPE>(Extended(v) * (v <= 0 ? 0.3 : 1.3));
+}
+
+// The largest finite residual of g's model, 0 when there is none.
+double LargestResidual(const GraphAttr& g) {
+    double m = 0;
+    try {
+        for (double r : PlotResiduals(ModelParam(g.modelId)))
+            if (std::isfinite(r)) m = std::max(m, std::fabs(r));
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        m = 0;
+    }
+    return m;
+}
+
+// One axis of the round format. A logarithmic axis spans whole decades, so its extents are the
+// data's own (positive) bounds; a bound at or below zero is left for the painter to refuse.
+void NiceAxis(
+    DATATYPE mn, DATATYPE mx, bool log, DATATYPE& lo, DATATYPE& hi, DATATYPE& step, uint8_t& minors) {
+    if (log && mn > 0 && mx > 0) {
+        lo = mn;
+        hi = mx;
+        if (std::floor(std::log10(static_cast<double>(lo))) == std::ceil(std::log10(static_cast<double>(hi))))
+            hi = static_cast<DATATYPE>(hi * 10.0);
+        step = 1;
+        minors = 8;
+        return;
+    }
+    const NiceRange r = NiceExtent(mn, mx, Limits::epsilon());
+    lo = static_cast<DATATYPE>(r.lo);
+    hi = static_cast<DATATYPE>(r.hi);
+    step = static_cast<DATATYPE>(r.step);
+    minors = static_cast<uint8_t>(r.minors);
+}
+
+void AutoScaleRound(GraphAttr& g, int n, DATATYPE xMin, DATATYPE xMax, DATATYPE yMin, DATATYPE yMax) {
+    if (n == 0) xMin = xMax = yMin = yMax = 0;
+    NiceAxis(xMin, xMax, g.logX == 21, g.xMin, g.xMax, g.xTickStep, g.xMinorTicks);
+    if (g.kind == GraphKind::kResiduals) {
+        // Symmetric about the zero line, a round step on either side.
+        const double m = LargestResidual(g);
+        const NiceRange r = NiceExtent(-m, m, Limits::epsilon());
+        const double h = std::max(std::fabs(r.lo), std::fabs(r.hi));
+        g.yMin = static_cast<DATATYPE>(-h);
+        g.yMax = static_cast<DATATYPE>(h);
+        g.yTickStep = static_cast<DATATYPE>(r.step);
+        g.yMinorTicks = static_cast<uint8_t>(r.minors);
+        return;
+    }
+    NiceAxis(yMin, yMax, g.logY == 25, g.yMin, g.yMax, g.yTickStep, g.yMinorTicks);
 }
 
 }  // namespace
@@ -42,6 +93,10 @@ int AutoScale(GraphAttr& g) {
             if (y[i] > yMax) yMax = y[i];
         }
     }
+    if (g.tickFormat == kTickAuto) {
+        AutoScaleRound(g, n, xMin, xMax, yMin, yMax);
+        return 0;
+    }
     g.xMin = WidenLow(xMin);
     g.xMax = WidenHigh(xMax);
     g.yMin = WidenLow(yMin);
@@ -50,14 +105,7 @@ int AutoScale(GraphAttr& g) {
         // Symmetric about the zero line: 130 % of the largest residual either way, in six steps
         // of a number with 8 significant bits, so that the ticks' sums reach 0 exactly and the
         // zero line's label reads 0; ±1.5 for a perfect fit or residuals that cannot be computed.
-        double m = 0;
-        try {
-            for (double r : PlotResiduals(ModelParam(g.modelId)))
-                if (std::isfinite(r)) m = std::max(m, std::fabs(r));
-        } catch (const ErrorInfo&) {
-            ClearFPFlags();
-            m = 0;
-        }
+        const double m = LargestResidual(g);
         double step = 0.5;
         if (m > 0 && std::isfinite(m)) {
             int e = 0;

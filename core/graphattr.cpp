@@ -48,6 +48,7 @@ std::string TickLabel(const GraphAttr& g, double v) {
         case kTickFixed:
             return FormatC("%." + std::to_string(std::min<int>(g.tickDecimals, kMaxTickDecimals)) + "f", v);
         case kTickGeneral:
+        case kTickAuto:
             return FormatC("%g", v);
         default:
             return FormatC("%3.1e", v);

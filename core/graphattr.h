@@ -24,6 +24,14 @@ constexpr int kFitMessageCapacity = 250;
 // stored fit against x with a zero line.
 enum class GraphKind : uint8_t { kCurve = 0, kResiduals = 1 };
 
+enum : uint8_t { kTickScientific = 0, kTickFixed = 1, kTickGeneral = 2, kTickAuto = 3 };
+// Round ticks in the shipped build; the single-precision build keeps the classic axes.
+#ifdef VELMORA_DOUBLE
+constexpr uint8_t kDefaultTickFormat = kTickAuto;
+#else
+constexpr uint8_t kDefaultTickFormat = kTickScientific;
+#endif
+
 struct GraphAttr {
     WindowId hwnd = 0;       // the owning graph window (the initial-guess dialog for a preview)
     int16_t modelId = 0;     // 500..538; negative for the trial-curve preview
@@ -52,21 +60,22 @@ struct GraphAttr {
     COLORREF gridColor = kLightGray;
     COLORREF windowFill = kLightGray;
     // For figures: axis titles (empty: none), a legend (the model's name, S and r) and the tick
-    // labels' format: kTickScientific "%3.1e", kTickFixed "%.Nf" (N = tickDecimals), kTickGeneral "%g".
+    // format: kTickScientific (classic: "%3.1e" labels counted from the extents' minimum),
+    // kTickFixed "%.Nf" (N = tickDecimals), kTickGeneral "%g", or kTickAuto (round steps at
+    // multiples of the step, labels in plain decimals).
     std::string xTitle, yTitle;
     uint8_t showLegend = 0;
-    uint8_t tickFormat = 0;
+    uint8_t tickFormat = kDefaultTickFormat;
     uint8_t tickDecimals = 2;
     // Per window, never copied nor saved as a default.
     GraphKind kind = GraphKind::kCurve;
     uint8_t showBands = 0;  // the curve's 95 % confidence band drawn around it
 };
 
-enum : uint8_t { kTickScientific = 0, kTickFixed = 1, kTickGeneral = 2 };
 constexpr int kMaxTickDecimals = 10;
 constexpr std::size_t kMaxAxisTitle = 80;
 
-// A tick label of v in g's format.
+// A tick label of v in g's format ("%g" for kTickAuto, whose labels depend on the step).
 std::string TickLabel(const GraphAttr& g, double v);
 
 // direction != 0 copies b's displayed attributes into a; direction 0 copies a's into b.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/axisticks.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitplot.h"
@@ -230,8 +231,8 @@ int DrawPlot(PlotCanvas& c,
 
     // Plot coordinates (origin at the plot's bottom-left) to the canvas's.
     const int ox = plot.left, oy = plot.bottom;
-    auto X = [&](DATATYPE v) { return Trunc((static_cast<double>(v) - ax.lo) * sx); };
-    auto Y = [&](DATATYPE v) { return Trunc((static_cast<double>(v) - ay.lo) * sy); };
+    auto X = [&](double v) { return Trunc((v - ax.lo) * sx); };
+    auto Y = [&](double v) { return Trunc((v - ay.lo) * sy); };
     auto move = [&](int x, int y) { c.MoveTo(ox + x, oy + y); };
     auto line = [&](int x0, int y0, int x1, int y1) {
         c.MoveTo(ox + x0, oy + y0);
@@ -249,82 +250,116 @@ int DrawPlot(PlotCanvas& c,
     const int majorX = static_cast<int>(-scaleX * g.majorTickLength),
               minorX = static_cast<int>(-scaleX * g.minorTickLength);
 
-    // Ticks. tick(pos, length) draws one tick of an axis at a plot position.
-    auto ticks = [&](bool isX, DATATYPE mn, DATATYPE mx, DATATYPE step, int minors, const Axis& a) {
-        auto tick = [&](int pos, int len) {
-            if (isX)
-                line(pos, 0, pos, len);
-            else
-                line(0, pos, len, pos);
+    const bool autoTicks = g.tickFormat == kTickAuto;
+    AxisTicks tx, ty;
+    if (autoTicks) {
+        tx = ax.log ? LogTicks(static_cast<int>(ax.lo), static_cast<int>(ax.hi))
+                    : LinearTicks(g.xMin, g.xMax, g.xTickStep, g.xMinorTicks);
+        ty = ay.log ? LogTicks(static_cast<int>(ay.lo), static_cast<int>(ay.hi))
+                    : LinearTicks(g.yMin, g.yMax, g.yTickStep, g.yMinorTicks);
+    }
+    const int labelX = static_cast<int>(-1.5 * scaleX * g.majorTickLength);
+    auto labelY = [&](double v) { return Trunc(tm.tmHeight / 2 + (v - ay.lo) * sy); };
+    if (autoTicks) {
+        // Round ticks: majors at multiples of the step, labelled; minors between them.
+        for (double v : tx.major) line(X(v), 0, X(v), majorY);
+        for (double v : tx.minor) line(X(v), 0, X(v), minorY);
+        for (double v : ty.major) line(0, Y(v), majorX, Y(v));
+        for (double v : ty.minor) line(0, Y(v), minorX, Y(v));
+        c.SetPen(gridColor, 1, PS_DOT);
+        for (std::size_t i = 0; i < tx.major.size(); ++i)
+            c.Text(ox + X(tx.major[i]),
+                   oy + tm.tmHeight,
+                   tx.labels[i],
+                   TA_CENTER | TA_TOP,
+                   textColor,
+                   PlotFont::kStandard);
+        for (std::size_t i = 0; i < ty.major.size(); ++i)
+            c.Text(ox + labelX,
+                   oy + labelY(ty.major[i]),
+                   ty.labels[i],
+                   TA_RIGHT | TA_BOTTOM,
+                   textColor,
+                   PlotFont::kStandard);
+    } else {
+        // Ticks. tick(pos, length) draws one tick of an axis at a plot position.
+        auto ticks = [&](bool isX, DATATYPE mn, DATATYPE mx, DATATYPE step, int minors, const Axis& a) {
+            auto tick = [&](int pos, int len) {
+                if (isX)
+                    line(pos, 0, pos, len);
+                else
+                    line(0, pos, len, pos);
+            };
+            auto map = [&](DATATYPE v) { return isX ? X(v) : Y(v); };
+            const int major = isX ? majorY : majorX, minor = isX ? minorY : minorX;
+            int n = 0;
+            if (!a.log) {
+                for (DATATYPE v = mn; v < mx + eps; Advance(v, step, n)) {
+                    tick(map(v), major);
+                    for (int k = 1; k <= minors; ++k) {
+                        const DATATYPE u = v + k * step / (minors + 1);
+                        if (!(u < mx)) break;
+                        tick(map(u), minor);
+                    }
+                }
+            } else {
+                for (DATATYPE v = a.lo; v < a.hi + eps; Advance(v, 1, n)) {
+                    tick(map(v), major);
+                    const double decade = std::pow(10.0, std::trunc(v));
+                    const double top = std::pow(10.0, std::trunc(a.hi)),
+                                 next = std::pow(10.0, std::trunc(v) + 1);
+                    for (int k = 2; k <= 9; ++k) {
+                        const double u = decade * k;
+                        if (!(u < top && u < next)) break;
+                        tick(map(static_cast<DATATYPE>(std::log10(u))), minor);
+                    }
+                }
+            }
         };
-        auto map = [&](DATATYPE v) { return isX ? X(v) : Y(v); };
-        const int major = isX ? majorY : majorX, minor = isX ? minorY : minorX;
-        int n = 0;
-        if (!a.log) {
-            for (DATATYPE v = mn; v < mx + eps; Advance(v, step, n)) {
-                tick(map(v), major);
-                for (int k = 1; k <= minors; ++k) {
-                    const DATATYPE u = v + k * step / (minors + 1);
-                    if (!(u < mx)) break;
-                    tick(map(u), minor);
-                }
-            }
-        } else {
-            for (DATATYPE v = a.lo; v < a.hi + eps; Advance(v, 1, n)) {
-                tick(map(v), major);
-                const double decade = std::pow(10.0, std::trunc(v));
-                const double top = std::pow(10.0, std::trunc(a.hi)), next = std::pow(10.0, std::trunc(v) + 1);
-                for (int k = 2; k <= 9; ++k) {
-                    const double u = decade * k;
-                    if (!(u < top && u < next)) break;
-                    tick(map(static_cast<DATATYPE>(std::log10(u))), minor);
-                }
-            }
-        }
-    };
-    ticks(true, g.xMin, g.xMax, g.xTickStep, g.xMinorTicks, ax);
-    ticks(false, g.yMin, g.yMax, g.yTickStep, g.yMinorTicks, ay);
+        ticks(true, g.xMin, g.xMax, g.xTickStep, g.xMinorTicks, ax);
+        ticks(false, g.yMin, g.yMax, g.yTickStep, g.yMinorTicks, ay);
 
-    // Labels.
-    c.SetPen(gridColor, 1, PS_DOT);
-    {
-        int n = 0;
-        if (!ax.log) {
-            for (DATATYPE v = g.xMin; v <= g.xMax + eps; Advance(v, g.xTickStep, n))
-                c.Text(ox + X(v),
-                       oy + tm.tmHeight,
-                       TickLabel(g, v),
-                       TA_CENTER | TA_TOP,
-                       textColor,
-                       PlotFont::kStandard);
-        } else {
-            for (DATATYPE v = ax.lo; v <= ax.hi + eps; Advance(v, 1, n))
-                c.Text(ox + X(v),
-                       oy + tm.tmHeight,
-                       TickLabel(g, std::pow(10.0, std::trunc(v))),
-                       TA_CENTER | TA_TOP,
-                       textColor,
-                       PlotFont::kStandard);
-        }
-        n = 0;
-        const int lx = static_cast<int>(-1.5 * scaleX * g.majorTickLength);
-        auto ly = [&](DATATYPE v) { return Trunc(tm.tmHeight / 2 + (static_cast<double>(v) - ay.lo) * sy); };
-        if (!ay.log) {
-            for (DATATYPE v = g.yMin; v <= g.yMax + eps; Advance(v, g.yTickStep, n))
-                c.Text(ox + lx,
-                       oy + ly(v),
-                       TickLabel(g, v),
-                       TA_RIGHT | TA_BOTTOM,
-                       textColor,
-                       PlotFont::kStandard);
-        } else {
-            for (DATATYPE v = ay.lo; v <= ay.hi + eps; Advance(v, 1, n))
-                c.Text(ox + lx,
-                       oy + ly(v),
-                       TickLabel(g, std::pow(10.0, std::trunc(v))),
-                       TA_RIGHT | TA_BOTTOM,
-                       textColor,
-                       PlotFont::kStandard);
+        // Labels.
+        c.SetPen(gridColor, 1, PS_DOT);
+        {
+            int n = 0;
+            if (!ax.log) {
+                for (DATATYPE v = g.xMin; v <= g.xMax + eps; Advance(v, g.xTickStep, n))
+                    c.Text(ox + X(v),
+                           oy + tm.tmHeight,
+                           TickLabel(g, v),
+                           TA_CENTER | TA_TOP,
+                           textColor,
+                           PlotFont::kStandard);
+            } else {
+                for (DATATYPE v = ax.lo; v <= ax.hi + eps; Advance(v, 1, n))
+                    c.Text(ox + X(v),
+                           oy + tm.tmHeight,
+                           TickLabel(g, std::pow(10.0, std::trunc(v))),
+                           TA_CENTER | TA_TOP,
+                           textColor,
+                           PlotFont::kStandard);
+            }
+            n = 0;
+            const int lx = labelX;
+            auto ly = labelY;
+            if (!ay.log) {
+                for (DATATYPE v = g.yMin; v <= g.yMax + eps; Advance(v, g.yTickStep, n))
+                    c.Text(ox + lx,
+                           oy + ly(v),
+                           TickLabel(g, v),
+                           TA_RIGHT | TA_BOTTOM,
+                           textColor,
+                           PlotFont::kStandard);
+            } else {
+                for (DATATYPE v = ay.lo; v <= ay.hi + eps; Advance(v, 1, n))
+                    c.Text(ox + lx,
+                           oy + ly(v),
+                           TickLabel(g, std::pow(10.0, std::trunc(v))),
+                           TA_RIGHT | TA_BOTTOM,
+                           textColor,
+                           PlotFont::kStandard);
+            }
         }
     }
 
@@ -338,22 +373,34 @@ int DrawPlot(PlotCanvas& c,
     if (!metafile) c.SetClip({ox, oy + H, ox + W, oy});
 
     // Grid.
-    if (g.showXGrid) {
-        int n = 0;
-        if (!ax.log) {
-            for (DATATYPE v = g.xMin + g.xTickStep; v < g.xMax - g.xTickStep / 2; Advance(v, g.xTickStep, n))
-                line(X(v), 0, X(v), H);
-        } else {
-            for (DATATYPE v = ax.lo + 1; v < ax.hi; Advance(v, 1, n)) line(X(v), 0, X(v), H);
+    if (autoTicks) {
+        // At the major ticks inside the plot, not on its frame.
+        if (g.showXGrid)
+            for (double v : tx.major)
+                if (X(v) > 0 && X(v) < W) line(X(v), 0, X(v), H);
+        if (g.showYGrid)
+            for (double v : ty.major)
+                if (Y(v) < 0 && Y(v) > H) line(0, Y(v), W, Y(v));
+    } else {
+        if (g.showXGrid) {
+            int n = 0;
+            if (!ax.log) {
+                for (DATATYPE v = g.xMin + g.xTickStep; v < g.xMax - g.xTickStep / 2;
+                     Advance(v, g.xTickStep, n))
+                    line(X(v), 0, X(v), H);
+            } else {
+                for (DATATYPE v = ax.lo + 1; v < ax.hi; Advance(v, 1, n)) line(X(v), 0, X(v), H);
+            }
         }
-    }
-    if (g.showYGrid) {
-        int n = 0;
-        if (!ay.log) {
-            for (DATATYPE v = g.yMin + g.yTickStep; v < g.yMax - g.yTickStep / 2; Advance(v, g.yTickStep, n))
-                line(0, Y(v), W, Y(v));
-        } else {
-            for (DATATYPE v = ay.lo + 1; v < ay.hi; Advance(v, 1, n)) line(0, Y(v), W, Y(v));
+        if (g.showYGrid) {
+            int n = 0;
+            if (!ay.log) {
+                for (DATATYPE v = g.yMin + g.yTickStep; v < g.yMax - g.yTickStep / 2;
+                     Advance(v, g.yTickStep, n))
+                    line(0, Y(v), W, Y(v));
+            } else {
+                for (DATATYPE v = ay.lo + 1; v < ay.hi; Advance(v, 1, n)) line(0, Y(v), W, Y(v));
+            }
         }
     }
 
@@ -557,8 +604,16 @@ int ChangePlotExtents(
     const DATATYPE yMin = g.yMin + b.y / sy, yMax = g.yMin + a.y / sy;
     if (!std::isfinite(xMin) || !std::isfinite(xMax) || !std::isfinite(yMin) || !std::isfinite(yMax))
         return 1;
-    g.xTickStep *= (xMax - xMin) / xr;
-    g.yTickStep *= (yMax - yMin) / yr;
+    if (g.tickFormat == kTickAuto) {
+        // The step is rounded again for the new extents, which stay as dragged.
+        g.xTickStep = static_cast<DATATYPE>(NiceStep(static_cast<double>(xMax) - xMin, 5));
+        g.yTickStep = static_cast<DATATYPE>(NiceStep(static_cast<double>(yMax) - yMin, 5));
+        g.xMinorTicks = static_cast<uint8_t>(NiceMinorTicks(g.xTickStep));
+        g.yMinorTicks = static_cast<uint8_t>(NiceMinorTicks(g.yTickStep));
+    } else {
+        g.xTickStep *= (xMax - xMin) / xr;
+        g.yTickStep *= (yMax - yMin) / yr;
+    }
     g.xMin = xMin;
     g.xMax = xMax;
     g.yMin = yMin;

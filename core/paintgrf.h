@@ -103,7 +103,8 @@ bool PaintGraph(PlotCanvas& c, const GraphAttr& g, int clientWidth, int clientHe
 
 // A rectangle dragged in a graph window (client pixels) becomes its new extents: left to right
 // zooms in, right to left zooms out. 0 when the extents changed, 1 when not (too small, partly
-// outside the plot, a logarithmic axis). m: the standard font's logical metrics.
+// outside the plot, a logarithmic axis). m: the standard font's logical metrics. The tick steps
+// scale with the extents; with the round tick format they are rounded again.
 int ChangePlotExtents(
     GraphAttr& g, PlotPoint start, PlotPoint end, int clientWidth, int clientHeight, const TextMetric& m);
 

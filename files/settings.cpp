@@ -253,7 +253,7 @@ int SetPlotDefaults(GraphAttr& g) {
     g.yTitle = AxisTitle(GetPrivateProfileString(s, "YTitle", "", IniPath(), kMaxAxisTitle + 1));
     g.showLegend = ReadInt(s, "ShowLegend", d.showLegend) != 0 ? 1 : 0;
     const int tf = ReadInt(s, "TickFormat", d.tickFormat);
-    g.tickFormat = static_cast<uint8_t>(tf >= kTickScientific && tf <= kTickGeneral ? tf : d.tickFormat);
+    g.tickFormat = static_cast<uint8_t>(tf >= kTickScientific && tf <= kTickAuto ? tf : d.tickFormat);
     g.tickDecimals =
         static_cast<uint8_t>(Clamp(ReadInt(s, "TickDecimals", d.tickDecimals), 0, kMaxTickDecimals));
     AutoScale(g);
@@ -310,6 +310,7 @@ PreferencesInput PreferencesFromSettings() {
     in.autoGuess = userData.InitGuess == 0;
     in.background = userData.BackgroundProcess != 0;
     in.rankByAicc = userData.RankBy == 1;
+    in.classicAxes = ReadInt(kPlotSection, "TickFormat", kDefaultTickFormat) != kTickAuto;
     return in;
 }
 
@@ -376,6 +377,12 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
         commandState.SetButtonChecked(kCmdAutoGuess, userData.InitGuess == 0);
     }
     out.notWritten = userData.Write() != 0;  // the values stay in memory either way
+    // The tick format changes only when the box does: a fixed or general format stays.
+    if (in.classicAxes != PreferencesFromSettings().classicAxes) {
+        const int format = in.classicAxes ? kTickScientific : kTickAuto;
+        out.notWritten |=
+            !WritePrivateProfileString(kPlotSection, "TickFormat", FormatInt(format), IniPath());
+    }
     polyDegree = static_cast<uint8_t>(userData.DefPolyDegree);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/graphattr.h"
 #include "errors/types.h"
 
 namespace velmora {
@@ -75,6 +76,9 @@ struct PreferencesInput {
     bool autoGuess = true;          // box 109: guesses computed automatically
     bool background = true;         // box 18: background processing
     bool rankByAicc = false;        // Fitscout ranks by AICc instead of the score (RankBy 1)
+    // New graphs' ticks: the classic axes (TickFormat 0, or the fixed and general formats it
+    // keeps) instead of round ones (TickFormat 3), in the plot defaults' section.
+    bool classicAxes = kDefaultTickFormat != kTickAuto;
 };
 
 // The field texts and boxes the dialog opens with, from userData.

@@ -15,6 +15,7 @@
 #include "commands/globals.h"
 #include "commands/modelcommands.h"
 #include "commands/startup.h"
+#include "core/autoscale.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -43,7 +44,8 @@ constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitNotConverged = 
 const char* const kUsage =
     "usage: velmora --picture FILE --model ID [--degree N] [--expr EXPR] [--guess A,B,...]\n"
     "               -o OUT.png|OUT.svg|OUT.pdf [--size WxH] [--dpi N] [--bw] [--settings FILE]\n"
-    "               [--x-title TEXT] [--y-title TEXT] [--legend] [--ticks sci|fixed[:N]|general]\n"
+    "               [--x-title TEXT] [--y-title TEXT] [--legend]\n"
+    "               [--ticks auto|classic|fixed[:N]|general]\n"
     "  writes the graph window's picture of the fit of model ID to the data of FILE\n";
 
 int Usage(const std::string& what) {
@@ -230,7 +232,9 @@ int ParseArgs(int argc, char** argv, PictureArgs& a) {
     }
     if (opt.count("--ticks")) {
         const std::string& v = opt["--ticks"];
-        if (v == "sci") {
+        if (v == "auto") {
+            a.ticks = kTickAuto;
+        } else if (v == "classic" || v == "sci") {
             a.ticks = kTickScientific;
         } else if (v == "general") {
             a.ticks = kTickGeneral;
@@ -241,7 +245,7 @@ int ParseArgs(int argc, char** argv, PictureArgs& a) {
                 return Usage("--ticks fixed:N takes N from 0 to " + std::to_string(kMaxTickDecimals) +
                              ", not " + v);
         } else {
-            return Usage("--ticks takes sci, fixed, fixed:N or general, not " + v);
+            return Usage("--ticks takes auto, classic, fixed, fixed:N or general, not " + v);
         }
     }
     return kExitOk;
@@ -297,8 +301,12 @@ int Run(const PictureArgs& a, PictureHost& h) {
     if (a.xTitle) g.xTitle = *a.xTitle;
     if (a.yTitle) g.yTitle = *a.yTitle;
     if (a.legend) g.showLegend = 1;
-    if (a.ticks >= 0) g.tickFormat = static_cast<uint8_t>(a.ticks);
     if (a.tickDecimals >= 0) g.tickDecimals = static_cast<uint8_t>(a.tickDecimals);
+    if (a.ticks >= 0 && a.ticks != g.tickFormat) {
+        // Round ticks and the classic ones choose their extents differently.
+        g.tickFormat = static_cast<uint8_t>(a.ticks);
+        AutoScale(g);
+    }
 
     // The graph window's size as the desktop opens it.
     const QFontMetrics fm(GetMyFont());

@@ -41,8 +41,9 @@ TEST(HandleAll, FitsOpensTheWindowAndMovesTheMessageIntoItsRecord) {
     EXPECT_EQ(fitDone[0], 1);
     const std::size_t coefBytes = curveFit.coefBytes[kSlot500];
     EXPECT_EQ(curveFit.memoryUsed, memory + kRecord + static_cast<int32_t>(coefBytes));
-    // The record holds the plot defaults, extents from the data.
-    EXPECT_FLOAT_EQ(g->xMax, DATATYPE(2.6));
+    // The record holds the plot defaults, extents from the data: x from 0 to 2 reaches a round 2.5,
+    // or 130 % of 2 on the classic axes.
+    EXPECT_FLOAT_EQ(g->xMax, g->tickFormat == kTickAuto ? DATATYPE(2.5) : DATATYPE(2.6));
 }
 
 TEST(HandleAll, FailedFitOpensNothingAndGivesTheRecordBack) {

@@ -28,12 +28,18 @@ const AutoScaleCase kCases[] = {
     {"AcrossZero", {-2, 4}, {0, 3}, DATATYPE(-2.6), DATATYPE(5.2), 0, DATATYPE(3.9)},
 };
 
+GraphAttr Classic() {
+    GraphAttr g;
+    g.tickFormat = kTickScientific;
+    return g;
+}
+
 class AutoScaleTest : public ::testing::TestWithParam<AutoScaleCase> {};
 
 TEST_P(AutoScaleTest, WidensTheDataRangeAndSplitsItInSixSteps) {
     const auto& c = GetParam();
     test::LoadPoints(c.x, c.y);
-    GraphAttr g;
+    GraphAttr g = Classic();
     g.xMinorTicks = g.yMinorTicks = 7;
     ASSERT_EQ(AutoScale(g), 0);
     EXPECT_FLOAT_EQ(g.xMin, c.xMin);
@@ -55,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases,
 
 TEST(AutoScale, TwoToTenGivesTickStepOfAFloat) {
     test::LoadPoints({2, 10}, {1, 1});
-    GraphAttr g;
+    GraphAttr g = Classic();
     AutoScale(g);
     EXPECT_EQ(g.xMin, DATATYPE(0.6));
     EXPECT_EQ(g.xMax, DATATYPE(13));
@@ -64,7 +70,7 @@ TEST(AutoScale, TwoToTenGivesTickStepOfAFloat) {
 
 TEST(AutoScale, EmptyDataSetGivesZeroExtents) {
     test::LoadPoints({}, {});
-    GraphAttr g;
+    GraphAttr g = Classic();
     g.xMin = 5;
     AutoScale(g);
     EXPECT_EQ(g.xMin, 0);

@@ -83,6 +83,7 @@ class FitPlotTest : public ::testing::Test {
         g.dataPointColor = 0xFF0000;
         g.gridColor = 0xC0C0C0;
         g.showXGrid = g.showYGrid = 0;
+        g.tickFormat = kTickScientific;  // the classic axes
         AutoScale(g);
         return g;
     }

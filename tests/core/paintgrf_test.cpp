@@ -87,6 +87,7 @@ class RecordingCanvas : public PlotCanvas {
 
 GraphAttr Graph(DATATYPE x0, DATATYPE x1, DATATYPE xs, DATATYPE y0, DATATYPE y1, DATATYPE ys) {
     GraphAttr g;
+    g.tickFormat = kTickScientific;  // the classic axes
     g.modelId = 521;
     g.xMin = x0;
     g.xMax = x1;
@@ -149,6 +150,29 @@ TEST_F(PaintTest, LogAxisHasDecadesAndTheirMinorTicks) {
     // edge, to the frame (its label is drawn).
     EXPECT_EQ(xMajor, 3);
     EXPECT_EQ(xMinor, 24);  // 2..9, 20..90, 200..900
+}
+
+TEST_F(PaintTest, RoundTicksFallOnMultiplesOfTheStepWithGridLinesInside) {
+    RecordingCanvas c;
+    GraphAttr g = Graph(DATATYPE(0.3), DATATYPE(2.1), DATATYPE(0.5), -3, 3, 2);
+    g.tickFormat = kTickAuto;
+    g.xMinorTicks = 4;
+    g.yMinorTicks = 3;
+    DrawPlot(c, g, kOuter, kPlot, 1, 1, ModelParam(521), 0);
+    EXPECT_EQ(c.TextsAligned(TA_CENTER | TA_TOP), (std::vector<std::string>{"0.5", "1", "1.5", "2"}));
+    EXPECT_EQ(c.TextsAligned(TA_RIGHT | TA_BOTTOM), (std::vector<std::string>{"-2", "0", "2"}));
+    int dotted = 0;
+    for (const auto& l : c.lines) dotted += l.style == PS_DOT;
+    EXPECT_EQ(dotted, 4 + 3);  // a grid line at every major inside the frame
+
+    // On a logarithmic axis over three decades the labels are 1, 2, 5, 10, ...
+    RecordingCanvas log;
+    g = Graph(1, 1000, 1, 1, 10, 1);
+    g.tickFormat = kTickAuto;
+    g.logX = 21;
+    DrawPlot(log, g, kOuter, kPlot, 1, 1, ModelParam(521), 0);
+    EXPECT_EQ(log.TextsAligned(TA_CENTER | TA_TOP),
+              (std::vector<std::string>{"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}));
 }
 
 TEST_F(PaintTest, CurveOfAFitIsDrawnAndClippedOnTheScreen) {

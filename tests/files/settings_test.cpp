@@ -314,6 +314,7 @@ TEST(PlotDefaults, SavedAsDefaultInTheExactOrderWithoutPtFillColor) {
     g.logX = 21;
     g.lineColor = 65280;
     g.ptFillColor = 1;  // never written
+    g.tickFormat = kTickScientific;
     ASSERT_EQ(SaveGraphAttr(g), 0);
     EXPECT_EQ(ReadTextFile(IniPath()),
               "[Plot Attributes]\n"
@@ -367,12 +368,12 @@ TEST(PlotDefaults, FigureKeysRoundTripAndRefuseWhatThePainterCannotTake) {
 
     WriteTextFile(IniPath(),
                   "[Plot Attributes]\nXTitle=" + std::string(200, 'x') +
-                      "\nYTitle=a\tb\nShowLegend=7\nTickFormat=3\nTickDecimals=99\n");
+                      "\nYTitle=a\tb\nShowLegend=7\nTickFormat=4\nTickDecimals=99\n");
     SetPlotDefaults(later);
     EXPECT_EQ(later.xTitle, std::string(kMaxAxisTitle, 'x'));
     EXPECT_EQ(later.yTitle, "a b");
     EXPECT_EQ(later.showLegend, 1);
-    EXPECT_EQ(later.tickFormat, kTickScientific);
+    EXPECT_EQ(later.tickFormat, kDefaultTickFormat);
     EXPECT_EQ(later.tickDecimals, kMaxTickDecimals);
 }
 
@@ -554,6 +555,27 @@ TEST(Preferences, OkStoresWritesAndSetsTheDegree) {
     userData.Init();
     EXPECT_EQ(userData.InitGuess, 1);
     EXPECT_EQ(userData.DefPolyDegree, 6);
+}
+
+TEST(Preferences, ClassicAxesSetTheTickFormatOfNewGraphs) {
+    PreferencesInput in = Fields("7", "6", "12", "0", "40");
+    in.classicAxes = true;
+    ASSERT_TRUE(ApplyPreferences(in).accepted());
+    GraphAttr g;
+    SetPlotDefaults(g);
+    EXPECT_EQ(g.tickFormat, kTickScientific);
+    EXPECT_TRUE(PreferencesFromSettings().classicAxes);
+    in.classicAxes = false;
+    ASSERT_TRUE(ApplyPreferences(in).accepted());
+    SetPlotDefaults(g);
+    EXPECT_EQ(g.tickFormat, kTickAuto);
+    // A fixed format counts as classic and is kept while the box stays checked.
+    WritePrivateProfileString("Plot Attributes", "TickFormat", "1", IniPath());
+    in = PreferencesFromSettings();
+    EXPECT_TRUE(in.classicAxes);
+    ASSERT_TRUE(ApplyPreferences(in).accepted());
+    SetPlotDefaults(g);
+    EXPECT_EQ(g.tickFormat, kTickFixed);
 }
 
 TEST(Preferences, FieldsAreReadAsFarAsTheirLengthEmptyReadsZero) {

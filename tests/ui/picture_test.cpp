@@ -83,6 +83,7 @@ class PictureTest : public QObject {
   private Q_SLOTS:
     void commandLinePngIsTheWindowsPicture();
     void commandLineSvgAndPdf();
+    void commandLineRoundTicksOfConcentrations();
     void commandLineRefusalsWriteNothing();
     void commandLineFitAtTheIterationLimitExitsWith4();
     void commandLineFullDiskLeavesNoFile();
@@ -186,6 +187,56 @@ void PictureTest::commandLineSvgAndPdf() {
     QVERIFY2(t.contains(QStringLiteral("Linear Fit")), qPrintable(t));
 }
 
+// The Michaelis-Menten data of a paper: round ticks in plain decimals, the titles drawn; the
+// classic axes on request.
+void PictureTest::commandLineRoundTicksOfConcentrations() {
+    QFile f(QStringLiteral("mm.dat"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        "0.02 76\n0.02 47\n0.06 97\n0.06 107\n0.11 123\n0.11 139\n0.22 159\n0.22 152\n"
+        "0.56 191\n0.56 201\n1.10 207\n1.10 200\n");
+    f.close();
+    auto labels = [](const QString& svg) {
+        QFile in(svg);
+        if (!in.open(QIODevice::ReadOnly)) return QStringList();
+        QStringList out;
+        const QString text = QString::fromUtf8(in.readAll());
+        for (const auto& m : QRegularExpression(QStringLiteral(">([^<]+)</text>")).globalMatch(text))
+            out << m.captured(1);
+        return out;
+    };
+    const QStringList base = {QStringLiteral("--picture"),
+                              QStringLiteral("mm.dat"),
+                              QStringLiteral("--model"),
+                              QStringLiteral("506"),
+                              QStringLiteral("--x-title"),
+                              QStringLiteral("Substrate (mM)"),
+                              QStringLiteral("--y-title"),
+                              QStringLiteral("Rate (nmol/min)")};
+    QCOMPARE(RunPicture(base + QStringList{QStringLiteral("--ticks"),
+                                           QStringLiteral("auto"),
+                                           QStringLiteral("-o"),
+                                           QStringLiteral("mm.svg")})
+                 .status,
+             0);
+    const QStringList round = labels(QStringLiteral("mm.svg"));
+    const QStringList x = {"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"};
+    const QStringList y = {"0", "50", "100", "150", "200", "250"};
+    QCOMPARE(round.mid(0, x.size()), x);
+    QCOMPARE(round.mid(x.size(), y.size()), y);
+    QVERIFY(round.contains(QStringLiteral("Substrate (mM)")));
+    QVERIFY(round.contains(QStringLiteral("Rate (nmol/min)")));
+
+    QCOMPARE(RunPicture(base + QStringList{QStringLiteral("--ticks"),
+                                           QStringLiteral("classic"),
+                                           QStringLiteral("-o"),
+                                           QStringLiteral("classic.svg")})
+                 .status,
+             0);
+    const QStringList classic = labels(QStringLiteral("classic.svg"));
+    QVERIFY2(classic.contains(QStringLiteral("6.0e-03")), qPrintable(classic.join(QLatin1Char(' '))));
+}
+
 void PictureTest::commandLineRefusalsWriteNothing() {
     const QString data = WriteData();
     struct Case {
@@ -280,6 +331,8 @@ void PictureTest::commandLineFullDiskLeavesNoFile() {
                                  data,
                                  QStringLiteral("--model"),
                                  QStringLiteral("500"),
+                                 QStringLiteral("--size"),
+                                 QStringLiteral("1600x1200"),
                                  QStringLiteral("-o"),
                                  QStringLiteral("full.png")});
     setrlimit(RLIMIT_FSIZE, &old);

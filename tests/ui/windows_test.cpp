@@ -9,8 +9,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 #include "commands/commandtable.h"
+#include "core/autoscale.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
 #include "program.h"
@@ -107,6 +109,8 @@ void WindowsTest::zoomAndPanAsATable() {
     QApplication::processEvents();
     GraphAttr* a = w->record();
     QVERIFY(a);
+    a->tickFormat = kTickScientific;  // the classic axes: the steps scale with the zoom
+    AutoScale(*a);
     const GraphAttr start = *a;
     struct Case {
         const char* name;
@@ -141,6 +145,18 @@ void WindowsTest::zoomAndPanAsATable() {
         // The tick steps follow the zoom.
         QVERIFY2(std::abs(a->xTickStep / start.xTickStep - after / before) < 1e-4, c.name);
         QVERIFY2(std::abs(a->yTickStep / start.yTickStep - yAfter / yBefore) < 1e-4, c.name);
+    }
+    // With round ticks the zoom rounds the steps again: 1, 2, 2.5 or 5 times a power of ten.
+    *a = start;
+    a->tickFormat = kTickAuto;
+    QTest::mousePress(w, Qt::LeftButton, {}, cases[0].from);
+    QTest::mouseMove(w, cases[0].to);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, cases[0].to);
+    for (const DATATYPE step : {a->xTickStep, a->yTickStep}) {
+        const double m = step / std::pow(10.0, std::floor(std::log10(static_cast<double>(step)) + 1e-9));
+        QVERIFY2(std::abs(m - 1) < 1e-5 || std::abs(m - 2) < 1e-5 || std::abs(m - 2.5) < 1e-5 ||
+                     std::abs(m - 5) < 1e-5,
+                 qPrintable(QString::number(static_cast<double>(step))));
     }
     // The arrows pan by a tick, with Shift by a minor division; not on a logarithmic axis.
     *a = start;

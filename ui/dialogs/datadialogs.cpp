@@ -297,6 +297,10 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(boxes_[kPrefAutoGuess], r++, 1);
     grid->addWidget(boxes_[kPrefBackground], r++, 1);
     grid->addWidget(rankByAicc_, r++, 1);
+    classicAxes_ = new QCheckBox(QStringLiteral("C&lassic axes (ticks at sixths, labels as 1.0e+00)"), this);
+    classicAxes_->setObjectName(QStringLiteral("classicAxes"));
+    classicAxes_->setChecked(in.classicAxes);
+    grid->addWidget(classicAxes_, r++, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addWidget(Buttons(this, 494));
@@ -314,6 +318,7 @@ void PreferencesDialog::accept() {
     in.autoGuess = boxes_[kPrefAutoGuess]->isChecked();
     in.background = boxes_[kPrefBackground]->isChecked();
     in.rankByAicc = rankByAicc_->isChecked();
+    in.classicAxes = classicAxes_->isChecked();
     const PreferencesOutcome o = ApplyPreferences(in);
     if (o.accepted()) {
         if (host) {

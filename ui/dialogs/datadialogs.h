@@ -67,12 +67,14 @@ class PreferencesDialog : public QDialog {
     NumberField* field(int control) const { return fields_.at(control); }
     QCheckBox* box(int control) const { return boxes_.at(control); }
     QCheckBox* rankByAicc() const { return rankByAicc_; }  // beyond the old dialog
+    QCheckBox* classicAxes() const { return classicAxes_; }
     void accept() override;
 
   private:
     std::map<int, NumberField*> fields_;
     std::map<int, QCheckBox*> boxes_;
     QCheckBox* rankByAicc_ = nullptr;
+    QCheckBox* classicAxes_ = nullptr;
 };
 
 // The menu commands: 479 scale/translate, 467 prune, 468 data information, 482 Calculate
