@@ -106,13 +106,19 @@ DataToolOutcome ApplyGraphAttrFields(const GraphAttrFields& in, GraphAttr& g) {
 
 namespace {
 
+// Rounded for reading; the stored value keeps its digits unless the field is edited.
+std::string Shown(DATATYPE v) {
+    return FormatC("%.7g", static_cast<double>(v));
+}
+
 void WriteNumberFields(const GraphAttr& g, GraphScalingFields& f) {
-    f.xMin = FormatNumber(g.xMin);
-    f.xMax = FormatNumber(g.xMax);
-    f.yMin = FormatNumber(g.yMin);
-    f.yMax = FormatNumber(g.yMax);
-    f.xTickStep = FormatNumber(g.xTickStep);
-    f.yTickStep = FormatNumber(g.yTickStep);
+    f.xMin = Shown(g.xMin);
+    f.xMax = Shown(g.xMax);
+    f.yMin = Shown(g.yMin);
+    f.yMax = Shown(g.yMax);
+    f.xTickStep = Shown(g.xTickStep);
+    f.yTickStep = Shown(g.yTickStep);
+    f.shown = {f.xMin, f.xMax, f.yMin, f.yMax, f.xTickStep, f.yTickStep};
     f.xMinorTicks = Decimal(g.xMinorTicks);
     f.yMinorTicks = Decimal(g.yMinorTicks);
 }
@@ -160,9 +166,12 @@ DataToolOutcome ApplyGraphScalingFields(const GraphScalingFields& in, GraphAttr&
                                    {kScalingXTick, &in.xTickStep, &g.xTickStep},
                                    {kScalingYTick, &in.yTickStep, &g.yTickStep}};
     std::size_t bad = 0;
-    for (const NumberField& n : numbers)
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const NumberField& n = numbers[i];
+        if (!in.shown[i].empty() && *n.text == in.shown[i]) continue;  // not edited
         if (GetDATATYPEInput(*n.text, kScalingFieldLength + 1, *n.value, bad) != 0)
             return BadText(n.control, bad);
+    }
     if (GetIntegerInput(in.xMinorTicks, kScalingMinorLength + 1, g.xMinorTicks, bad) != 0)
         return BadText(kScalingXMinor, bad);
     if (GetIntegerInput(in.yMinorTicks, kScalingMinorLength + 1, g.yMinorTicks, bad) != 0)

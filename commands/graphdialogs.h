@@ -5,6 +5,7 @@
 // the backup taken at opening (Cancel restores it with CopyGraphAttributes) and repaints.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,9 @@ constexpr int kScalingFieldLength = 30, kScalingMinorLength = 2;
 
 struct GraphScalingFields {
     std::string xMin, xMax, yMin, yMax, xTickStep, yTickStep, xMinorTicks, yMinorTicks;
+    // The extents' and steps' texts as the dialog wrote them (xMin, xMax, yMin, yMax, xTickStep,
+    // yTickStep): a field still showing its text was not edited and is not read back.
+    std::array<std::string, 6> shown;
     bool showXGrid = true, showYGrid = true;
     int logX = kScalingXLinear, logY = kScalingYLinear;  // the radio button that is on
     bool xLogEnabled = true, yLogEnabled = true;         // the logarithmic radios
@@ -117,15 +121,16 @@ struct GraphScalingFields {
 // The fields as the dialog opens. An axis whose data (or the graph's extents) a logarithmic scale
 // cannot show (an x value zero or negative, xMin or xMax negative; the same for y) opens linear
 // with its logarithmic radio disabled, and the record's logX or logY is set linear (Cancel
-// restores it). The extents and tick steps are written in the shortest form that reads back to
-// the same value ("%g" where that does), so OK without an edit never moves them.
+// restores it). The extents and tick steps are shown rounded to 7 significant digits ("%.7g":
+// 1.43, not 1.4300000000000002); a field left as shown keeps the record's value bit for bit.
 GraphScalingFields GraphScalingDialogFields(GraphAttr& g, const CurveFit& cf);
 
 // Autoscale: AutoScale(g) at once, then the number and minor-tick fields rewritten from it.
 void AutoscaleScalingFields(GraphAttr& g, GraphScalingFields& fields);
 
-// Apply and OK: the scales from the radios, then xMin, xMax, yMin, yMax, the two tick steps and
-// the two minor-tick counts (8 bits) read straight into the record (the first text that is not a
+// Apply and OK: the scales from the radios, then xMin, xMax, yMin, yMax, the two tick steps (each
+// only when its text differs from what the dialog showed) and the two minor-tick counts (8 bits)
+// read straight into the record (the first text that is not a
 // number stops the reading, values read before it stay stored), the grids from the boxes, then
 // in this order xMin < xMax, yMin < yMax, xTickStep > 0, yTickStep > 0, xMinorTicks != 0,
 // yMinorTicks != 0; the first that fails is reported at its field (badPosition 0, a beep) and the

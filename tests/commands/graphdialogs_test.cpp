@@ -227,8 +227,31 @@ TEST(GraphScalingDialog, AutoscaleRewritesTheFieldsFromTheData) {
     f.xMin = "-100";
     AutoscaleScalingFields(g, f);
     EXPECT_NE(g.xMin, -100);
-    EXPECT_EQ(f.xMin, FormatNumber(g.xMin));
-    EXPECT_EQ(f.yTickStep, FormatNumber(g.yTickStep));
+    EXPECT_EQ(f.xMin, FormatC("%.7g", g.xMin));
+    EXPECT_EQ(f.yTickStep, FormatC("%.7g", g.yTickStep));
+}
+
+TEST(GraphScalingDialog, ValuesShowRoundedAndOnlyEditedFieldsAreReadBack) {
+    test::LoadPoints({1, 2, 3}, {1, 2, 3});
+    GraphAttr g;
+    SetPlotDefaults(g);
+    g.xMin = static_cast<DATATYPE>(0.1 + 0.2);  // 0.30000000000000004 in doubles
+    g.xMax = static_cast<DATATYPE>(1.4300000000000002);
+    g.yTickStep = static_cast<DATATYPE>(0.23733333333333337);
+    GraphScalingFields f = GraphScalingDialogFields(g, curveFit);
+    EXPECT_EQ(f.xMin, "0.3");
+    EXPECT_EQ(f.xMax, "1.43");
+    EXPECT_EQ(f.yTickStep, "0.2373333");
+    const GraphAttr before = g;
+    f.xMax = "2";  // the one edit
+    ASSERT_TRUE(ApplyGraphScalingFields(f, g).accepted());
+    EXPECT_EQ(g.xMax, 2);
+    EXPECT_EQ(g.xMin, before.xMin);
+    EXPECT_EQ(g.yTickStep, before.yTickStep);
+    // A field typed over with a new value is read, also when it reads as the old one rounded.
+    f.xMin = "0.30";
+    ASSERT_TRUE(ApplyGraphScalingFields(f, g).accepted());
+    EXPECT_EQ(g.xMin, DATATYPE(0.3));
 }
 
 }  // namespace

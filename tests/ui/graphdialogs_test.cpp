@@ -253,7 +253,7 @@ void GraphDialogsTest::scalingAutoscaleThenCancel() {
         Click(d->button(kScalingApply));
         QCOMPARE(double(w->record()->xMax), 100.0);
         Click(d->button(kScalingAutoscale));
-        QCOMPARE(d->field(kScalingXMax)->text(), QString::fromStdString(FormatNumber(xMax)));
+        QCOMPARE(d->field(kScalingXMax)->text(), QString::fromStdString(FormatC("%.7g", xMax)));
         Click(Cancel(d));
     });
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);

@@ -373,6 +373,7 @@ void GraphScalingDialog::showFields(const GraphScalingFields& f) {
     radios_[kScalingYLog]->setEnabled(f.yLogEnabled);
     radios_[f.logX]->setChecked(true);
     radios_[f.logY]->setChecked(true);
+    shown_ = f.shown;
     loading_ = false;
 }
 
@@ -392,17 +393,20 @@ GraphScalingFields GraphScalingDialog::readFields() const {
     f.logY = radios_.at(kScalingYLog)->isChecked() ? kScalingYLog : kScalingYLinear;
     f.xLogEnabled = radios_.at(kScalingXLog)->isEnabled();
     f.yLogEnabled = radios_.at(kScalingYLog)->isEnabled();
+    f.shown = shown_;
     return f;
 }
 
 bool GraphScalingDialog::apply() {
     applied_ = false;
     if (loading_) return false;
-    const DataToolOutcome o = ApplyGraphScalingFields(readFields(), *record());
+    const GraphScalingFields f = readFields();
+    const DataToolOutcome o = ApplyGraphScalingFields(f, *record());
     if (!o.accepted()) {
         SelectBad(fields_, o);
         return false;
     }
+    shown_ = {f.xMin, f.xMax, f.yMin, f.yMax, f.xTickStep, f.yTickStep};
     window_->update();
     applied_ = true;
     return true;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <map>
+#include <string>
 
 #include "core/graphattr.h"
 
@@ -70,6 +72,9 @@ class GraphScalingDialog : public QDialog {
     GraphAttr backup_;
     bool applied_ = false;
     bool loading_ = false;  // the widgets are being filled from the record
+    // The number fields' texts as last shown or applied: a field still holding its text keeps the
+    // record's value (the text is rounded for display).
+    std::array<std::string, 6> shown_;
     std::map<int, NumberField*> fields_;
     std::map<int, QCheckBox*> boxes_;
     std::map<int, QRadioButton*> radios_;
