@@ -1,9 +1,11 @@
-// The main window's menu bar, accelerators and toolbar, the graph window's menu and keys, the
-// status texts and menu-help numbers and the About box's texts, as data the shell builds from.
+// The main window's menu bar, accelerators and toolbar, the graph window's menu and keys and
+// the status texts, as the shell builds them from the command registry; and the About box's texts.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "commands/commandregistry.h"
 
 namespace velmora {
 
@@ -16,20 +18,16 @@ struct MenuEntry {
     std::vector<MenuEntry> entries;  // a popup's entries
 };
 
+// A menu item's text as the menu shows it: the row's text, and "\t" and its first key for a
+// main-window item with a key ("&Undo\tCtrl+Z").
+std::string MenuItemText(const CommandRow& row);
+// A key as a menu shows it: "Ctrl+Z", "Ctrl+Del", "F1".
+std::string KeyText(const KeyBinding& key);
+
 // Menu 101: the eight top-level popups, in order.
 const std::vector<MenuEntry>& MainMenu();
 // The graph window's right-button menu, "Graphing Menu".
 const MenuEntry& GraphMenu();
-
-// A key: a character or a named key with its modifiers, and the command it sends.
-enum class Key { kChar, kDelete, kEscape, kF1, kF2, kLeft, kRight, kUp, kDown };
-struct KeyBinding {
-    Key key = Key::kChar;
-    char ch = 0;  // upper-case letter for Key::kChar
-    bool ctrl = false;
-    bool shift = false;
-    int command = 0;
-};
 
 // Accelerator table "VelmoraAccel" (sent to the main window from every window), then the main
 // window's own keys (F1, F2, Esc, Shift+Esc).
@@ -38,24 +36,6 @@ const std::vector<KeyBinding>& MainWindowKeys();
 
 // The graph window's keys: the commands of the graphing menu. Panning (arrows), Shift+A
 // (autoscale) and Ctrl+M (the menu) are actions of the window itself, command 0 here.
-enum GraphCommand : int {
-    kGraphQuickCalc = 1,
-    kGraphCopy = 2,
-    kGraphClose = 3,
-    kGraphPrint = 4,
-    kGraphFindMain = 5,
-    kGraphHelp = 6,
-    kGraphAnalyze = 7,
-    kGraphAttributes = 101,
-    kGraphScaling = 102,
-    kGraphInformation = 103,
-    kGraphTable = 108,
-    // Beyond the old menu: the graph written as a PNG, SVG or PDF file, and the print preview.
-    kGraphSavePicture = 109,
-    kGraphPrintPreview = 110,
-    kGraphResiduals = 111,        // the residual graph of the window's fit
-    kGraphConfidenceBands = 112,  // a check item per window: the curve's confidence band
-};
 enum class GraphKeyAction { kCommand, kPan, kAutoScale, kMenu };
 struct GraphKeyBinding {
     KeyBinding key;
@@ -78,7 +58,7 @@ KeyRoute RouteGraphKey(const KeyBinding& pressed, bool busy);
 int RouteMainKey(const KeyBinding& pressed, bool busy);
 
 // Toolbar: 20 entries; style 0 push button, 1 separator, 2 check button. The two stop buttons
-// (299, 298) are hidden while idle.
+// are hidden while idle.
 struct ToolbarEntry {
     int image = 0;
     int command = 0;
@@ -86,14 +66,13 @@ struct ToolbarEntry {
 };
 const std::vector<ToolbarEntry>& ToolbarButtons();
 constexpr int kToolbarImages = 17;
-// The buttons disabled while busy.
-const std::vector<int>& ToolbarBusyDisabled();
+constexpr int kToolbarSlots = 20;
 
 // "Velmora 1.1"
 extern const char* const kProgramTitle;
 
-// The status text of help number n: the program's string n, at most 55 bytes; "Velmora 1.1"
-// when n is 0 or has no string.
+// The status text of help number n: the command's own, else the program's string n, at most 55
+// bytes; "Velmora 1.1" when n is 0 or has no text.
 std::string StatusText(int n);
 // The help number of the popup at position p of "&Apply Fit": 300 + p for the family popups
 // (positions 4 to 9), 0 for any other position.

@@ -1,14 +1,8 @@
 #include "commands/dispatch.h"
 
-#include "commands/document.h"
+#include "commands/commandregistry.h"
 #include "commands/modelcommands.h"
-#include "commands/searchcommands.h"
-#include "core/bestfit.h"
 #include "core/commandstate.h"
-#include "core/datatools.h"
-#include "core/examine.h"
-#include "core/fits.h"
-#include "core/gqueue.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -23,68 +17,12 @@ bool ShellCommand(int command) {
     return shellHandler && shellHandler(command);
 }
 
-// The commands whose work is the core's alone; false when the number is not one of them.
+// The commands the core runs itself (the registry's run column); false for the others.
 bool CoreCommand(int command) {
-    if (command >= 500 && command <= 538) {
-        DoModelCommand(command);
-        return true;
-    }
-    switch (command) {
-        case kCmdStop:
-        case kCmdCancel:
-            DoStopCommand(command);
-            return true;
-        case 466:
-            ClearCurvefits();
-            return true;
-        case 471:
-            graphQueue.Tile();
-            return true;
-        case 472:
-            graphQueue.Showall();
-            return true;
-        case 473:
-            graphQueue.Redraw();
-            return true;
-        case 474:
-            graphQueue.Minimize();
-            return true;
-        case 476:
-            graphQueue.Close();
-            return true;
-        case 477:
-            graphQueue.Cascade();
-            return true;
-        case kCmdFitscout: {
-            const int winner = RunFitscoutCommand();
-            // The winner's command opens its graph, as if the user had chosen it.
-            if (winner >= 500) DispatchCommand(winner);
-            return true;
-        }
-        case 480:
-            SortCommand();
-            return true;
-        case 481:
-            ExamineData();
-            return true;
-        case kCmdAutoGuess:
-            ToggleAutoGuess();
-            return true;
-        case 496:
-            HandleFileSave(docPath, "Save As");
-            return true;
-        case 497:
-            HandleSaveCommand(docPath);
-            return true;
-        case 498:
-            HandleFileOpen(docPath);
-            return true;
-        case 499:
-            HandleFileNew(docPath);
-            return true;
-        default:
-            return false;
-    }
+    const CommandRow* row = FindCommand(command);
+    if (!row || !row->run || row->InGraphWindow()) return false;
+    row->run(command);
+    return true;
 }
 
 }  // namespace

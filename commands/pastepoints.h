@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/commandids.h"
 #include "errors/types.h"
 #include "files/datafile.h"
 
 namespace velmora {
-
-constexpr int kCmdImport = 460;
-constexpr int kCmdPastePoints = 461;
 
 // A pasted block as read: the points, what was recognised, or the reason it was refused.
 struct PastedBlock {

@@ -1,5 +1,6 @@
 #include "commands/startup.h"
 
+#include "commands/commandregistry.h"
 #include "commands/handlers.h"
 #include "core/commandstate.h"
 #include "core/examine.h"
@@ -10,6 +11,7 @@ namespace velmora {
 
 int InstanceInit() {
     InstallFailureHandlers();
+    InstallCommandRules();
     commandState.Reset();
     graphQueue.MenuInit(0);
     currentUserModel.NewInfo("a+b*x");

@@ -84,8 +84,8 @@ void CommandState::Reset() {
     batchDepth_ = 0;
     pending_ = false;
     // The stop buttons are hidden from the toolbar's creation until a fit runs.
-    buttons_[kCmdCancel].hidden = true;
-    buttons_[kCmdStop].hidden = true;
+    for (const CommandRule& r : CommandRules())
+        if (r.button && r.stop) buttons_[r.command].hidden = true;
 }
 
 CommandState::Batch::Batch(CommandState& s) : s_(s) {
@@ -100,43 +100,15 @@ CommandState::Batch::~Batch() {
 }
 
 namespace {
-// Toolbar buttons that only act while idle.
-constexpr int kIdleButtons[] = {kCmdOpen,
-                                kCmdNew,
-                                kCmdHelp,
-                                kCmdCut,
-                                kCmdCopy,
-                                kCmdPaste,
-                                kCmdSave,
-                                kCmdPrint,
-                                kCmdFitscout,
-                                500,
-                                501,
-                                502,
-                                533,
-                                kCmdAutoGuess};
+std::vector<CommandRule> rules;
 }  // namespace
 
-bool CommandAllowedWhileBusy(int command) {
-    switch (command) {
-        case kCmdStop:
-        case kCmdCancel:
-        case 463:  // keyword search
-        case 464:  // history file
-        case 465:  // edit the current file
-        case 468:  // data information
-        case 469:  // About
-        case kCmdHelp:
-        case kCmdTile:
-        case kCmdRestoreAll:
-        case kCmdRefreshAll:
-        case kCmdMinimizeAll:
-        case 475:  // how to use help
-        case kCmdCascade:
-            return true;
-        default:
-            return false;
-    }
+void SetCommandRules(std::vector<CommandRule> r) {
+    rules = std::move(r);
+}
+
+const std::vector<CommandRule>& CommandRules() {
+    return rules;
 }
 
 int Application_OnIterate(int state) {
@@ -147,11 +119,16 @@ int Application_OnIterate(int state) {
     {
         CommandState::Batch batch(commandState);
         commandState.SetMenusBusy(busy);
-        for (int c : kIdleButtons) commandState.SetButtonEnabled(c, !busy);
-        // The stop buttons show while busy; they can only act when events reach the fit.
-        for (int c : {kCmdCancel, kCmdStop}) {
-            commandState.SetButtonHidden(c, !busy);
-            commandState.SetButtonEnabled(c, userData.BackgroundProcess != 0);
+        // The stop buttons show while busy; they can only act when events reach the fit. Every
+        // other button acts only while idle.
+        for (const CommandRule& r : CommandRules()) {
+            if (!r.button) continue;
+            if (r.stop) {
+                commandState.SetButtonHidden(r.command, !busy);
+                commandState.SetButtonEnabled(r.command, userData.BackgroundProcess != 0);
+            } else {
+                commandState.SetButtonEnabled(r.command, !busy);
+            }
         }
     }
     // Without background processing the fit never lets events through, so whatever waits is

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
+
+#include "core/commandids.h"
 
 namespace velmora {
 
@@ -85,36 +88,22 @@ class CommandState {
 
 extern CommandState commandState;
 
-// Commands the core refers to by number.
-enum Command : int {
-    kCmdStop = 298,    // stop the running fit and keep its parameters
-    kCmdCancel = 299,  // cancel the running fit
-    kCmdHelp = 470,
-    kCmdTile = 471,
-    kCmdRestoreAll = 472,
-    kCmdRefreshAll = 473,
-    kCmdMinimizeAll = 474,
-    kCmdCloseAll = 476,
-    kCmdCascade = 477,
-    kCmdFitscout = 478,
-    kCmdCalcGroups = 482,
-    kCmdPaste = 487,
-    kCmdCopy = 488,
-    kCmdCut = 489,
-    kCmdPrint = 492,
-    kCmdAutoGuess = 493,
-    kCmdSaveAs = 496,
-    kCmdSave = 497,
-    kCmdOpen = 498,
-    kCmdNew = 499,
-    kCmdPlot = 521,
+// What the command state needs to know of a command, as the command registry
+// (commands/commandregistry.h) hands it over: which menu items and toolbar buttons need two
+// points, which buttons stop a fit (shown only while busy; every other button is off while
+// busy), which items need an open graph window, and the data conditions (filter's bits) that
+// gray an item.
+struct CommandRule {
+    int command = 0;
+    bool itemNeedsData = false;
+    bool button = false;
+    bool buttonNeedsData = false;
+    bool stop = false;
+    bool needsWindows = false;
+    int grayedBy = 0;
 };
-
-// While a fit runs (busyState != 0) the main window acts only on the stop commands (298, 299)
-// and on commands that only show things: help, the About box, the data information, the history
-// and document views, and arranging or refreshing the graph windows. Everything else could start
-// a second fit or change the data under the running one.
-bool CommandAllowedWhileBusy(int command);
+void SetCommandRules(std::vector<CommandRule> rules);
+const std::vector<CommandRule>& CommandRules();
 
 // Switches the busy state: 0 idle, 1 one fit, 2 a batch. Returns 0, or 1 (and changes nothing)
 // for any other state.

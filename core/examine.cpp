@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <optional>
 
 #include "core/commandstate.h"
@@ -19,33 +18,6 @@
 namespace velmora {
 
 namespace {
-
-// Models whose formula cannot take a zero x (log x, 1/x, x^b ...).
-constexpr int kXZeroModels[] = {505, 506, 508, 509, 512, 514, 516, 518, 519, 522, 525, 526, 527, 531, 532};
-// ... a zero y.
-constexpr int kYZeroModels[] = {505, 504, 508, 514, 515, 516, 519, 522, 524, 525, 526, 527};
-// ... a negative x.
-constexpr int kXNegativeModels[] = {514, 516, 525, 526, 527};
-// ... a negative y.
-constexpr int kYNegativeModels[] = {514, 515, 516, 519, 522, 524, 525, 526, 527};
-
-// The models grayed by each data condition bit.
-struct ConditionModels {
-    int bit;
-    const int* models;
-    int count;
-};
-const ConditionModels kGraying[] = {
-    {kXZero, kXZeroModels, static_cast<int>(std::size(kXZeroModels))},
-    {kYZero, kYZeroModels, static_cast<int>(std::size(kYZeroModels))},
-    {kXNegative, kXNegativeModels, static_cast<int>(std::size(kXNegativeModels))},
-    {kYNegative, kYNegativeModels, static_cast<int>(std::size(kYNegativeModels))},
-};
-
-// Commands that need at least two points, besides the models.
-constexpr int kDataCommands[] = {kCmdSaveAs, kCmdSave, kCmdPrint, kCmdFitscout, kCmdCalcGroups, kCmdPlot};
-constexpr int kDataButtons[] = {
-    kCmdCut, kCmdCopy, kCmdPaste, kCmdSave, kCmdPrint, kCmdFitscout, 500, 501, 502, 533, kCmdAutoGuess};
 
 // Largest row number the data grid's scroll bar can reach.
 constexpr int kMaxScrollRow = 32767;
@@ -141,10 +113,11 @@ int filter(int withGraph, const GraphAttr* graph, const CurveFit& cf) {
 int EnableCFMenu(int grayed) {
     const bool off = grayed != MF_ENABLED;
     CommandState::Batch batch(commandState);
-    for (int c : kDataCommands) commandState.SetItemGrayed(c, off);
+    for (const CommandRule& r : CommandRules()) {
+        if (r.itemNeedsData) commandState.SetItemGrayed(r.command, off);
+        if (r.buttonNeedsData) commandState.SetButtonEnabled(r.command, !off);
+    }
     for (int p = 0; p < kFamilyPopupCount; ++p) commandState.SetPopupGrayed(p, off);
-    for (int id = kFirstModel; id <= kLastModel; ++id) commandState.SetItemGrayed(id, off);
-    for (int c : kDataButtons) commandState.SetButtonEnabled(c, !off);
     return 0;
 }
 
@@ -157,9 +130,8 @@ int ExamineData() {
         EnableCFMenu(cf.nPoints < 2 ? MF_GRAYED : MF_ENABLED);
         // Only graying here: EnableCFMenu has just enabled everything the data allows.
         const int bits = filter(0, nullptr, cf);
-        for (const ConditionModels& row : kGraying)
-            if (bits & row.bit)
-                for (int k = 0; k < row.count; ++k) commandState.SetItemGrayed(row.models[k], true);
+        for (const CommandRule& r : CommandRules())
+            if (bits & r.grayedBy) commandState.SetItemGrayed(r.command, true);
     }
 
     const int rowsShown = host->dataRowsShown();

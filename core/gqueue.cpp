@@ -12,11 +12,6 @@ namespace velmora {
 
 Gqueue graphQueue;
 
-namespace {
-constexpr int kWindowMenuItems[] = {
-    kCmdRefreshAll, kCmdCloseAll, kCmdMinimizeAll, kCmdRestoreAll, kCmdTile, kCmdCascade};
-}  // namespace
-
 int Gqueue::Insert(WindowId w, std::unique_ptr<GraphAttr>&& attr) {
     for (int i = 0; i < kGraphQueueSlots; ++i) {
         if (slots[i]) continue;
@@ -101,7 +96,8 @@ int Gqueue::Cascade() {
 
 int Gqueue::MenuInit(int anyOpen) {
     CommandState::Batch batch(commandState);
-    for (int c : kWindowMenuItems) commandState.SetItemGrayed(c, anyOpen == 0);
+    for (const CommandRule& r : CommandRules())
+        if (r.needsWindows) commandState.SetItemGrayed(r.command, anyOpen == 0);
     return 0;
 }
 

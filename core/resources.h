@@ -45,7 +45,8 @@ enum StringId : int {
 
 // Resource-module string id; empty when there is none.
 std::string LoadString(int id);
-// The program's own string table (string 1, the family names 304-309, status texts 463-538).
+// The program's own string table (string 1, the family names 304-309, the model descriptions
+// 500-538, which are also their status texts).
 std::string ProgramString(int id);
 
 }  // namespace velmora

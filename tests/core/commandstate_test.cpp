@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/commandregistry.h"
 #include "files/settings.h"
 #include "support/fixture.h"
 

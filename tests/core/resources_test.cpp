@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "errors/types.h"
+
 namespace velmora {
 namespace {
 
@@ -105,20 +107,19 @@ TEST(ResourceStrings, DisplayNamesAreUniqueShortAndThePolynomialTakesItsDegree) 
     EXPECT_EQ(std::string(), LoadString(1539));
 }
 
-TEST(ProgramStrings, SavePromptFamiliesAndStatusTexts) {
+TEST(ProgramStrings, SavePromptFamiliesAndModelDescriptions) {
     EXPECT_EQ(ProgramString(1), "has been changed. \n Save file before closing?");
     EXPECT_EQ(ProgramString(304), "Exponential Models");
     EXPECT_EQ(ProgramString(308), "Sigmoidal (S-shaped) Models");
-    EXPECT_EQ(ProgramString(463), "Search the Help System for a Topic");
     EXPECT_EQ(ProgramString(500), "Linear Regression,  y=a+bx");
     EXPECT_EQ(ProgramString(538), "Exponential Association (3), y=a(b-exp(-cx))");
     for (int id = 304; id <= 309; ++id) EXPECT_FALSE(ProgramString(id).empty()) << id;
-    for (int id = 463; id <= 538; ++id) {
+    for (int id = kFirstModel; id <= kLastModel; ++id) {
         EXPECT_FALSE(ProgramString(id).empty()) << id;
         EXPECT_LE(ProgramString(id).size(), 54u) << id;  // the status text holds 55 bytes
     }
-    // Numbers without a string: the menu help falls back to the program's name.
-    for (int id : {0, 2, 303, 310, 462, 539}) EXPECT_EQ(ProgramString(id), "") << id;
+    // Numbers without a string (the other commands' status texts are their registry rows').
+    for (int id : {0, 2, 303, 310, 462, 463, 499, 539}) EXPECT_EQ(ProgramString(id), "") << id;
 }
 
 }  // namespace
