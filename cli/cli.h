@@ -104,6 +104,10 @@ std::string FitStatusOf(int id);
 // The scout command's search on the data file of a (or on points, when given), without its
 // output: kExitOk with best the winner.
 int ScoutModels(const Args& a, HeadlessHost& headless, int& best, const DataPoints* points = nullptr);
+// Writes the document as a project to --save-project's path when it is given (the data, the
+// exclusions and the fits of the run). kExitOk, or kExitFailed when it could not be written.
+int SaveProjectIfAsked(const Args& a);
+
 // scout --json's "ranking" array of the search just run.
 std::string RankingJson();
 

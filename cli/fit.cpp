@@ -182,6 +182,7 @@ namespace {
 int Fit(const Args& a, HeadlessHost& headless) {
     int id = 0;
     if (int rc = FitModel(a, headless, id)) return rc;
+    if (int rc = SaveProjectIfAsked(a)) return rc;
 
     const GraphAttr* record = graphQueue.Find(graphQueue.FindModel(id));
     const std::string message = record ? record->fitMessage : std::string();
@@ -302,8 +303,9 @@ const CommandRegistration kFit(
      "                                       --json adds \"status\": solved, converged,\n"
      "                                       iteration-limit (exit 4), stopped or interpolated;\n"
      "                                       splines give \"pieces\": [{\"from\", \"to\",\n"
-     "                                       \"coefficients\"}, ...]\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix"},
+     "                                       \"coefficients\"}, ...]\n"
+     "        [--save-project P]             also writes the data and the fit as the project P\n",
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--save-project"},
      Fit});
 const CommandRegistration kEval({"eval",
                                  30,

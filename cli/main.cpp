@@ -109,6 +109,8 @@ int CheckOutputs(const Args& a) {
         outputs.push_back({"the history file (--history)", h->second});
     if (auto o = a.options.find("-o"); o != a.options.end())
         outputs.push_back({"the output file (-o)", o->second});
+    if (auto o = a.options.find("--save-project"); o != a.options.end())
+        outputs.push_back({"the project file (--save-project)", o->second});
     for (const Named& out : outputs) {
         std::error_code ec;
         if (std::filesystem::is_directory(out.path, ec))

@@ -137,6 +137,7 @@ namespace {
 int Scout(const Args& a, HeadlessHost& headless) {
     int best = 0;
     if (int rc = ScoutModels(a, headless, best)) return rc;
+    if (int rc = SaveProjectIfAsked(a)) return rc;
     const bool byAICc = userData.RankBy == kRankByAICc;
     const std::string bestName = ModelParam(best).name;
     if (a.json) {
@@ -172,8 +173,9 @@ const CommandRegistration kScout(
      "                                       parameters, instead of the program's score (the\n"
      "                                       default, or the RankBy setting); --json gives both\n"
      "        [--progress]                   \"Fitscout: k of n models (names)\" on standard\n"
-     "                                       error while it runs\n",
-     {"--families", "--max-degree", "--rank"},
+     "                                       error while it runs\n"
+     "        [--save-project P]             also writes the data and every fit as the project P\n",
+     {"--families", "--max-degree", "--rank", "--save-project"},
      Scout,
      {"--progress"}});
 

@@ -347,8 +347,9 @@ ProjectRead ReadProjectText(std::string_view text, Project& out) {
     JsonValue root;
     JsonError err;
     if (!ParseJson(text, root, err)) {
-        result.error = LooksLikeProject(text) ? "The project is damaged: " + err.text()
-                                              : "This is not a Velmora project: " + err.text();
+        result.error = LooksLikeProject(text)
+                           ? "The project is damaged: " + err.text()
+                           : std::string("This is not a Velmora project (it holds no JSON object).");
         return result;
     }
     Project p;
