@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,7 @@
 #include "files/datafile.h"
 #include "files/samefile.h"
 #include "headless/headlesshost.h"
-#include "nonlin/fitahead.h"
 #include "nonlin/nonlin.h"
-#include "nonlin/optimize.h"
 #include "platform/numbertext.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -535,9 +534,9 @@ void RunForked(int workers,
             if (pid == 0) {
                 close(p[0]);
                 for (int fd : fds) close(fd);
-                // One worker per CPU: each fit stays on its own thread.
-                batchThreads = 1;
-                chunkThreads = 1;
+                // One worker per CPU: each fit stays on its own thread (the pool's size is
+                // looked up at its first use, which comes after the fork).
+                setenv("VELMORA_THREADS", "1", 1);
                 for (;;) {
                     const std::size_t from = next->fetch_add(kChunk);
                     if (from >= todo.size()) break;
@@ -693,9 +692,11 @@ int BatchCommand(const Args& a, HeadlessHost&) {
     const ProfileHold settings(IniPath());
     Writer out(f, todo.size(), a.flags.count("--progress") > 0);
     if (run.csv && !resumed) out.Put(CsvHeader(batch));
-    const int workers =
-        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(1, PoolThreads())),
-                                               std::max<std::size_t>(1, todo.size() / kChunk)));
+    // The pool's own rule, without settling the pool's size in this process: the workers set
+    // theirs to 1.
+    const int cpus = ChoosePoolSize(std::getenv("VELMORA_THREADS"), UsableCpuCount()).threads;
+    const int workers = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(1, cpus)), std::max<std::size_t>(1, todo.size() / kChunk)));
     RunForked(
         workers, todo, [&](std::size_t i) { return FitOne(a, run, batch, i); }, out);
     const bool ok = out.Close() && (f == stdout || std::fclose(f) == 0);

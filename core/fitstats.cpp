@@ -11,6 +11,8 @@
 #include "core/curvefit.h"
 #include "errors/error.h"
 #include "errors/scopeguard.h"
+#include "files/settings.h"
+#include "nonlin/modelderivs.h"
 #include "numeric/scaledsum.h"
 #include "numeric/studentt.h"
 
@@ -24,6 +26,9 @@ class Model {
     explicit Model(const CFParam& p) : evalWith_(p.evalWith), direct_(p.kind == kKindDirect) {
         if (p.coef) coef_.assign(p.coef, p.coef + p.nParams);
         params_.assign(coef_.begin(), coef_.end());
+        // Exact derivatives where the model has them and the settings take them.
+        if (!direct_ && userData.ExactDerivatives) gradient_ = ModelGradient(evalWith_);
+        exact_.resize(coef_.size());
     }
 
     const std::vector<double>& params() const { return params_; }
@@ -44,6 +49,7 @@ class Model {
     // each one's absolute error into err (0 for the linear models, whose derivatives are x^j).
     // cols ascend.
     void Gradient(double x, const std::vector<int>& cols, double* grad, double* err) {
+        if (gradient_ && ExactGradient(x, cols, grad, err)) return;
         double xj = 1;  // x^j by repeated products
         int j = 0;
         for (std::size_t k = 0; k < cols.size(); ++k) {
@@ -132,9 +138,34 @@ class Model {
         }
     }
 
+    // The exact derivatives at x, each rounded once to DATATYPE; false where they fault, and
+    // the extrapolation then serves. The error of each is a few units of it, plus what the
+    // value's rounding hides: a parameter whose whole size moves f by less than a unit of f
+    // (ε·|f|/|p_j|) is not seen by the data, as the differences do not see it.
+    bool ExactGradient(double x, const std::vector<int>& cols, double* grad, double* err) {
+        double f = 0;
+        try {
+            f = static_cast<double>(gradient_(coef_.data(), static_cast<DATATYPE>(x), exact_.data()));
+        } catch (const ErrorInfo&) {
+            return false;
+        }
+        const double eps = double(Limits::epsilon());
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            const double pj = coef_[static_cast<std::size_t>(cols[k])];
+            grad[k] = exact_[static_cast<std::size_t>(cols[k])];
+            err[k] =
+                kExactUnits * eps * std::fabs(grad[k]) + (pj != 0 ? eps * std::fabs(f) / std::fabs(pj) : 0);
+        }
+        return true;
+    }
+
+    static constexpr double kExactUnits = 4;  // the error of an exact derivative, in units of DATATYPE
+
     EvalWithFn evalWith_;
     bool direct_;
-    std::vector<DATATYPE> coef_;  // the stored coefficients, shifted in place for a derivative
+    ModelGradientFn gradient_ = nullptr;
+    std::vector<DATATYPE> exact_;  // the derivatives of every parameter at one point
+    std::vector<DATATYPE> coef_;   // the stored coefficients, shifted in place for a derivative
     std::vector<double> params_;
 };
 

@@ -65,6 +65,7 @@ constexpr const char* kUserDataKeys[] = {"MaxPolyDegree",
                                          "MaxIterations",
                                          "DivergeIterations",
                                          "QuickDerivatives",
+                                         "ExactDerivatives",
                                          "NonlinearTolerance",
                                          "InitGuess",
                                          "BackgroundProcess",
@@ -150,6 +151,7 @@ int UserData::Init() {
         static_cast<int16_t>(Clamp(ReadInt(s, "DivergeIterations", d.DivergeIterations), 0, kMaxCount));
     QuickDerivatives =
         static_cast<uint8_t>(Clamp(ReadInt(s, "QuickDerivatives", d.QuickDerivatives), 0, UINT8_MAX));
+    ExactDerivatives = ReadInt(s, "ExactDerivatives", d.ExactDerivatives) != 0 ? 1 : 0;
 
     // Read as text and converted as strtod did (the leading number; none at all reads 0), but
     // independent of the locale; a negative value is held at 0 and one beyond DATATYPE at its largest.

@@ -18,6 +18,11 @@ struct UserData {
     int16_t MaxIterations = 1000;    // iteration limit of the nonlinear solver
     int16_t DivergeIterations = 10;  // consecutive non-improving iterations tolerated
     uint8_t QuickDerivatives = 1;    // derivative method of the nonlinear solver
+    // 1: the exact derivatives of the built-in and user models serve the solver and the fit
+    // statistics; 0: the differences QuickDerivatives chooses. Read, never written: a file
+    // without the key takes the build's default, on in the shipped build and off in the float
+    // build, whose numbers follow the differences.
+    uint8_t ExactDerivatives = sizeof(DATATYPE) == sizeof(double) ? 1 : 0;
     DATATYPE NonlinearTolerance = DATATYPE(0.000001);
     int16_t InitGuess = 0;          // 0: guesses computed automatically; 1: the user is asked
     int16_t BackgroundProcess = 1;  // 1: other windows stay usable during fits
