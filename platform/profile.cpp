@@ -368,7 +368,11 @@ const std::string& ProfileWriteError() {
     return WriteError();
 }
 
-std::string IniTextProblem(std::string_view text) {
+namespace {
+
+// Why text cannot stand in a settings file: a NUL byte, or bytes that are not UTF-8 (no overlong
+// forms, no surrogates); empty when it can.
+std::string TextProblem(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return "holds a NUL byte: it is no settings file";
     // UTF-8: every lead byte followed by its continuation bytes, no overlong forms, no surrogates.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -403,10 +407,17 @@ std::string IniTextProblem(std::string_view text) {
         if (!ok) return "is not UTF-8 text (line " + std::to_string(line) + "): it is no settings file";
         i += len;
     }
+    return {};
+}
+
+}  // namespace
+
+std::string IniTextProblem(std::string_view text) {
+    if (std::string why = TextProblem(text); !why.empty()) return why;
     // Before the first section: only blank lines and comments (a UTF-8 byte-order mark first).
     std::string_view rest = text;
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-    line = 1;
+    std::size_t line = 1;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::string_view t = Trim(rest.substr(0, end));
@@ -610,6 +621,13 @@ bool WritePrivateProfileString(const ProfileText& section,
         WriteError() = "cannot hold a name or value with a line break, '=' in a key or ']' in a section";
         return false;
     }
+    // Nothing is written that would make the file one this routine refuses to change again.
+    for (const ProfileText& t : {section, key, value}) {
+        if (t && !TextProblem(*t).empty()) {
+            WriteError() = "cannot hold a name or value with a NUL byte or bytes that are not UTF-8";
+            return false;
+        }
+    }
     return Modify(path, [&](IniFile& f) { return Apply(f, sec, key, value); });
 }
 
@@ -618,9 +636,10 @@ bool WritePrivateProfileStrings(const std::string& section,
                                 const std::string& path) {
     WriteError().clear();
     const std::string_view sec = Trim(section);
-    bool valid = ValidSection(sec);
+    bool valid = ValidSection(sec) && TextProblem(sec).empty();
     for (const auto& [key, value] : entries)
-        valid = valid && ValidKey(Trim(key)) && !(value && HasLineBreak(*value));
+        valid = valid && ValidKey(Trim(key)) && !(value && HasLineBreak(*value)) &&
+                TextProblem(key).empty() && !(value && !TextProblem(*value).empty());
     if (!valid) {
         WriteError() = "cannot hold a name or value with a line break, '=' in a key or ']' in a section";
         return false;

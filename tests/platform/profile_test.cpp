@@ -162,6 +162,13 @@ TEST(ProfileWrite, RefusesWhatWouldBreakTheFileStructure) {
     EXPECT_FALSE(WritePrivateProfileString("A", "", "1", kIni));
     EXPECT_FALSE(WritePrivateProfileString("A]x", "k", "1", kIni));
     EXPECT_FALSE(WritePrivateProfileStrings("A", {{"ok", "1"}, {"b\nad", "2"}}, kIni));
+    // Bytes that would make the file no settings file, which no later write could then change.
+    EXPECT_FALSE(WritePrivateProfileString("Plot Attri\xD7utes", "k", "1", kIni));
+    EXPECT_FALSE(WritePrivateProfileString("A", "k\xC0\xAF", "1", kIni));
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", std::string("1\0002", 3), kIni));
+    EXPECT_FALSE(WritePrivateProfileStrings("A", {{"ok", "1"}, {"v", "\xFF"}}, kIni));
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", "caf\xC3\xA9", kIni));
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", "1", kIni));
     EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=1\n");
 }
 
