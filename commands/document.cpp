@@ -182,6 +182,9 @@ bool IsValidFileName(const std::string& path) {
     if (path.empty() || path.size() > 4095 || path.find('\0') != std::string::npos) return false;
     const auto slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Tabs, line ends and the other control characters make names no list or title shows.
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     return !name.empty() && name != "." && name != ".." && name.size() <= 255;
 }
 

@@ -55,7 +55,8 @@ int HandleExit(std::string& path);
 // The read-only refusal (strings 31/32, stop icon); returns 0.
 int NoSaveAllowed();
 // The file dialogs' check of the chosen name, with the file system's rules: the last part of the
-// path neither empty nor "." or "..", at most 255 bytes, the whole path at most 4095, no NUL.
+// path neither empty nor "." or "..", at most 255 bytes, the whole path at most 4095, no NUL and
+// no other control character (tabs and line ends included).
 bool IsValidFileName(const std::string& path);
 // 0 to accept path; otherwise string 52 in a box captioned with the dialog's title, and 1 (the
 // dialog stays open).

@@ -308,7 +308,7 @@ TEST(TerminateVelmora, FreesEveryCoefficient) {
     EXPECT_EQ(curveFit.coef[kSlot500], nullptr);
 }
 
-TEST(ValidateFilename, TakesWhatTheFileSystemTakes) {
+TEST(ValidateFilename, TakesWhatTheFileSystemTakesWithoutControlCharacters) {
     const std::string longest(255, 'a');
     const struct {
         std::string path;
@@ -324,6 +324,11 @@ TEST(ValidateFilename, TakesWhatTheFileSystemTakes) {
         {std::string("/tmp/a\0b", 8), false},
         {"/" + std::string(4095, 'x'), false},
         {"data:1;2*?.dat", true},
+        {"/tmp/two\nlines.dat", false},  // a title of two lines
+        {"/tmp/tab\t.dat", false},
+        {"/tmp/bell\a.dat", false},
+        {"/tmp/del\x7f.dat", false},
+        {"/tmp/m\xc3\xa4rz.dat", true},  // UTF-8 beyond ASCII is no control character
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidFileName(c.path), c.valid) << c.path.substr(0, 40);
 
