@@ -191,7 +191,7 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
     B(kCmdSort, M::kData, 1, "&Sort").Status("Sort the data in ascending order").Undo(U::kWholeData)
         .Run([](int) { SortCommand(); }),
     B(kCmdReexamine, M::kData, 2, "Re&examine").Status("Check the data set for applicable curve fits")
-        .Run([](int) { ExamineData(); }),
+        .Run([](int) { ReexamineCommand(); }),
     B(kCmdCalcGroups, M::kData, 7, "&Calculate Groups...").Status("Calculate all applicable curvefits")
         .Data(kItemNeedsData),
     B(kCmdCutLastRow, M::kEdit, 7, "Cut Last &Row").Status("Remove last row from data set").Undo(U::kLastRow),

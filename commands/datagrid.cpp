@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/bestfit.h"
+#include "commands/modelcommands.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "platform/numbertext.h"
@@ -81,11 +81,14 @@ bool OpenCell(GridState& g, int row, int col, std::string& editorText) {
     const CellClick what = ClickTarget(g, curveFit.nPoints, curveFit.nColumns, row, col);
     if (what == CellClick::kIgnore) return false;
     if (what == CellClick::kAppend) {
+        const auto following = WindowsAtAutoScale();
         if (curveFit.AddNewDataPoint() != 0) return false;
         const int i = curveFit.nPoints - 1;
         for (int c = 0; c < std::min<int>(curveFit.nColumns, 3); ++c) curveFit.columns[c][i] = 0;
         editorText.clear();
-        ExamineData();
+        // The point (0, 0) is data until it is typed over: the fits no longer hold.
+        dataChanged = 1;
+        ReexamineChangedData(following);
     } else {
         editorText = EditorText(curveFit.columns[col][g.topRow + row]);
     }
@@ -107,8 +110,10 @@ bool TabTarget(GridState& g, bool forward, int& row, int& col) {
         col = 0;
         const int next = g.topRow + g.editRow + 1;  // the point index of the next row
         if (next >= curveFit.nPoints) {
+            const auto following = WindowsAtAutoScale();
             if (curveFit.AddNewDataPoint() != 0) return false;  // values as the arrays hold them
-            ExamineData();
+            dataChanged = 1;
+            ReexamineChangedData(following);
         }
         if (g.editRow >= g.rowsShown - 1) {
             g.Scroll(SB_LINEDOWN);
@@ -140,34 +145,38 @@ int CommitCell(GridState& g, const std::string& text, std::size_t& badPos) {
     DATATYPE v = 0;
     if (GetDATATYPEInput(text, 25, v, badPos) != 0) return 1;
     const int i = g.topRow + g.editRow;
+    const auto following = WindowsAtAutoScale();
     if (i < curveFit.nPoints && g.editColumn < curveFit.nColumns) {
         docModified = 1;
         dataChanged = 1;
         curveFit.columns[g.editColumn][i] = v;
     }
     g.editing = false;
-    ExamineData();
-    // An edit invalidates every fit: the ranked list follows at once.
-    bestfit.Scan();
+    // An edit invalidates every fit: the statistics, the graphs and the ranked list follow.
+    ReexamineChangedData(following);
     return 0;
 }
 
 bool CutLastRow(GridState& g) {
+    const auto following = WindowsAtAutoScale();
     if (curveFit.RemoveDataPoint() != 0) return false;
     g.maxTopRow = std::max(0, g.maxTopRow - 1);
     if (g.topRow >= g.maxTopRow) g.topRow = std::max(0, g.topRow - 1);
     g.editing = false;
     docModified = 1;
     dataChanged = 1;
+    ReexamineChangedData(following);
     return true;
 }
 
 bool UndoCutRow(GridState& g) {
+    const auto following = WindowsAtAutoScale();
     docModified = 1;
     dataChanged = 1;
     if (curveFit.AddNewDataPoint() != 0) return false;
     ++g.maxTopRow;
     g.editing = false;
+    ReexamineChangedData(following);
     return true;
 }
 

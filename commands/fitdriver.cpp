@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -41,18 +42,50 @@ int HandleAll(CurveFit& cf, int id) {
         return 1;
     };
 
+    // A window of the model kept open through a change of the data takes the new fit, so one
+    // model never has two windows; the polynomial's only while its title is the degree's.
     const bool fitted = id == 502 ? fitDone[502 - kFirstModel] == polyDegree : fitDone[id - kFirstModel] != 0;
+    WindowId kept = fitted ? 0 : graphQueue.FindModel(id, GraphKind::kCurve);
+    if (kept && host->findGraphWindow(title) != kept) {
+        graphQueue.Remove(kept);
+        kept = 0;
+    }
     if (!fitted) {
-        if (!p.fit) return fail();
+        // A fit that fails leaves no window showing the fit of other data.
+        auto closeKept = [&] {
+            if (const WindowId w = graphQueue.FindModel(id, GraphKind::kCurve)) graphQueue.Remove(w);
+        };
+        if (!p.fit) {
+            closeKept();
+            return fail();
+        }
         int rc = 1;
         {
-            ScopeExit failed([&] { fail(); });  // only when the fit routine let an error through
+            ScopeExit failed([&] {
+                closeKept();
+                fail();
+            });  // only when the fit routine let an error through
             fitRunning = true;
             const ScopeExit running([] { fitRunning = false; });
             rc = p.fit(cf, arg);
             failed.release();
         }
-        if (rc != 0) return fail();
+        if (rc != 0) {
+            closeKept();
+            return fail();
+        }
+    }
+
+    if (kept && graphQueue.Find(kept)) {
+        attr.reset();
+        cf.memoryUsed -= kRecordSize;
+        GraphAttr* record = graphQueue.Find(kept);
+        record->fitMessage = fitMessageText;
+        fitMessageText.clear();
+        host->redrawWindow(kept);
+        host->raiseWindow(kept);
+        host->repaintStatusBar();
+        return 0;
     }
 
     const WindowId w = host->openGraphWindow(*attr, title);
@@ -82,15 +115,18 @@ int PopGraphWindow(int id) {
     const GraphAttr* found = w ? graphQueue.Find(w) : nullptr;
     if (!found || found->kind != GraphKind::kCurve) w = graphQueue.FindModel(id, GraphKind::kCurve);
     // An edit not examined yet invalidates the fits whether or not a window turned up.
-    if (dataChanged) ResetFlags();
+    if (dataChanged) {
+        ResetFlags();
+        if (bestfit.InQueue() > 0) bestfit.Scan();
+    }
     if (fitDone[id - kFirstModel]) {
         if (!w) return 0;
         host->raiseWindow(w);
         return 1;
     }
-    // The residual graphs of an invalidated fit go with its curve window.
+    // The residual graphs of an invalidated fit go; its curve window stays for HandleAll, which
+    // refits into it (or closes it when the fit fails).
     while (const WindowId r = graphQueue.FindModel(id, GraphKind::kResiduals)) graphQueue.Remove(r);
-    if (w) graphQueue.Remove(w);
     return 0;
 }
 

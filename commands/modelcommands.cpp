@@ -1,6 +1,7 @@
 #include "commands/modelcommands.h"
 
 #include "commands/fitdriver.h"
+#include "core/autoscale.h"
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -57,6 +58,34 @@ int ToggleAutoGuess() {
     commandState.SetItemChecked(kCmdAutoGuess, automatic);
     commandState.SetButtonChecked(kCmdAutoGuess, automatic);
     return 0;
+}
+
+std::vector<WindowId> WindowsAtAutoScale() {
+    std::vector<WindowId> following;
+    for (WindowId w : graphQueue.Windows()) {
+        const GraphAttr* g = graphQueue.Find(w);
+        if (!g) continue;
+        GraphAttr scaled = *g;
+        AutoScale(scaled);
+        if (scaled.xMin == g->xMin && scaled.xMax == g->xMax && scaled.yMin == g->yMin &&
+            scaled.yMax == g->yMax && scaled.xTickStep == g->xTickStep && scaled.yTickStep == g->yTickStep &&
+            scaled.xMinorTicks == g->xMinorTicks && scaled.yMinorTicks == g->yMinorTicks)
+            following.push_back(w);
+    }
+    return following;
+}
+
+void ReexamineChangedData(const std::vector<WindowId>& following) {
+    ExamineData();
+    for (WindowId w : following)
+        if (GraphAttr* g = graphQueue.Find(w)) AutoScale(*g);
+    graphQueue.Redraw();
+    host->repaintMain(true);
+}
+
+int ReexamineCommand() {
+    if (!host->grabText()) return 1;
+    return ExamineData();
 }
 
 int ClearCurvefits() {

@@ -2,6 +2,10 @@
 // (Fitscout's winner, Calculate Groups) give them.
 #pragma once
 
+#include <vector>
+
+#include "platform/host.h"
+
 namespace velmora {
 
 // Runs model command id. The polynomial (502), the tension spline (511) and the user model (533)
@@ -24,6 +28,19 @@ int DoStopCommand(int command);
 // 493: switches InitGuess between 0 and 1; the menu item and the toolbar button are checked
 // while it is 0 (the guesses are computed without asking).
 int ToggleAutoGuess();
+
+// The open graph windows whose extents are still those AutoScale gives for the present points
+// (none the user zoomed, panned or scaled): they follow the points through a change.
+std::vector<WindowId> WindowsAtAutoScale();
+
+// After the points changed (the caller sets dataChanged when the fits no longer hold): the data
+// are examined (statistics, grayed models, the grid's range; with dataChanged every fit counts
+// as not fitted), the windows of following take the extents of the new points, every graph
+// redraws and the ranked list shows the fits still stored.
+void ReexamineChangedData(const std::vector<WindowId>& following);
+
+// 481 "Reexamine": the cell being edited is committed first.
+int ReexamineCommand();
 
 // 466 "Clear Curvefits": every fit invalidated and freed, every graph window closed, the
 // ranking rebuilt; then the data are examined again.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "commands/document.h"
+#include "commands/modelcommands.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "core/globals.h"
@@ -14,20 +15,41 @@ namespace velmora {
 
 namespace {
 
+// The document's points as they were, with what a replacing paste changes besides them.
 struct Snapshot {
     bool held = false;
     std::vector<DATATYPE> x, y;
     uint8_t modified = 0;
+    std::string title;
+    uint8_t readOnly = 0;
 };
 Snapshot undo;
-Snapshot pending;  // the data before a Sort, Scale/Translate or Prune
+Snapshot pending;                 // the data before a Sort, Scale/Translate or Prune
+std::vector<WindowId> following;  // the windows at their automatic extents before it
 
 Snapshot Present() {
     const CurveFit& cf = curveFit;
     return {true,
             std::vector<DATATYPE>(cf.x(), cf.x() + cf.nPoints),
             std::vector<DATATYPE>(cf.y(), cf.y() + cf.nPoints),
-            docModified};
+            docModified,
+            cf.title,
+            readOnly};
+}
+
+// The columns reallocated for exactly these points (and the hand-added rows after them); the
+// fits' coefficients stay where they are.
+void PutPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y) {
+    CurveFit& cf = curveFit;
+    cf.DeAllocateMem();
+    cf.AllocateMem(static_cast<long>(x.size()));
+    cf.nPoints = static_cast<int32_t>(x.size());
+    std::copy(x.begin(), x.end(), cf.x());
+    std::copy(y.begin(), y.end(), cf.y());
+}
+
+void ShowCaption() {
+    host->setCaption(IsUntitled() ? std::string(kAppCaption) : DocumentCaption(curveFit.title));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -146,23 +168,30 @@ bool ApplyPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y,
                 std::to_string(kMaxPoints) + " it can hold. The data is unchanged.");
         return false;
     }
-    Snapshot before{true,
-                    std::vector<DATATYPE>(cf.x(), cf.x() + cf.nPoints),
-                    std::vector<DATATYPE>(cf.y(), cf.y() + cf.nPoints),
-                    docModified};
+    Snapshot before = Present();
     std::vector<DATATYPE> nx(before.x.begin(), before.x.begin() + static_cast<long>(keep));
     std::vector<DATATYPE> ny(before.y.begin(), before.y.begin() + static_cast<long>(keep));
     nx.insert(nx.end(), x.begin(), x.end());
     ny.insert(ny.end(), y.begin(), y.end());
-    const uint8_t ro = readOnly;
-    cf.nPoints = static_cast<int32_t>(nx.size());
-    ApplicationInit();
-    std::copy(nx.begin(), nx.end(), cf.x());
-    std::copy(ny.begin(), ny.end(), cf.y());
-    readOnly = ro;
-    docModified = 1;
-    ExamineData();
-    host->repaintMain(true);
+    if (append) {
+        // An edit of the document: its windows stay and its name with it.
+        const auto windows = WindowsAtAutoScale();
+        PutPoints(nx, ny);
+        docModified = dataChanged = 1;
+        ReexamineChangedData(windows);
+    } else {
+        // Points that replace the document's are a new, untitled document: Save asks for a name
+        // and never writes them over the file they came to replace.
+        cf.nPoints = static_cast<int32_t>(nx.size());
+        cf.title = kUntitled;
+        ApplicationInit();
+        std::copy(nx.begin(), nx.end(), cf.x());
+        std::copy(ny.begin(), ny.end(), cf.y());
+        docModified = 1;
+        ShowCaption();
+        ExamineData();
+        host->repaintMain(true);
+    }
     undo = std::move(before);
     return true;
 }
@@ -181,34 +210,39 @@ bool UndoDataChange() {
     if (!undo.held) return false;
     Snapshot s = std::move(undo);
     undo = {};
-    CurveFit& cf = curveFit;
-    const uint8_t ro = readOnly;
-    cf.nPoints = static_cast<int32_t>(s.x.size());
-    ApplicationInit();
-    std::copy(s.x.begin(), s.x.end(), cf.x());
-    std::copy(s.y.begin(), s.y.end(), cf.y());
-    readOnly = ro;
-    ExamineData();
+    const auto windows = WindowsAtAutoScale();
+    PutPoints(s.x, s.y);
+    curveFit.title = s.title;
+    readOnly = s.readOnly;
+    ShowCaption();
+    dataChanged = 1;
+    ReexamineChangedData(windows);
     docModified = s.modified;
-    host->repaintMain(true);
     return true;
 }
 
 void ForgetDataChange() {
     undo = {};
     pending = {};
+    following.clear();
 }
 
 void BeginDataChange() {
     pending = Present();
+    following = WindowsAtAutoScale();
 }
 
 bool EndDataChange() {
     if (!pending.held) return false;
     const Snapshot now = Present();
     const bool changed = now.x != pending.x || now.y != pending.y;
-    if (changed) undo = std::move(pending);
+    if (changed) {
+        undo = std::move(pending);
+        // The tool examined the data itself; the graphs, their extents and the ranked list follow.
+        ReexamineChangedData(following);
+    }
     pending = {};
+    following.clear();
     return changed;
 }
 

@@ -30,9 +30,10 @@ struct PastedBlock {
 PastedBlock ReadPastedBlock(const std::string& text, int xColumn = 1, int yColumn = 2);
 
 // Puts the block's points into the data set, after the present ones (append) or instead of
-// them; the fits and their windows go, as with any new data; the title, the path and the
-// read-only mode stay. The data as it was is kept for UndoDataChange. false with the message
-// shown when the result would hold more than kMaxPoints points.
+// them. Appending is an edit of the document: its name stays, its graph windows stay open and
+// redraw, its fits count as not fitted. Replacing makes a new, untitled document (fits and
+// windows go, Save asks for a name). The data as it was is kept for UndoDataChange. false with
+// the message shown when the result would hold more than kMaxPoints points.
 bool ApplyPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y, bool append);
 
 // The Import of a file with the reader's options (columns, CSV, decimal comma): the points
@@ -40,8 +41,9 @@ bool ApplyPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y,
 // the file is refused, and then the data set is as it was.
 bool ImportFile(const std::string& path, const ReadOptions& options, bool append);
 
-// Undo of the last Paste Points or Import: the points, their count and the modified flag as
-// they were. false when there is nothing to undo.
+// Undo of the last Paste Points or Import: the points, their count, the document's name, its
+// read-only mode and the modified flag as they were; open graph windows stay and redraw. false when there is
+// nothing to undo.
 bool CanUndoDataChange();
 bool UndoDataChange();
 // Forgets the kept data (a new document).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/gqueue.h"
@@ -154,6 +155,8 @@ int ExamineData() {
         graphQueue.Redraw();
         ResetFlags();
         dataChanged = 0;
+        // The ranked list shows the stored fits, and there are none now.
+        if (bestfit.InQueue() > 0) bestfit.Scan();
     }
     return 0;
 }

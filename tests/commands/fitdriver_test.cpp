@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/modelcommands.h"
+#include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -111,7 +112,7 @@ TEST(ModelChosenTwice, WithoutAnEditRaisesTheOpenWindowAndNeverRefits) {
     EXPECT_EQ(graphQueue.nWindows(), 1);
 }
 
-TEST(ModelChosenTwice, AnEditInBetweenClosesTheOldWindowAndRefits) {
+TEST(ModelChosenTwice, AnEditInBetweenRefitsIntoTheOpenWindow) {
     test::LoadPoints({0, 1, 2}, {1, 3, 5});
     ASSERT_EQ(DoModelCommand(500), 0);
     const WindowId first = graphQueue.FindModel(500);
@@ -121,15 +122,30 @@ TEST(ModelChosenTwice, AnEditInBetweenClosesTheOldWindowAndRefits) {
     docModified = 1;
     ExamineData();
     EXPECT_EQ(graphQueue.Find(first)->modelId, 500);  // the window stays until chosen again
+    EXPECT_EQ(bestfit.InQueue(), 0);                  // the fit no longer holds
 
     ASSERT_EQ(DoModelCommand(500), 0);
-    EXPECT_EQ(graphQueue.Find(first), nullptr);
-    EXPECT_TRUE(test::Host().saw("closeWindow: Linear Fit"));
-    EXPECT_EQ(Fits(), 2);
+    EXPECT_EQ(graphQueue.FindModel(500), first);
     EXPECT_EQ(graphQueue.nWindows(), 1);
+    EXPECT_EQ(Opened(), 1);
+    EXPECT_FALSE(test::Host().saw("closeWindow"));
+    EXPECT_TRUE(test::Host().saw("raiseWindow: Linear Fit"));
+    EXPECT_EQ(graphQueue.Find(first)->fitMessage, "Linear regression completed successfully.");
     EXPECT_TRUE(commandState.ItemChecked(500));
+    EXPECT_EQ(bestfit.InQueue(), 1);
     const CFParam p = ModelParam(500);
     EXPECT_FLOAT_EQ(p.coef[1], 3);  // the line through (0,1), (1,3), (2,7): b = 3
+}
+
+TEST(ModelChosenTwice, RefitThatFailsClosesTheWindowOfTheOldData) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    ASSERT_EQ(DoModelCommand(500), 0);
+    curveFit.x()[0] = curveFit.x()[2] = 1;  // all x equal: the line cannot be fitted
+    dataChanged = 1;
+    ExamineData();
+    EXPECT_EQ(DoModelCommand(500), 1);
+    EXPECT_EQ(graphQueue.nWindows(), 0);
+    EXPECT_FALSE(commandState.ItemChecked(500));
 }
 
 TEST(ModelChosenTwice, UnexaminedEditIsCaughtByPopGraphWindow) {
@@ -138,8 +154,9 @@ TEST(ModelChosenTwice, UnexaminedEditIsCaughtByPopGraphWindow) {
     curveFit.y()[2] = 7;
     dataChanged = 1;  // not examined yet
     EXPECT_EQ(PopGraphWindow(500), 0);
-    EXPECT_EQ(graphQueue.nWindows(), 0);
+    EXPECT_EQ(graphQueue.nWindows(), 1);  // kept for the refit
     EXPECT_EQ(fitDone[0], 0);
+    EXPECT_EQ(bestfit.InQueue(), 0);
 }
 
 TEST(ModelChosenTwice, UnexaminedEditInvalidatesTheFitEvenWhenNoWindowIsFound) {
@@ -152,7 +169,7 @@ TEST(ModelChosenTwice, UnexaminedEditInvalidatesTheFitEvenWhenNoWindowIsFound) {
     EXPECT_EQ(PopGraphWindow(500), 0);
     EXPECT_EQ(fitDone[0], 0);  // so HandleAll refits instead of showing the old line
     ASSERT_EQ(HandleAll(curveFit, 500), 0);
-    EXPECT_EQ(Fits(), 2);
+    EXPECT_EQ(Fits(), 3);  // the fit, the list emptied by the edit, the refit
     EXPECT_FLOAT_EQ(ModelParam(500).coef[1], 3);
 }
 

@@ -80,12 +80,14 @@ TEST(ResidualGraph, OpensOnceWithTheCurvesLookAndFollowsTheFit) {
     // The model's command brings its curve window forward, not the residuals.
     EXPECT_EQ(PopGraphWindow(500), 1);
     EXPECT_EQ(test::Host().calls.back(), "raiseWindow: Linear Fit");
-    // An edit invalidates the fit: the model's command closes both windows and fits again.
+    // An edit invalidates the fit: the model's command closes the residuals and keeps the curve
+    // window for the refit.
     dataChanged = 1;
     EXPECT_EQ(PopGraphWindow(500), 0);
-    EXPECT_EQ(graphQueue.nWindows(), 0);
-    EXPECT_FALSE(commandState.ItemChecked(500));
+    EXPECT_EQ(graphQueue.nWindows(), 1);
+    EXPECT_EQ(graphQueue.FindModel(500, GraphKind::kResiduals), 0u);
     EXPECT_FALSE(FitColumnsOffered(500));
+    graphQueue.Close();
     // Without a stored fit there is no residual graph.
     GraphAttr stale;
     stale.modelId = 500;

@@ -276,12 +276,13 @@ TEST(SortCommand, RepaintsTheGridEvenWhenRefusedAndRefitsAnInterpolationWhenChos
     ASSERT_EQ(SortCommand(), 0);
     EXPECT_TRUE(h.saw("repaintMain"));
     EXPECT_EQ(lastModel, 513);
-    // The regression's window comes to the front; the spline's is replaced by a new fit.
+    // The regression's window comes to the front; the spline is fitted again into its window.
     ASSERT_EQ(DoModelCommand(500), 0);
     EXPECT_TRUE(h.saw("raiseWindow: Linear Fit"));
     ASSERT_EQ(DoModelCommand(513), 0);
-    EXPECT_TRUE(h.saw("closeWindow: Linear Spline"));
-    EXPECT_EQ(h.count("openGraphWindow: 513"), 1);
+    EXPECT_EQ(fitDone[513 - kFirstModel], 1);
+    EXPECT_TRUE(h.saw("raiseWindow: Linear Spline"));
+    EXPECT_EQ(h.count("openGraphWindow"), 0);
 
     std::vector<DATATYPE> many(kMaxSortPoints, 1);
     test::LoadPoints(many, many);
