@@ -80,68 +80,78 @@ std::string CsvField(const std::string& s) {
     return out + "\"";
 }
 
-// The records of a group file: CSV after RFC 4180 (fields separated by sep, quotes, "" escapes,
-// line breaks inside quotes), or lines split at blanks and tabs.
-std::vector<std::vector<std::string>> Records(const std::string& text, bool csv, char sep) {
-    std::vector<std::vector<std::string>> records;
-    std::size_t i = 0;
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) i = 3;
+// The records of a group file, one at a time into fields (reused from record to record): CSV
+// after RFC 4180 (fields separated by sep, quotes, "" escapes, line breaks inside quotes), or
+// lines split at blanks and tabs. A line ends at CR LF, LF or CR alone; a blank line is a record
+// without fields. each(fields, line) gets the record's first line number.
+template <class Each>
+void ForEachRecord(const std::string& text, bool csv, char sep, Each each) {
+    std::vector<std::string> fields;
+    std::size_t used = 0;  // fields of this record; the strings beyond keep their capacity
+    auto field = [&]() -> std::string& {
+        if (used == fields.size()) fields.emplace_back();
+        std::string& f = fields[used++];
+        f.clear();
+        return f;
+    };
+    std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     const std::size_t n = text.size();
+    std::size_t line = 1;
+    // Past the end of the line at i (CR LF, LF or CR), counting it.
+    auto endLine = [&] {
+        if (i < n && text[i] == '\r')
+            ++i;
+        else if (i < n && text[i] == '\n')
+            ++i;
+        if (i < n && text[i] == '\n' && text[i - 1] == '\r') ++i;
+        ++line;
+    };
     while (i < n) {
-        std::vector<std::string> fields;
-        std::string field;
-        bool any = false;
+        used = 0;
+        const std::size_t first = line;
         if (csv) {
-            bool quoted = false;
+            std::string* f = &field();
+            bool quoted = false, any = false;
             for (; i < n; ++i) {
                 const char c = text[i];
                 if (quoted) {
                     if (c == '"' && i + 1 < n && text[i + 1] == '"') {
-                        field += '"';
+                        *f += '"';
                         ++i;
                     } else if (c == '"') {
                         quoted = false;
                     } else {
-                        field += c;
+                        if (c == '\n' || (c == '\r' && !(i + 1 < n && text[i + 1] == '\n'))) ++line;
+                        *f += c;
                     }
                 } else if (c == '"') {
                     quoted = any = true;
                 } else if (c == sep) {
-                    fields.push_back(field);
-                    field.clear();
+                    f = &field();
                     any = true;
                 } else if (c == '\n' || c == '\r') {
                     break;
                 } else {
-                    field += c;
+                    *f += c;
                     any = true;
                 }
             }
+            if (!any) used = 0;
         } else {
+            std::string* f = nullptr;
             for (; i < n && text[i] != '\n' && text[i] != '\r'; ++i) {
                 const char c = text[i];
                 if (c == ' ' || c == '\t') {
-                    if (!field.empty()) fields.push_back(field);
-                    field.clear();
+                    f = nullptr;
                 } else {
-                    field += c;
+                    if (!f) f = &field();
+                    *f += c;
                 }
             }
-            any = !field.empty() || !fields.empty();
         }
-        if (any || !field.empty()) fields.push_back(field);
-        // The line's end: CR LF, LF or CR alone.
-        if (i < n && text[i] == '\r') ++i;
-        if (i < n && text[i] == '\n' && (i == 0 || text[i - 1] != '\n')) ++i;
-        records.push_back(std::move(fields));
+        endLine();
+        each(fields, used, first);
     }
-    return records;
-}
-
-bool ReadField(const std::string& field, bool decimalComma, DATATYPE& v) {
-    std::string s = field;
-    if (decimalComma) std::replace(s.begin(), s.end(), ',', '.');
-    return ReadWholeNumber(s, v);
 }
 
 // A column given as a 1-based number or (with a header) a name; -1 and why when it is neither.
@@ -184,7 +194,6 @@ int ReadGroups(const Args& a, const std::string& path, Batch& batch) {
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) return Fail(kExitUsage, "cannot read the group file " + path);
-    const auto records = Records(text, csv, decimalComma ? ';' : ',');
 
     const std::string columns = a.options.count("--columns") ? a.options.at("--columns") : "1,2";
     std::vector<std::string> specs = Split(columns);
@@ -192,75 +201,91 @@ int ReadGroups(const Args& a, const std::string& path, Batch& batch) {
         return UsageError("--columns takes " + std::string(weights ? "X,Y,SIGMA" : "X,Y") + ", not " +
                           columns);
     specs.push_back(a.options.at("--group"));
-    // With --csv a first record whose x or y is not a number is the header row.
-    std::size_t first = 0;
-    while (first < records.size() && records[first].empty()) ++first;
-    const std::vector<std::string>* header = nullptr;
-    if (csv && first < records.size()) {
-        bool names = false;
-        for (const std::string& s : specs) {
-            int n = 0;
-            names = names || !ParseInt(s, n);
-        }
-        std::string why;
-        const int x = ColumnOf(specs[0], nullptr, why), y = ColumnOf(specs[1], nullptr, why);
-        const auto& r = records[first];
-        DATATYPE v = 0;
-        const bool numbers = x >= 0 && y >= 0 && x < static_cast<int>(r.size()) &&
-                             y < static_cast<int>(r.size()) && ReadField(r[x], decimalComma, v) &&
-                             ReadField(r[y], decimalComma, v);
-        if (names || !numbers) header = &records[first++];
+    bool names = false;
+    for (const std::string& s : specs) {
+        int n = 0;
+        names = names || !ParseInt(s, n);
     }
-    int cols[4];
-    for (std::size_t k = 0; k < specs.size(); ++k) {
-        std::string why;
-        cols[k] = ColumnOf(specs[k], header, why);
-        if (cols[k] < 0) return UsageError((k == specs.size() - 1 ? "--group: " : "--columns: ") + why);
-    }
-    const int groupColumn = cols[specs.size() - 1];
-    for (std::size_t k = 0; k + 1 < specs.size(); ++k)
-        if (cols[k] == groupColumn) return UsageError("--group names a column that --columns reads as data");
-
+    // The columns, known at the first record (a CSV header row names them).
+    int cols[4] = {-1, -1, -1, -1};
+    int groupColumn = -1;
+    bool started = false;
+    int rc = kExitOk;
     std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t r = first; r < records.size(); ++r) {
-        const auto& f = records[r];
-        if (f.empty()) continue;
-        const std::size_t line = r + 1;  // records and lines agree but for line breaks in quotes
-        auto field = [&](int c) -> const std::string* {
-            return c < static_cast<int>(f.size()) ? &f[static_cast<std::size_t>(c)] : nullptr;
-        };
-        DATATYPE x = 0, y = 0, sigma = 0;
-        const std::string* g = field(groupColumn);
-        const std::string* fx = field(cols[0]);
-        const std::string* fy = field(cols[1]);
-        // A line without the numbers (a comment) is skipped, as the data files' reader skips it.
-        if (!g || !fx || !fy || !ReadField(*fx, decimalComma, x) || !ReadField(*fy, decimalComma, y))
-            continue;
-        auto [it, added] = index.try_emplace(*g, batch.sets.size());
-        if (added) batch.sets.push_back({*g, {}, {}});
-        DataSet& set = batch.sets[it->second];
-        if (!set.problem.empty()) continue;
-        if (weights) {
-            const std::string* fs = field(cols[2]);
-            std::string why;
-            if (!fs || !ReadField(*fs, decimalComma, sigma)) {
-                set.problem = "line " + std::to_string(line) + " holds no σ";
-                continue;
+    std::string scratch;
+    auto number = [&](const std::string& field, DATATYPE& v) {
+        if (!decimalComma) return ReadWholeNumber(field, v);
+        scratch = field;
+        std::replace(scratch.begin(), scratch.end(), ',', '.');
+        return ReadWholeNumber(scratch, v);
+    };
+    ForEachRecord(
+        text,
+        csv,
+        decimalComma ? ';' : ',',
+        [&](const std::vector<std::string>& f, std::size_t used, std::size_t line) {
+            if (rc != kExitOk || used == 0) return;
+            if (!started) {
+                started = true;
+                // With --csv a first record whose x or y is not a number is the header row.
+                std::string why;
+                const int x = ColumnOf(specs[0], nullptr, why), y = ColumnOf(specs[1], nullptr, why);
+                DATATYPE v = 0;
+                const bool numbers = x >= 0 && y >= 0 && static_cast<std::size_t>(x) < used &&
+                                     static_cast<std::size_t>(y) < used &&
+                                     number(f[static_cast<std::size_t>(x)], v) &&
+                                     number(f[static_cast<std::size_t>(y)], v);
+                const bool header = csv && (names || !numbers);
+                const std::vector<std::string> row(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(used));
+                for (std::size_t k = 0; k < specs.size(); ++k) {
+                    cols[k] = ColumnOf(specs[k], header ? &row : nullptr, why);
+                    if (cols[k] < 0) {
+                        rc = UsageError((k == specs.size() - 1 ? "--group: " : "--columns: ") + why);
+                        return;
+                    }
+                }
+                groupColumn = cols[specs.size() - 1];
+                for (std::size_t k = 0; k + 1 < specs.size(); ++k)
+                    if (cols[k] == groupColumn) {
+                        rc = UsageError("--group names a column that --columns reads as data");
+                        return;
+                    }
+                if (header) return;
             }
-            if (!(why = SigmaProblem(sigma)).empty()) {
-                set.problem = "line " + std::to_string(line) + ": " + why;
-                continue;
+            auto field = [&](int c) -> const std::string* {
+                return static_cast<std::size_t>(c) < used ? &f[static_cast<std::size_t>(c)] : nullptr;
+            };
+            DATATYPE x = 0, y = 0, sigma = 0;
+            const std::string* g = field(groupColumn);
+            const std::string* fx = field(cols[0]);
+            const std::string* fy = field(cols[1]);
+            // A line without the numbers (a comment) is skipped, as the data files' reader skips it.
+            if (!g || !fx || !fy || !number(*fx, x) || !number(*fy, y)) return;
+            auto [it, added] = index.try_emplace(*g, batch.sets.size());
+            if (added) batch.sets.push_back({*g, {}, {}});
+            DataSet& set = batch.sets[it->second];
+            if (!set.problem.empty()) return;
+            if (weights) {
+                const std::string* fs = field(cols[2]);
+                std::string why;
+                if (!fs || !number(*fs, sigma)) {
+                    set.problem = "line " + std::to_string(line) + " holds no σ";
+                    return;
+                }
+                if (!(why = SigmaProblem(sigma)).empty()) {
+                    set.problem = "line " + std::to_string(line) + ": " + why;
+                    return;
+                }
+                set.points.sigma.push_back(sigma);
             }
-            set.points.sigma.push_back(sigma);
-        }
-        if (set.points.x.size() >= static_cast<std::size_t>(kMaxPoints)) {
-            set.problem = "more than " + std::to_string(kMaxPoints) + " points";
-            continue;
-        }
-        set.points.x.push_back(x);
-        set.points.y.push_back(y);
-    }
-    return kExitOk;
+            if (set.points.x.size() >= static_cast<std::size_t>(kMaxPoints)) {
+                set.problem = "more than " + std::to_string(kMaxPoints) + " points";
+                return;
+            }
+            set.points.x.push_back(x);
+            set.points.y.push_back(y);
+        });
+    return rc;
 }
 
 // Files and folders: a folder's regular files in byte order of their names.

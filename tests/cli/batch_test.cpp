@@ -64,7 +64,7 @@ struct GroupFile {
         }
         // A and B,c interleaved: a data set is its group's rows wherever they stand.
         for (std::size_t i = 0; i < rows[0].size(); ++i) csv += rows[0][i] + "\n" + rows[1][i] + "\n";
-        csv += "# a comment line\n";
+        csv += "# a comment line\n\n";
         for (std::size_t g = 2; g < names.size(); ++g)
             for (const std::string& r : rows[g]) csv += r + "\n";
         csv += "lonely,1,2\n";
@@ -236,6 +236,25 @@ TEST(CliBatch, ManyOnePointGroupsEachGetTheirErrorLine) {
                                  0),
                   0u)
             << lines[g];
+}
+
+// Line ends of every kind, blank lines and a line break inside quotes: the same data sets.
+TEST(CliBatch, LineEndsBlankLinesAndQuotedBreaks) {
+    test::WriteTextFile("lf.csv", "g,x,y\nA,0,1\nA,1,3\n\nA,2,5\nA,3,7\n");
+    test::WriteTextFile("crlf.csv", "g,x,y\r\nA,0,1\r\n\r\nA,1,3\rA,2,5\r\n\r\nA,3,7");
+    auto lf =
+        test::RunCli({"batch", "lf.csv", "--csv", "--group", "g", "--columns", "x,y", "--model", "500"});
+    auto crlf =
+        test::RunCli({"batch", "crlf.csv", "--csv", "--group", "g", "--columns", "x,y", "--model", "500"});
+    ASSERT_EQ(lf.status, 0) << lf.err;
+    EXPECT_EQ(crlf.out, lf.out);
+    EXPECT_TRUE(Has(lf.out, "\"coefficients\": [1, 2]")) << lf.out;
+
+    test::WriteTextFile("quoted.csv", "g,x,y\n\"two\nlines\",0,1\n\"two\nlines\",1,3\n\"two\nlines\",2,5\n");
+    auto q =
+        test::RunCli({"batch", "quoted.csv", "--csv", "--group", "g", "--columns", "x,y", "--model", "500"});
+    ASSERT_EQ(q.status, 0) << q.err;
+    EXPECT_TRUE(Has(q.out, "{\"index\": 0, \"group\": \"two\\nlines\", \"model\"")) << q.out;
 }
 
 TEST(CliBatch, UsageErrorsAreOneClearMessage) {
