@@ -92,10 +92,35 @@ double StudentTCdf(double t, double dof) {
     return t >= 0 ? 1 - tail : tail;
 }
 
+namespace {
+
+double ComputeQuantile(double p, double dof);
+
+}  // namespace
+
+// Many fits of one size ask for the same quantile (a batch of data sets of 50 points: always
+// 0.975 at 47 degrees of freedom): the last few answers of this thread are kept.
 double StudentTQuantile(double p, double dof) {
+    struct Answer {
+        double p = -1, dof = -1, t = 0;
+    };
+    constexpr int kKept = 4;
+    thread_local Answer kept[kKept];
+    thread_local int next = 0;
+    for (const Answer& a : kept)
+        if (a.p == p && a.dof == dof) return a.t;
+    const double t = ComputeQuantile(p, dof);
+    kept[next] = {p, dof, t};
+    next = (next + 1) % kKept;
+    return t;
+}
+
+namespace {
+
+double ComputeQuantile(double p, double dof) {
     if (!(p > 0) || !(p < 1) || !(dof > 0)) ThrowError(kErrDomain, "t quantile");
     if (p == 0.5) return 0;
-    if (p < 0.5) return -StudentTQuantile(1 - p, dof);
+    if (p < 0.5) return -ComputeQuantile(1 - p, dof);
     const double alpha = 1 - p;  // the upper tail wanted, decreasing in t
     // Bracket [lo, hi] with UpperTail(lo) > alpha >= UpperTail(hi).
     double lo = 0, hi = 1;
@@ -118,5 +143,7 @@ double StudentTQuantile(double p, double dof) {
     }
     return t;
 }
+
+}  // namespace
 
 }  // namespace velmora
