@@ -106,6 +106,7 @@ DATATYPE* CurveFit::AllocCoef(int slot, std::size_t n) {
 }
 
 void CurveFit::FreeCoef(int slot) {
+    if (slot >= 0 && slot <= kSlot502) centred[slot] = CentredPolynomial{};
     if (coef[slot]) {
         memoryUsed -= static_cast<int32_t>(coefBytes[slot]);
         coef[slot].reset();

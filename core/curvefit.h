@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/linlib.h"
 #include "errors/types.h"
 
 namespace velmora {
@@ -66,6 +67,9 @@ class CurveFit {
     std::unique_ptr<DATATYPE[]> coef[kSlotCount];  // empty until the model is fitted
     std::size_t coefBytes[kSlotCount] = {};        // what each allocation added to memoryUsed
     DATATYPE tension = 1;                          // tension factor of the tension spline
+    // Beside the coefficients of 500, 501 and 502 (index slot): their centred solution, which
+    // evaluates the model where it says so. Emptied with the coefficients.
+    CentredPolynomial centred[kSlot502 + 1];
 
     DATATYPE* x() { return columns[0].data(); }
     DATATYPE* y() { return columns[1].data(); }

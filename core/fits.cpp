@@ -120,11 +120,13 @@ int DirectFit(CurveFit& cf, int id, int degree) {
     if (busyState == 0) Application_OnIterate(1);
 
     try {
-        const int result = id == 500   ? LINEARREGRESSION(&d)
-                           : id == 501 ? QUADRATICREGRESSION(&d)
-                                       : POLYNOMIALREGRESSION(&d, degree);
+        CentredPolynomial centred;
+        const int result = id == 500   ? LINEARREGRESSION(&d, &centred)
+                           : id == 501 ? QUADRATICREGRESSION(&d, &centred)
+                                       : POLYNOMIALREGRESSION(&d, degree, &centred);
         if (result == 0) {
             stored = true;
+            cf.centred[m.slot] = std::move(centred);
             StoreFit(cf, id, static_cast<uint8_t>(id == 502 ? degree : 1));
             fitMessageText = kRegressionDone;
             fitIterations = 1;
@@ -133,9 +135,8 @@ int DirectFit(CurveFit& cf, int id, int degree) {
         }
         if (result == kRegressionUnsound) {
             if (!batchMode)
-                host->messageBox(LoadString(kStrModelNameBase + id),
-                                 LoadString(kStrRegressionUnsound),
-                                 MB_OK | MB_ICONEXCLAMATION);
+                host->messageBox(
+                    ModelName(id, degree), LoadString(kStrRegressionUnsound), MB_OK | MB_ICONEXCLAMATION);
             EndSingleFitBusy();
             return 1;
         }
@@ -152,6 +153,12 @@ int DirectFit(CurveFit& cf, int id, int degree) {
 
 const DATATYPE* Coef(int slot) {
     return curveFit.coef[slot].get();
+}
+
+// The centred solution of slot's fit of k coefficients where it evaluates the model.
+const CentredPolynomial* Evaluating(int slot, int k) {
+    const CentredPolynomial& c = curveFit.centred[slot];
+    return c.evaluates && c.Holds(k) ? &c : nullptr;
 }
 
 }  // namespace
@@ -171,14 +178,16 @@ int CurveFit::DataOnlyFit(CurveFit&, long) {
     return 0;
 }
 
-// a + b x, one rounding at the end.
+// a + b x, one rounding at the end (or the centred solution's value, rounded once).
 DATATYPE CurveFit::LinearEval(DATATYPE x) {
+    if (const CentredPolynomial* t = Evaluating(kSlot500, 2)) return static_cast<DATATYPE>(t->Value(x));
     const DATATYPE* c = Coef(kSlot500);
     return static_cast<DATATYPE>(Extended(c[1]) * x + c[0]);
 }
 
 // b x + a + c x x, formed wide and rounded once.
 DATATYPE CurveFit::QuadraticEval(DATATYPE x) {
+    if (const CentredPolynomial* t = Evaluating(kSlot501, 3)) return static_cast<DATATYPE>(t->Value(x));
     const DATATYPE* c = Coef(kSlot501);
     return static_cast<DATATYPE>(Extended(c[1]) * x + c[0] + Extended(c[2]) * x * x);
 }
@@ -186,8 +195,9 @@ DATATYPE CurveFit::QuadraticEval(DATATYPE x) {
 // Horner's scheme over c[0..m]: b = c[m]; b = c[i] + x b for i = m-1 .. 0, each b stored as
 // DATATYPE. m is the degree the polynomial works at (the fitted one while it is fitted).
 DATATYPE CurveFit::PolynomialEval(DATATYPE x) {
-    const DATATYPE* c = Coef(kSlot502);
     const int m = CurrentPolyDegree();
+    if (const CentredPolynomial* t = Evaluating(kSlot502, m + 1)) return static_cast<DATATYPE>(t->Value(x));
+    const DATATYPE* c = Coef(kSlot502);
     DATATYPE b = c[m];
     for (int i = m - 1; i >= 0; --i) b = static_cast<DATATYPE>(Extended(c[i]) + Extended(x) * b);
     return b;

@@ -29,15 +29,21 @@ class Model {
         // Exact derivatives where the model has them and the settings take them.
         if (!direct_ && userData.ExactDerivatives) gradient_ = ModelGradient(evalWith_);
         exact_.resize(coef_.size());
+        if (direct_ && p.slot >= 0 && p.slot <= kSlot502 && curveFit.centred[p.slot].Holds(p.nParams))
+            basis_ = &curveFit.centred[p.slot];
     }
 
     const std::vector<double>& params() const { return params_; }
     int size() const { return static_cast<int>(params_.size()); }
+    // The centred solution of a linear model, whose basis the gradient is taken in; or null.
+    const CentredPolynomial* basis() const { return basis_; }
 
-    // The linear models in double from the stored coefficients (Horner); the others through
-    // their evaluator, as the program draws them.
+    // The linear models in double: the centred solution where it evaluates the model, else
+    // Horner over the stored coefficients; the others through their evaluator, as the program
+    // draws them.
     double Value(double x) const {
         if (direct_) {
+            if (basis_ && basis_->evaluates) return basis_->Value(x);
             double v = 0;
             for (int j = size() - 1; j >= 0; --j) v = v * x + params_[static_cast<std::size_t>(j)];
             return v;
@@ -46,10 +52,11 @@ class Model {
     }
 
     // ∂f/∂p_j at x for the parameters j of cols, in their order, into grad, with an estimate of
-    // each one's absolute error into err (0 for the linear models, whose derivatives are x^j).
-    // cols ascend.
+    // each one's absolute error into err (0 for the linear models, whose derivatives are x^j, or
+    // t^j in the centred basis). cols ascend.
     void Gradient(double x, const std::vector<int>& cols, double* grad, double* err) {
         if (gradient_ && ExactGradient(x, cols, grad, err)) return;
+        if (basis_) x = basis_->T(x);
         double xj = 1;  // x^j by repeated products
         int j = 0;
         for (std::size_t k = 0; k < cols.size(); ++k) {
@@ -164,6 +171,7 @@ class Model {
     EvalWithFn evalWith_;
     bool direct_;
     ModelGradientFn gradient_ = nullptr;
+    const CentredPolynomial* basis_ = nullptr;
     std::vector<DATATYPE> exact_;  // the derivatives of every parameter at one point
     std::vector<DATATYPE> coef_;   // the stored coefficients, shifted in place for a derivative
     std::vector<double> params_;
@@ -344,6 +352,39 @@ CovarianceState Invert(const std::vector<double>& J,
     return CovarianceState::kDetermined;
 }
 
+// T U Tᵀ for the n × n U of coefficients in t = (x − centre) / halfRange: the same matrix for the
+// coefficients in powers of x, T[i][j] = C(j, i) (−centre)^(j − i) / halfRange^j.
+std::vector<double> ToPowersOfX(const std::vector<double>& U, int n, double centre, double halfRange) {
+    std::vector<double> T(static_cast<std::size_t>(n) * n, 0.0);
+    for (int j = 0; j < n; ++j) {
+        double binom = 1;  // C(j, i)
+        for (int i = 0; i <= j; ++i) {
+            T[static_cast<std::size_t>(i) * n + j] =
+                binom * std::pow(-centre, j - i) / std::pow(halfRange, j);
+            binom = binom * (j - i) / (i + 1);
+        }
+    }
+    std::vector<double> TU(T.size(), 0.0), out(T.size(), 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < n; ++j)
+                TU[static_cast<std::size_t>(i) * n + k] +=
+                    T[static_cast<std::size_t>(i) * n + j] * U[static_cast<std::size_t>(j) * n + k];
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < n; ++l)
+            for (int k = 0; k < n; ++k)
+                out[static_cast<std::size_t>(i) * n + l] +=
+                    TU[static_cast<std::size_t>(i) * n + k] * T[static_cast<std::size_t>(l) * n + k];
+    // Symmetric as the covariance is, whatever the rounding of the two products.
+    for (int i = 0; i < n; ++i)
+        for (int l = i + 1; l < n; ++l) {
+            const double m =
+                (out[static_cast<std::size_t>(i) * n + l] + out[static_cast<std::size_t>(l) * n + i]) / 2;
+            out[static_cast<std::size_t>(i) * n + l] = out[static_cast<std::size_t>(l) * n + i] = m;
+        }
+    return out;
+}
+
 }  // namespace
 
 std::string CovarianceStateText(CovarianceState s) {
@@ -454,6 +495,13 @@ FitStats ComputeFitStats(int id) {
     std::vector<double> unscaled, leverage;
     s.state = Invert(J, Jerr, N, n, unscaled, leverage);
     if (!s.determined()) return s;
+    if (const CentredPolynomial* b = model.basis()) {
+        s.centredBasis = true;
+        s.centre = b->centre;
+        s.halfRange = b->halfRange;
+        s.basisUnscaled = unscaled;
+        unscaled = ToPowersOfX(unscaled, n, b->centre, b->halfRange);
+    }
 
     s.s2 = s.sse / s.dof;
     // σ are absolute standard deviations: the covariance is (J_wᵀJ_w)⁻¹ itself, and s² (the
@@ -565,11 +613,17 @@ BandPoint FitBand(const FitStats& stats, double x) {
     const std::size_t n = free.size(), na = static_cast<std::size_t>(all);
     std::vector<double> g(n), e(n);
     model.Gradient(x, free, g.data(), e.data());
-    double q = 0;  // gᵀ (JᵀJ)⁻¹ g over the free parameters
+    // gᵀ (JᵀJ)⁻¹ g over the free parameters; for the linear models in t, where the terms do not
+    // cancel (in powers of x at x = 10000 they lose every digit).
+    const bool centred = stats.centredBasis && model.basis() && stats.basisUnscaled.size() == n * n;
+    const std::vector<double>& U = centred ? stats.basisUnscaled : stats.unscaled;
+    const std::size_t stride = centred ? n : na;
+    double q = 0;
     for (std::size_t a = 0; a < n; ++a)
         for (std::size_t c = 0; c < n; ++c)
             q += g[a] *
-                 stats.unscaled[static_cast<std::size_t>(free[a]) * na + static_cast<std::size_t>(free[c])] *
+                 U[(centred ? a : static_cast<std::size_t>(free[a])) * stride +
+                   (centred ? c : static_cast<std::size_t>(free[c]))] *
                  g[c];
     const double scale = stats.weighted ? 1.0 : stats.s2;
     const double conf = stats.t * std::sqrt(scale * std::max(q, 0.0));

@@ -81,6 +81,13 @@ struct FitStats {
 
     std::vector<ResidualRow> residuals;  // every point, in row order; always filled
 
+    // The linear, quadratic and polynomial fits are differentiated in t = (x − centre) /
+    // halfRange, the basis of their centred solution: basisUnscaled is (J_tᵀJ_t)⁻¹ there (the
+    // bands are formed from it), unscaled its image T (J_tᵀJ_t)⁻¹ Tᵀ in the powers of x.
+    bool centredBasis = false;
+    double centre = 0, halfRange = 1;
+    std::vector<double> basisUnscaled;
+
     bool determined() const { return state == CovarianceState::kDetermined; }
 };
 

@@ -38,6 +38,9 @@ constexpr E kSseTolerance = sizeof(DATATYPE) == sizeof(float) ? 1e-3 : 1e-9;
 // DATATYPE and evaluated as the model evaluates) may lose before the fit is refused: a percent in
 // float; in double a millionth, which keeps about seven digits of the curve.
 constexpr E kHoldTolerance = sizeof(DATATYPE) == sizeof(float) ? 1e-2 : 1e-6;
+// Whether the centred solution may evaluate the model also where the normal equations hold the
+// fit: in the double build; the float build keeps the program's own evaluation there.
+constexpr bool kCentredEvaluates = sizeof(DATATYPE) == sizeof(double);
 
 // The model's value as its evaluator forms it: the line and the parabola in Extended, rounded
 // once; the polynomial by Horner's scheme in DATATYPE.
@@ -134,12 +137,6 @@ void ToPowerBasis(const std::vector<E>& a, E centre, E halfRange, DATATYPE* c) {
     for (int i = 0; i < k; ++i) c[i] = static_cast<DATATYPE>(b[static_cast<std::size_t>(i)]);
 }
 
-// Normal equations for k unknowns: power sums S[j] = sum x^j, A[r][c] = S[r+c],
-// A[r][k] = sum y x^r, solved by Gauss-Jordan. Sums accumulate in DATATYPE, points in row order.
-// Their result is held to the orthogonal solution of the same problem: where its SSE exceeds that
-// one's by more than kSseTolerance, the orthogonal coefficients are stored instead, and where
-// even they, rounded to DATATYPE in powers of x, miss it so, the fit is refused
-// (kRegressionUnsound, params untouched).
 // A progress request. The callback may let events through, and a handler run there may leave a
 // flag raised that is no fault of this fit: the flags are cleared after it.
 int Progress(MARQLEVDATA* d) {
@@ -148,76 +145,139 @@ int Progress(MARQLEVDATA* d) {
     return stop;
 }
 
-// The weighted fit (σ in the block): the orthogonal solution of the rows divided by σ, stored in
-// powers of x when that form holds its weighted SSE as the unweighted fits are held; a
-// rank-deficient system fails as the normal equations' singular one does.
-int WeightedRegression(MARQLEVDATA* d, int k) {
-    ClearFPFlags();
-    if (int stop = Progress(d)) return stop;
+// Σ (y − f(x))² of the centred solution as the model evaluates it (rounded to DATATYPE), in
+// Extended; each term divided by σ² when the block has σ.
+E CentredSse(const MARQLEVDATA* d, const CentredPolynomial& c) {
+    E sse = 0;
+    for (int i = 0; i < d->nPoints; ++i) {
+        E r = E(d->y[i]) - E(static_cast<DATATYPE>(c.Value(d->x[i])));
+        if (d->sigma) r /= E(d->sigma[i]);
+        sse += r * r;
+    }
+    return sse;
+}
+
+// The centre and half range of the data's x.
+void Span(const MARQLEVDATA* d, E& centre, E& halfRange) {
     DATATYPE lo = d->x[0], hi = d->x[0];
-    E ymax = 0;
     for (int i = 0; i < d->nPoints; ++i) {
         lo = std::min(lo, d->x[i]);
         hi = std::max(hi, d->x[i]);
-        ymax = std::max(ymax, std::fabs(E(d->y[i]) / E(d->sigma[i])));
     }
-    const E centre = (E(lo) + E(hi)) / 2, halfRange = (E(hi) - E(lo)) / 2;
-    std::vector<E> a;
-    E reference = 0;
-    if (!OrthogonalFit(d, k, centre, halfRange, a, reference)) ThrowError(kErrDivideByZero);
-    ClearFPFlags();
+    centre = (E(lo) + E(hi)) / 2;
+    halfRange = (E(hi) - E(lo)) / 2;
+}
+
+// Where the normal equations' answer does not hold the fit: the orthogonal solution in powers
+// of x (or the normal one, when still closer: shown, never evaluated), the centred one
+// evaluating. kRegressionUnsound where even the centred solution misses.
+int StoreOrthogonal(MARQLEVDATA* d,
+                    int k,
+                    CentredPolynomial& basis,
+                    E reference,
+                    E floor,
+                    const DATATYPE* normal,
+                    E normalSse,
+                    CentredPolynomial* centred) {
     std::vector<DATATYPE> c(static_cast<std::size_t>(k));
-    ToPowerBasis(a, centre, halfRange, c.data());
-    const E floor = d->nPoints * (4 * E(Limits::epsilon()) * ymax) * (4 * E(Limits::epsilon()) * ymax);
-    const E stored = StoredSse(d, c.data(), k);
+    ToPowerBasis(basis.a, basis.centre, basis.halfRange, c.data());
     ClearFPFlags();
-    if (!(stored <= reference * (1 + kHoldTolerance) + floor)) return kRegressionUnsound;
-    if (int stop = Progress(d)) return stop;
+    // Coefficients beyond DATATYPE cannot be shown: no polynomial in powers of x holds the fit.
+    for (DATATYPE v : c)
+        if (!std::isfinite(v)) return kRegressionUnsound;
+    E stored = StoredSse(d, c.data(), k);
+    ClearFPFlags();
+    if (!std::isfinite(stored)) stored = std::numeric_limits<E>::infinity();
+    if (normal && normalSse < stored) {
+        std::copy(normal, normal + k, c.begin());
+        stored = normalSse;
+    }
+    const E held = CentredSse(d, basis);
+    ClearFPFlags();
+    if (!(held <= reference * (1 + kHoldTolerance) + floor)) return kRegressionUnsound;
+    // The powers of x evaluate only where they reproduce the data exactly (exact data stay exact).
+    basis.evaluates = stored != 0;
     std::copy(c.begin(), c.end(), d->params);
+    if (centred) *centred = std::move(basis);
     return 0;
 }
 
-int Regression(MARQLEVDATA* d, int k) {
-    d->callback(d, CB_START);
-    // CB_FINISH on every way out, an ErrorInfo passing through included.
-    const ScopeExit finish([d] { d->callback(d, CB_FINISH); });
-    // Fewer distinct x than unknowns makes the system singular: refuse before any sum.
-    if (!HasDistinctX(d, k)) ThrowError(kErrDivideByZero);
-    if (d->sigma) return WeightedRegression(d, k);
+// The weighted fit (σ in the block): the orthogonal solution of the rows divided by σ; a
+// rank-deficient system fails as the normal equations' singular one does.
+int WeightedRegression(MARQLEVDATA* d, int k, CentredPolynomial* centred) {
+    ClearFPFlags();
+    if (int stop = Progress(d)) return stop;
+    E ymax = 0;
+    for (int i = 0; i < d->nPoints; ++i) ymax = std::max(ymax, std::fabs(E(d->y[i]) / E(d->sigma[i])));
+    CentredPolynomial basis;
+    Span(d, basis.centre, basis.halfRange);
+    E reference = 0;
+    if (!OrthogonalFit(d, k, basis.centre, basis.halfRange, basis.a, reference)) ThrowError(kErrDivideByZero);
+    ClearFPFlags();
+    const E floor = d->nPoints * (4 * E(Limits::epsilon()) * ymax) * (4 * E(Limits::epsilon()) * ymax);
+    if (int stop = Progress(d)) return stop;
+    return StoreOrthogonal(d, k, basis, reference, floor, nullptr, 0, centred);
+}
 
+// Normal equations for k unknowns: power sums S[j] = sum x^j, A[r][c] = S[r+c],
+// A[r][k] = sum y x^r, solved by Gauss-Jordan. Sums accumulate in DATATYPE, points in row order.
+// The solution lands in A; false where a sum overflowed (values
+// whose powers lie beyond DATATYPE) or the system is singular. The stop code of a progress
+// request into stop.
+bool NormalEquations(MARQLEVDATA* d, int k, std::vector<DATATYPE>& A, int& stop) {
     ClearFPFlags();
     std::vector<DATATYPE> S(static_cast<std::size_t>(2 * k - 1));
-    std::vector<DATATYPE> A(static_cast<std::size_t>(k * (k + 1)));
+    A.assign(static_cast<std::size_t>(k * (k + 1)), 0);
     PowerSums(d->x, d->nPoints, 2 * k - 1, S.data());
+    // An overflow of the sums leaves the fit to the orthogonal solution; other faults pass on.
+    bool summed = PendingFPFault() != kErrOverflow;
+    if (!summed) ClearFPFlags();
     CheckFPFlags();
-    if (int stop = Progress(d)) return stop;
+    if ((stop = Progress(d))) return false;
 
     for (int r = 0; r < k; ++r)
         for (int c = 0; c < k; ++c)
             A[static_cast<std::size_t>(r) * (k + 1) + c] = S[static_cast<std::size_t>(r) + c];
-    if (int stop = Progress(d)) return stop;
+    if ((stop = Progress(d))) return false;
 
     std::vector<DATATYPE> rhs(static_cast<std::size_t>(k));
     MomentSums(d->x, d->y, d->nPoints, k, rhs.data());
     for (int r = 0; r < k; ++r)
         A[static_cast<std::size_t>(r) * (k + 1) + k] = rhs[static_cast<std::size_t>(r)];
-    CheckFPFlags();
-    if (int stop = Progress(d)) return stop;
-
-    const bool solved = SolveMatrix(A.data(), k) == 0;
-    ClearFPFlags();  // a fault of the solve or of the checks below is judged by the SSE
-
-    DATATYPE lo = d->x[0], hi = d->x[0];
-    E ymax = 0;
-    for (int i = 0; i < d->nPoints; ++i) {
-        lo = std::min(lo, d->x[i]);
-        hi = std::max(hi, d->x[i]);
-        ymax = std::max(ymax, std::fabs(E(d->y[i])));
+    if (PendingFPFault() == kErrOverflow) {
+        summed = false;
+        ClearFPFlags();
     }
-    const E centre = (E(lo) + E(hi)) / 2, halfRange = (E(hi) - E(lo)) / 2;
-    std::vector<E> a;
+    CheckFPFlags();
+    if ((stop = Progress(d))) return false;
+
+    const bool solved = summed && SolveMatrix(A.data(), k) == 0;
+    ClearFPFlags();  // a fault of the solve or of the checks below is judged by the SSE
+    return solved;
+}
+
+// The normal equations' result is held to the orthogonal solution of the same problem: where its
+// SSE exceeds that one's by more than kSseTolerance, the orthogonal coefficients are stored
+// instead and the centred solution evaluates the model.
+int Regression(MARQLEVDATA* d, int k, CentredPolynomial* centred) {
+    d->callback(d, CB_START);
+    // CB_FINISH on every way out, an ErrorInfo passing through included.
+    const ScopeExit finish([d] { d->callback(d, CB_FINISH); });
+    // Fewer distinct x than unknowns makes the system singular: refuse before any sum.
+    if (!HasDistinctX(d, k)) ThrowError(kErrDivideByZero);
+    if (d->sigma) return WeightedRegression(d, k, centred);
+
+    std::vector<DATATYPE> A;
+    int stop = 0;
+    const bool solved = NormalEquations(d, k, A, stop);
+    if (stop) return stop;
+
+    E ymax = 0;
+    for (int i = 0; i < d->nPoints; ++i) ymax = std::max(ymax, std::fabs(E(d->y[i])));
+    CentredPolynomial basis;
+    Span(d, basis.centre, basis.halfRange);
     E reference = 0;
-    if (!OrthogonalFit(d, k, centre, halfRange, a, reference)) {
+    if (!OrthogonalFit(d, k, basis.centre, basis.halfRange, basis.a, reference)) {
         // Rank-deficient even so: the normal equations' answer, or their failure, stands.
         if (!solved) ThrowError(kErrDivideByZero);
         CheckFPFlags();
@@ -226,24 +286,22 @@ int Regression(MARQLEVDATA* d, int k) {
     }
     // The SSE that the rounding of the data values to DATATYPE alone entails.
     const E floor = d->nPoints * (4 * E(Limits::epsilon()) * ymax) * (4 * E(Limits::epsilon()) * ymax);
-    auto sseOf = [&](const DATATYPE* c) {
-        const E sse = StoredSse(d, c, k);
+    E normal = std::numeric_limits<E>::infinity();
+    if (solved) {
+        const E sse = StoredSse(d, A.data(), k);
         ClearFPFlags();
-        return std::isfinite(sse) ? sse : std::numeric_limits<E>::infinity();
-    };
-    const E normal = solved ? sseOf(A.data()) : std::numeric_limits<E>::infinity();
+        if (std::isfinite(sse)) normal = sse;
+    }
     if (normal <= reference * (1 + kSseTolerance) + floor) {
         for (int r = 0; r < k; ++r) d->params[r] = A[static_cast<std::size_t>(r)];
+        // Within the tolerance the powers of x still cancel in every evaluation at offset x: the
+        // centred solution evaluates, unless they reproduce the data exactly (exact data stay
+        // exact).
+        basis.evaluates = kCentredEvaluates && normal != 0;
+        if (centred) *centred = std::move(basis);
         return 0;
     }
-    // The orthogonal solution in powers of x, unless the normal equations' one is still closer.
-    std::vector<DATATYPE> orthogonal(static_cast<std::size_t>(k));
-    ToPowerBasis(a, centre, halfRange, orthogonal.data());
-    if (normal < sseOf(orthogonal.data())) std::copy(A.begin(), A.begin() + k, orthogonal.begin());
-    ClearFPFlags();
-    if (!(sseOf(orthogonal.data()) <= reference * (1 + kHoldTolerance) + floor)) return kRegressionUnsound;
-    std::copy(orthogonal.begin(), orthogonal.end(), d->params);
-    return 0;
+    return StoreOrthogonal(d, k, basis, reference, floor, solved ? A.data() : nullptr, normal, centred);
 }
 
 }  // namespace
@@ -276,14 +334,22 @@ void MomentSums(const DATATYPE* x, const DATATYPE* y, int n, int k, DATATYPE* rh
     }
 }
 
-int LINEARREGRESSION(MARQLEVDATA* d) {
-    return Regression(d, 2);
+Extended CentredPolynomial::Value(Extended x) const {
+    if (a.empty()) return 0;
+    const Extended t = T(x);
+    Extended v = a.back();
+    for (std::size_t j = a.size() - 1; j-- > 0;) v = v * t + a[j];
+    return v;
 }
-int QUADRATICREGRESSION(MARQLEVDATA* d) {
-    return Regression(d, 3);
+
+int LINEARREGRESSION(MARQLEVDATA* d, CentredPolynomial* centred) {
+    return Regression(d, 2, centred);
 }
-int POLYNOMIALREGRESSION(MARQLEVDATA* d, int m) {
-    return Regression(d, m + 1);
+int QUADRATICREGRESSION(MARQLEVDATA* d, CentredPolynomial* centred) {
+    return Regression(d, 3, centred);
+}
+int POLYNOMIALREGRESSION(MARQLEVDATA* d, int m, CentredPolynomial* centred) {
+    return Regression(d, m + 1, centred);
 }
 
 }  // namespace velmora

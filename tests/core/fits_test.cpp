@@ -267,13 +267,13 @@ TEST(DirectFit, ABatchKeepsItsBusyState) {
 }
 
 // Sums that overflow: x^2 is beyond the largest value.
-void LoadOverflowingX() {
-    const DATATYPE big = Limits::max() / 8;
-    test::LoadPoints({big, 2 * big, 3 * big}, {1, 2, 3});
+// One x value: the system is singular (a division by zero).
+void LoadSingleX() {
+    test::LoadPoints({2.385f, 2.385f, 2.385f}, {1, 2, 3});
 }
 
-TEST(DirectFit, FaultInTheSumsIsReportedAndNothingIsKept) {
-    LoadOverflowingX();
+TEST(DirectFit, FaultIsReportedAndNothingIsKept) {
+    LoadSingleX();
     const int32_t before = curveFit.memoryUsed;
     EXPECT_EQ(HandleAll(curveFit, 500), 1);
     EXPECT_EQ(test::Host().count("errorDialog"), 1);
@@ -288,7 +288,7 @@ TEST(DirectFit, FaultInTheSumsIsReportedAndNothingIsKept) {
 }
 
 TEST(DirectFit, FaultInABatchIsSilent) {
-    LoadOverflowingX();
+    LoadSingleX();
     batchMode = 1;
     Application_OnIterate(2);
     EXPECT_EQ(CurveFit::QuadraticFit(curveFit, 501), 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/fitdriver.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fitdriver.h"
@@ -142,13 +143,20 @@ TEST_P(LinearClosedForm, StandardErrorsLeveragesAndBands) {
     test::LoadPoints(c.x, c.y);
     ASSERT_EQ(CurveFit::LinearFit(curveFit, 500), 0);
     const DATATYPE* coef = ModelParam(500).coef;
+    // The line the program evaluates: its centred solution where that evaluates the model (the
+    // float build's normal equations lose the line far from the origin), else the coefficients.
+    L line[2] = {coef[0], coef[1]};
+    if (const CentredPolynomial& cp = curveFit.centred[kSlot500]; cp.evaluates) {
+        line[1] = L(cp.a[1]) / cp.halfRange;
+        line[0] = L(cp.a[0]) - line[1] * cp.centre;
+    }
     const int N = static_cast<int>(c.x.size());
     L mean = 0, sse = 0, sst = 0, ymean = 0;
     for (int i = 0; i < N; ++i) mean += L(c.x[i]) / N, ymean += L(c.y[i]) / N;
     L sxx = 0;
     for (int i = 0; i < N; ++i) {
         sxx += (c.x[i] - mean) * (c.x[i] - mean);
-        const L r = c.y[i] - (L(coef[0]) + L(coef[1]) * c.x[i]);
+        const L r = c.y[i] - (line[0] + line[1] * c.x[i]);
         sse += r * r;
         sst += (c.y[i] - ymean) * (c.y[i] - ymean);
     }
@@ -178,7 +186,7 @@ TEST_P(LinearClosedForm, StandardErrorsLeveragesAndBands) {
         const L h = 1.0L / N + (c.x[i] - mean) * (c.x[i] - mean) / sxx;
         EXPECT_EQ(r.x, double(c.x[i]));
         EXPECT_EQ(r.y, double(c.y[i]));
-        EXPECT_NEAR(r.fitted, double(L(coef[0]) + L(coef[1]) * c.x[i]), 1e-12 * std::fabs(r.fitted) + 1e-12);
+        EXPECT_NEAR(r.fitted, double(line[0] + line[1] * c.x[i]), 1e-12 * std::fabs(r.fitted) + 1e-12);
         EXPECT_EQ(r.residual, r.y - r.fitted);
         ASSERT_TRUE(r.leverage);
         EXPECT_NEAR(*r.leverage, double(h), 1e-9);
@@ -190,7 +198,7 @@ TEST_P(LinearClosedForm, StandardErrorsLeveragesAndBands) {
         const BandPoint b = FitBand(s, x0);
         const L h = 1.0L / N + (x0 - mean) * (x0 - mean) / sxx;
         const double conf = s.t * double(std::sqrt(s2 * h)), pred = s.t * double(std::sqrt(s2 * (1 + h)));
-        EXPECT_NEAR(b.fitted, double(L(coef[0]) + L(coef[1]) * x0), 1e-12 * std::fabs(b.fitted) + 1e-12);
+        EXPECT_NEAR(b.fitted, double(line[0] + line[1] * x0), 1e-12 * std::fabs(b.fitted) + 1e-12);
         ASSERT_TRUE(b.confLow && b.predHigh);
         EXPECT_NEAR(b.fitted - *b.confLow, conf, kExact * conf) << x0;
         EXPECT_NEAR(*b.confHigh - b.fitted, conf, kExact * conf) << x0;
@@ -274,6 +282,118 @@ TEST_P(PolynomialClosedForm, CovarianceIsSSquaredTimesTheInverseNormalMatrix) {
 INSTANTIATE_TEST_SUITE_P(Cases, PolynomialClosedForm, ::testing::ValuesIn(kPolys), [](const auto& row) {
     return std::string(row.param.name);
 });
+
+// --- polynomials at offset x: the centred solution against closed forms in long double -------
+
+// The least-squares polynomial of degree m in t = x − centre over the data set, in long double
+// through its normal equations (well conditioned in t), with s² and the inverse normal matrix.
+struct CentredReference {
+    int n = 0;
+    L centre = 0, s2 = 0;
+    std::vector<L> a, inverse;
+    L operator()(L x) const {
+        L v = 0;
+        for (int j = n - 1; j >= 0; --j) v = v * (x - centre) + a[j];
+        return v;
+    }
+    L Spread(L x) const {  // gᵀ (XᵀX)⁻¹ g, g = (t^j)
+        const std::vector<L> g = Powers(x - centre, n);
+        L q = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) q += g[i] * inverse[i * n + j] * g[j];
+        return q;
+    }
+};
+CentredReference CentredLeastSquares(int m, L centre) {
+    CentredReference r;
+    r.n = m + 1;
+    r.centre = centre;
+    const int n = r.n, N = curveFit.nPoints;
+    std::vector<L> xtx(static_cast<std::size_t>(n * n), 0), xty(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < N; ++i) {
+        const std::vector<L> g = Powers(L(curveFit.x()[i]) - centre, n);
+        for (int a = 0; a < n; ++a) {
+            xty[a] += g[a] * L(curveFit.y()[i]);
+            for (int b = 0; b < n; ++b) xtx[a * n + b] += g[a] * g[b];
+        }
+    }
+    r.inverse = Inverse(xtx, n);
+    r.a.assign(static_cast<std::size_t>(n), 0);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) r.a[a] += r.inverse[a * n + b] * xty[b];
+    L sse = 0;
+    for (int i = 0; i < N; ++i) {
+        const L res = L(curveFit.y()[i]) - r(curveFit.x()[i]);
+        sse += res * res;
+    }
+    r.s2 = sse / (N - n);
+    return r;
+}
+
+// A cubic on x = 10000..10010: in powers of x, xᵀ C x cancels to a band of -601.7..607.3; the
+// band is 2.58..3.09 at x = 10005, S = 0.24.
+TEST(OffsetPolynomial, CubicBandsAgreeWithTheCentredClosedForm) {
+    std::vector<DATATYPE> x;
+    for (int i = 0; i <= 10; ++i) x.push_back(static_cast<DATATYPE>(10000 + i));
+    test::LoadPoints(
+        x, {0.479f, 1.071f, 1.488f, 2.179f, 1.954f, 2.943f, 3.065f, 3.984f, 4.391f, 4.946f, 5.230f});
+    polyDegree = 3;
+    ASSERT_EQ(CurveFit::PolynomialFit(curveFit, 3), 0);
+    const FitStats s = ComputeFitStats(502);
+    ASSERT_TRUE(s.determined()) << CovarianceStateText(s.state);
+    const CentredReference ref = CentredLeastSquares(3, 10005);
+    EXPECT_NEAR(std::sqrt(s.s2), 0.2387, 1e-4);
+    EXPECT_NEAR(s.s2, double(ref.s2), 1e-9 * double(ref.s2));
+    for (double at : {10000.0, 10005.0, 10006.0, 10010.0, 10012.5}) {
+        const BandPoint b = FitBand(s, at);
+        ASSERT_TRUE(b.confLow && b.predLow) << at;
+        const L half = L(s.t) * std::sqrt(ref.s2 * ref.Spread(at));
+        const L predHalf = L(s.t) * std::sqrt(ref.s2 * (1 + ref.Spread(at)));
+        EXPECT_NEAR(b.fitted, double(ref(at)), 1e-9) << at;
+        EXPECT_NEAR(*b.confHigh - b.fitted, double(half), 1e-8 * double(half)) << at;
+        EXPECT_NEAR(b.fitted - *b.confLow, double(half), 1e-8 * double(half)) << at;
+        EXPECT_NEAR(*b.predHigh - b.fitted, double(predHalf), 1e-8 * double(predHalf)) << at;
+    }
+    const BandPoint mid = FitBand(s, 10005);
+    EXPECT_NEAR(*mid.confLow, 2.5776, 1e-3);
+    EXPECT_NEAR(*mid.confHigh, 3.0918, 1e-3);
+    // The leverages are those of the centred design: they add up to n.
+    double trace = 0;
+    for (const ResidualRow& r : s.residuals) trace += *r.leverage;
+    EXPECT_NEAR(trace, 4, 1e-9);
+}
+
+// A quartic on 25 points at x = 10000..10010: an ill-conditioned design in powers of x, not a
+// deficient one. The fit is stored, its covariance determined, and every evaluation (the curve,
+// the statistics' fitted values) is the least-squares curve.
+TEST(OffsetPolynomial, QuarticOnTwentyFivePointsIsDeterminedAndEvaluatesTheLeastSquaresCurve) {
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i < 25; ++i) {
+        const double xi = 10000 + 10.0 * i / 24, t = (xi - 10005) / 5;
+        x.push_back(static_cast<DATATYPE>(xi));
+        y.push_back(static_cast<DATATYPE>(1 + 0.5 * t - 0.3 * t * t + 0.2 * t * t * t + 0.1 * t * t * t * t +
+                                          0.05 * std::sin(7.1 * i + 0.4)));
+    }
+    test::LoadPoints(x, y);
+    polyDegree = 4;
+    test::Host().beginCommand();
+    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    EXPECT_TRUE(test::Host().messages.empty());
+    const CentredReference ref = CentredLeastSquares(4, 10005);
+    const CFParam p = ModelParam(502);
+    const double rounding = GetPrecision() ? 4e-7 : 1e-12;  // the curve is rounded to DATATYPE
+    for (double at : {10000.0, 10002.3, 10005.0, 10009.9, 10010.0})
+        EXPECT_NEAR(
+            double(p.eval(static_cast<DATATYPE>(at))), double(ref(static_cast<DATATYPE>(at))), rounding * 4)
+            << at;
+    const FitStats s = ComputeFitStats(502);
+    ASSERT_TRUE(s.determined()) << CovarianceStateName(s.state);
+    EXPECT_NEAR(s.s2, double(ref.s2), 1e-8 * double(ref.s2));
+    for (const ResidualRow& r : s.residuals) EXPECT_NEAR(r.fitted, double(ref(r.x)), 1e-9) << r.x;
+    const BandPoint b = FitBand(s, 10003);
+    const L half = L(s.t) * std::sqrt(ref.s2 * ref.Spread(10003));
+    EXPECT_NEAR(*b.confHigh - b.fitted, double(half), 1e-8 * double(half));
+}
 
 // --- nonlinear models against their analytic Jacobians ----------------------------------------
 

@@ -269,17 +269,18 @@ TEST(RegressionSolver, StopCodeAtAnyStageIsReturnedWithParamsUntouched) {
     }
 }
 
-TEST(RegressionSolver, FaultInTheSumsPassesOnAfterTheFinishRequest) {
+// Powers of x beyond DATATYPE: the normal equations' sums overflow, and the orthogonal solution
+// in the centred basis is the fit.
+TEST(RegressionSolver, SumsBeyondTheRangeLeaveTheFitToTheCentredSolution) {
     const DATATYPE big = Limits::max() / 8;
     Solver s({big, 2 * big, 3 * big}, {1, 2, 3});
-    try {
-        LINEARREGRESSION(&s.d);
-        FAIL() << "no error";
-    } catch (const ErrorInfo& e) {
-        EXPECT_EQ(e.code, kErrOverflow);
-    }
-    EXPECT_EQ(requests, (std::vector<int>{CB_START, CB_FINISH}));
-    EXPECT_EQ(s.params[0], -99);
+    CentredPolynomial centred;
+    ASSERT_EQ(LINEARREGRESSION(&s.d, &centred), 0);
+    EXPECT_EQ(requests, (std::vector<int>{CB_START, CB_ITERATION, CB_ITERATION, CB_ITERATION, CB_FINISH}));
+    EXPECT_NEAR(s.params[0], 0, 1e-5);
+    EXPECT_FLOAT_EQ(s.params[1] * big, 1);
+    ASSERT_TRUE(centred.Holds(2));
+    EXPECT_NEAR(double(centred.Value(2.5 * double(big))), 2.5, 1e-6);
     EXPECT_EQ(PendingFPFault(), 0);
 }
 
