@@ -54,7 +54,13 @@ bool GuessDialogRules::commit(std::string_view editText) {
     const bool changed = !(slot == stored);
     slot = stored;
     values_[static_cast<std::size_t>(cursel_)] = ValueText(stored);
+    editText_ = values_[static_cast<std::size_t>(cursel_)];
     return changed;
+}
+
+void GuessDialogRules::step(std::string_view editText, int delta) {
+    const int last = static_cast<int>(values_.size()) - 1;
+    select(editText, std::clamp(cursel_ + delta, 0, std::max(last, 0)));
 }
 
 void GuessDialogRules::select(std::string_view editText, int index) {

@@ -37,11 +37,16 @@ class GuessDialogRules {
     bool previewShown() const { return previewShown_; }
     const char* plotButtonText() const { return previewShown_ ? kHidePlotText : kShowPlotText; }
 
-    // Commits the edit field's text (when the selection moves, the value list loses the focus,
-    // and on Enter): its leading number, or 0 when it has none, goes into the trial vector as a
-    // DATATYPE, and the value list shows it with "%.7g". True when the trial value changed, so
-    // a shown preview is redrawn.
+    // Commits the edit field's text (when the selection moves, the value list or the field
+    // loses the focus, and on Enter): its leading number, or 0 when it has none, goes into the
+    // trial vector as a DATATYPE, and the value list and the edit field show it with "%.7g".
+    // True when the trial value changed, so a shown preview is redrawn.
     bool commit(std::string_view editText);
+    // The edit field still shows the selected parameter's committed value (Enter then means OK).
+    bool unchanged(std::string_view editText) const { return editText == editText_; }
+    // Up and Down in the edit field: commit, then select the previous or next parameter (the
+    // selection stays at either end).
+    void step(std::string_view editText, int delta);
     // A click or a key moves the selection to index (of either list): the edit field's text is
     // committed, then both lists select index and the edit field shows its value.
     void select(std::string_view editText, int index);

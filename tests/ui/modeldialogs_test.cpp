@@ -61,6 +61,11 @@ void Retype(QLineEdit* f, const QString& text) {
     QTest::keyClicks(f, text);
 }
 
+// Keys as a user types them: each to the widget that has the focus at that moment.
+void TypeToFocus(const QString& text) {
+    for (QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+}
+
 void PressOk(QWidget* dialog) {
     QTest::keyClick(dialog, Qt::Key_Return);
 }
@@ -81,6 +86,7 @@ class ModelDialogsTest : public QObject {
     void guessDialogEditsTheTrialVector();
     void guessDialogOkReadsEveryValue();
     void guessDialogHoldsParametersFixed();
+    void guessDialogKeyboardSequence();
     void numberFieldsSurviveBadInput();
     void userModelRefusesWithItsPosition();
     void userModelDoubleClickFitsAtOnce();
@@ -337,6 +343,59 @@ void ModelDialogsTest::guessDialogOkReadsEveryValue() {
     QVERIFY(p.qtHost.initialGuessDialog(block));
     QCOMPARE(double(guesses[2]), -450.0);
     QCOMPARE(double(guesses[0]), 1.0);
+}
+
+void ModelDialogsTest::guessDialogKeyboardSequence() {
+    Program p;
+    LoadPoints(p, 8);
+    DATATYPE guesses[3] = {DATATYPE(12.18567), 2, DATATYPE(0.6)};
+    uint8_t fixed[3] = {0, 0, 0};
+    GuessDialogBlock block{528, 3, guesses};
+    block.fixed = fixed;
+    ModalScript script;
+    script.on(QStringLiteral("initialGuessDialog"), [](QWidget* w) {
+        auto* d = static_cast<InitialGuessDialog*>(w);
+        QVERIFY(d->values()->hasFocus());
+        // 9.5 typed into the field for a, Enter: field, list and trial vector show it.
+        QTest::keyClick(d->values(), Qt::Key_Tab);
+        QVERIFY(d->edit()->hasFocus());
+        QTest::keyClicks(d->edit(), QStringLiteral("9.5"));
+        QTest::keyClick(d->edit(), Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->edit()->text(), QStringLiteral("9.5"));
+        QCOMPARE(d->values()->item(0)->text(), QStringLiteral("9.5"));
+        QCOMPARE(double(GuessDialogTrialVector()[0]), 9.5);
+        // Back in the list: typing replaces, Down moves, typing replaces again.
+        QTest::keyClick(d->edit(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(d->values()->hasFocus());
+        TypeToFocus(QStringLiteral("10"));
+        QCOMPARE(d->edit()->text(), QStringLiteral("10"));
+        QTest::keyClick(d->edit(), Qt::Key_Down);
+        QCOMPARE(d->values()->currentRow(), 1);
+        QCOMPARE(d->values()->item(0)->text(), QStringLiteral("10"));
+        QCOMPARE(d->edit()->text(), QStringLiteral("2"));
+        QTest::keyClicks(d->edit(), QStringLiteral("3"));
+        QCOMPARE(d->edit()->text(), QStringLiteral("3"));
+        // c held: marked in the list.
+        QTest::keyClick(d->edit(), Qt::Key_Down);
+        QCOMPARE(d->values()->item(1)->text(), QStringLiteral("3"));
+        QTest::keyClick(d->edit(), Qt::Key_Tab);
+        QVERIFY(d->fixedBox()->hasFocus());
+        QTest::keyClick(d->fixedBox(), Qt::Key_Space);
+        QVERIFY(d->values()->item(2)->text().contains(QLatin1String("held")));
+        Shoot(d, QStringLiteral("initialGuessDialog-held"));
+        // Enter on an unchanged field presses OK.
+        QTest::keyClick(d->fixedBox(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(d->edit()->hasFocus());
+        QCOMPARE(d->edit()->text(), QStringLiteral("0.6"));
+        QTest::keyClick(d->edit(), Qt::Key_Return);
+    });
+    QVERIFY(p.qtHost.initialGuessDialog(block));
+    QVERIFY(script.done());
+    QCOMPARE(double(guesses[0]), 10.0);
+    QCOMPARE(double(guesses[1]), 3.0);
+    QCOMPARE(double(guesses[2]), double(DATATYPE(0.6)));
+    QCOMPARE(int(fixed[2]), 1);
 }
 
 void ModelDialogsTest::guessDialogHoldsParametersFixed() {

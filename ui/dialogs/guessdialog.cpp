@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "nonlin/guessdialog.h"
+#include "platform/numbertext.h"
 #include "ui/dialogs/dialogkit.h"
 #include "ui/dialogs/modelpicture.h"
 #include "ui/graphwindow.h"
@@ -52,6 +53,7 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
             fixed_->setChecked(now);
             syncing_ = false;
         }
+        refreshValue(rules_.selection());
     });
 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -124,8 +126,16 @@ InitialGuessDialog::~InitialGuessDialog() {
 }
 
 void InitialGuessDialog::refreshValue(int index) {
-    if (QListWidgetItem* it = values_->item(index))
-        it->setText(QString::fromStdString(rules_.values()[static_cast<size_t>(index)]));
+    QListWidgetItem* it = values_->item(index);
+    if (!it) return;
+    QString text = QString::fromStdString(rules_.values()[static_cast<size_t>(index)]);
+    // A held parameter is marked where the values are read.
+    if (rules_.fixed(index)) text += QStringLiteral("  (held)");
+    it->setText(text);
+    QFont f = values_->font();
+    f.setItalic(rules_.fixed(index));
+    it->setFont(f);
+    if (QListWidgetItem* letter = letters_->item(index)) letter->setFont(f);
 }
 
 void InitialGuessDialog::commit() {
@@ -174,15 +184,37 @@ bool InitialGuessDialog::eventFilter(QObject* o, QEvent* ev) {
         showSelection();
         return false;
     }
-    if (ev->type() == QEvent::FocusOut && o == values_) {
-        commit();
+    if (ev->type() == QEvent::FocusOut && (o == values_ || o == edit_)) {
+        // A number typed and left is committed, so the field, the list and the preview agree;
+        // text that is not a number stays for OK to refuse.
+        DATATYPE v = 0;
+        std::size_t bad = 0;
+        if (!rules_.unchanged(edit_->text8()) &&
+            GetDATATYPEInput(edit_->text8(), kGuessEditLength + 1, v, bad) == 0) {
+            const int keep = edit_->cursorPosition();
+            commit();
+            syncing_ = true;
+            edit_->setText8(rules_.editText());
+            edit_->setCursorPosition(std::min(keep, static_cast<int>(edit_->text().size())));
+            syncing_ = false;
+        }
         return false;
     }
     if (ev->type() != QEvent::KeyPress) return false;
     auto* k = static_cast<QKeyEvent*>(ev);
     const bool shift = k->modifiers() & Qt::ShiftModifier;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // Enter commits a changed value; on a value already committed it is OK.
+        if (rules_.unchanged(edit_->text8())) {
+            accept();
+            return true;
+        }
         commit();
+        showSelection();
+        return true;
+    }
+    if (o == edit_ && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+        rules_.step(edit_->text8(), k->key() == Qt::Key_Up ? -1 : 1);
         showSelection();
         return true;
     }
@@ -193,8 +225,9 @@ bool InitialGuessDialog::eventFilter(QObject* o, QEvent* ev) {
             return true;
         }
         if (!k->text().isEmpty() && k->text().at(0).isPrint() && !(k->modifiers() & Qt::ControlModifier)) {
-            // Typing in the list types into the edit field.
+            // Typing in the list types into the edit field, over the value shown there.
             edit_->setFocus(Qt::OtherFocusReason);
+            edit_->selectAll();
             QKeyEvent copy(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
             QApplication::sendEvent(edit_, &copy);
             return true;
