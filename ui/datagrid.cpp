@@ -62,6 +62,19 @@ void CellEditor::keyPressEvent(QKeyEvent* ev) {
 }
 
 bool CellEditor::event(QEvent* ev) {
+    // Esc cancels the edit; the stop shortcut takes it only while a fit runs.
+    if (ev->type() == QEvent::ShortcutOverride && busyState == 0) {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            ev->accept();
+            return true;
+        }
+    }
+    if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(ev)->modifiers() == Qt::NoModifier && busyState == 0) {
+        Q_EMIT cancelRequested();
+        return true;
+    }
     if (ev->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(ev);
         if (k->key() == Qt::Key_Tab) {
@@ -81,10 +94,13 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     setFont(GetMyFont());
     setAutoFillBackground(false);
     setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Data points"));
     editor_ = new CellEditor(this);
     editor_->setObjectName(QStringLiteral("cellEditor"));
     editor_->setFont(GetMyFont());
     editor_->setFrame(false);
+    editor_->setAccessibleName(QStringLiteral("Cell editor"));
     editor_->hide();
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->setObjectName(QStringLiteral("dataScroll"));
@@ -98,9 +114,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         editor_, &CellEditor::scrollRequested, this, [this](int code) { Guarded([&] { scroll(code); }); });
     connect(editor_, &CellEditor::commitRequested, this, [this] {
         Guarded([&] {
-            if (grabText()) parentWidget()->setFocus();
+            // The grid keeps the focus, on the committed cell, so the keyboard goes on from there.
+            if (grabText()) setFocus(Qt::OtherFocusReason);
         });
     });
+    connect(editor_, &CellEditor::cancelRequested, this, [this] { Guarded([&] { cancelEdit(); }); });
     connect(editor_, &CellEditor::tabRequested, this, [this](bool forward) {
         Guarded([&] {
             int row, col;
@@ -164,6 +182,7 @@ void DataGrid::setRowsShown(int rows) {
 
 void DataGrid::examined(int largestTopRow, bool showScrollBar) {
     state_.Examined(largestTopRow);
+    clampCurrent();
     scroll_->setRange(0, state_.maxTopRow);
     scroll_->setPageStep(std::max(1, state_.rowsShown - 1));
     scroll_->setValue(state_.topRow);
@@ -211,20 +230,124 @@ void DataGrid::scroll(int code, int thumb) {
     closeEditor();
     if (state_.Scroll(code, thumb)) {
         scroll_->setValue(state_.topRow);
+        clampCurrent();
         update();
     }
+}
+
+void DataGrid::cancelEdit() {
+    if (!state_.editing) return;
+    const bool appended = openedAppend_;
+    closeEditor();
+    openedAppend_ = false;
+    // The editor's typing set the flags; nothing was stored.
+    docModified = modifiedBefore_;
+    dataChanged = changedBefore_;
+    if (appended && CutLastRow(state_)) {
+        docModified = modifiedBefore_;
+        afterRowCountChange();
+    }
+    setFocus(Qt::OtherFocusReason);
+    clampCurrent();
+    update();
+}
+
+void DataGrid::clampCurrent() {
+    const int last = GridState::LastColumn(curveFit.nColumns);
+    curCol_ = std::clamp(curCol_, 0, last);
+    curRow_ = std::clamp(curRow_, 0, std::max(0, state_.rowsShown - 1));
+    while (curRow_ > 0 &&
+           ClickTarget(state_, curveFit.nPoints, curveFit.nColumns, curRow_, curCol_) == CellClick::kIgnore)
+        --curRow_;
+}
+
+void DataGrid::moveCurrent(int rows, int columns) {
+    curCol_ = std::clamp(curCol_ + columns, 0, GridState::LastColumn(curveFit.nColumns));
+    const int target = curRow_ + rows;
+    if (target < 0) {
+        scroll(SB_LINEUP);
+    } else if (target >= state_.rowsShown) {
+        scroll(SB_LINEDOWN);
+    } else if (ClickTarget(state_, curveFit.nPoints, curveFit.nColumns, target, curCol_) !=
+               CellClick::kIgnore) {
+        curRow_ = target;
+    } else if (rows > 0 && target == state_.rowsShown - 1) {
+        scroll(SB_LINEDOWN);
+    }
+    clampCurrent();
+    update();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* ev) {
+    Guarded([&] {
+        if (busyState != 0 || (ev->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ev->ignore();
+            return;
+        }
+        switch (ev->key()) {
+            case Qt::Key_Up:
+                return moveCurrent(-1, 0);
+            case Qt::Key_Down:
+                return moveCurrent(1, 0);
+            case Qt::Key_Left:
+                return moveCurrent(0, -1);
+            case Qt::Key_Right:
+                return moveCurrent(0, 1);
+            case Qt::Key_PageUp:
+                return scroll(SB_PAGEUP);
+            case Qt::Key_PageDown:
+                return scroll(SB_PAGEDOWN);
+            case Qt::Key_Home:
+                return scroll(SB_TOP);
+            case Qt::Key_End:
+                return scroll(SB_BOTTOM);
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                clampCurrent();
+                return clickCell(curRow_, curCol_);
+            default:
+                break;
+        }
+        const QString t = ev->text();
+        if (t.size() == 1 && t[0].unicode() < 128 && EditorAcceptsChar(static_cast<char>(t[0].unicode()))) {
+            // Typing opens the current cell and replaces its value.
+            clampCurrent();
+            clickCell(curRow_, curCol_);
+            if (!state_.editing) return;
+            QKeyEvent copy(QEvent::KeyPress, ev->key(), ev->modifiers(), t);
+            QApplication::sendEvent(editor_, &copy);
+            return;
+        }
+        ev->ignore();
+    });
+}
+
+void DataGrid::focusInEvent(QFocusEvent* ev) {
+    QWidget::focusInEvent(ev);
+    clampCurrent();
+    update();
+}
+
+void DataGrid::focusOutEvent(QFocusEvent* ev) {
+    QWidget::focusOutEvent(ev);
+    update();
 }
 
 void DataGrid::clickCell(int row, int col) {
     if (busyState != 0) return;
     if (state_.editing && !grabText()) return;
     std::string text;
-    GridState before = state_;
+    const uint8_t modified = docModified, changed = dataChanged;
+    const int pointsBefore = curveFit.nPoints;
     if (!OpenCell(state_, row, col, text)) {
         update();
         return;
     }
-    (void)before;
+    modifiedBefore_ = modified;
+    changedBefore_ = changed;
+    openedAppend_ = curveFit.nPoints > pointsBefore;
+    curRow_ = row;
+    curCol_ = col;
     const int cw = 15 * charWidth();
     editor_->setGeometry(cw * col + 3, static_cast<int>(rowHeight() * row + 3), cw - 3, rowHeight() - 3);
     editor_->setText(QString::fromStdString(text));
@@ -259,6 +382,12 @@ void DataGrid::paintEvent(QPaintEvent*) {
     p.setPen(pal.windowText().color());
     p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, w, h - 1);
+    // The keyboard's current cell, while the grid has the focus and no cell is open.
+    if (hasFocus() && !state_.editing) {
+        QPen focus(pal.highlight().color(), 2);
+        p.setPen(focus);
+        p.drawRect(15 * cw * curCol_ + 1, rh * curRow_ + 1, 15 * cw - 2, rh - 2);
+    }
 }
 
 void DataGrid::mousePressEvent(QMouseEvent* ev) {

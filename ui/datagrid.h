@@ -21,6 +21,9 @@ class CellEditor : public QLineEdit {
     void tabRequested(bool forward);
     void commitRequested();
 
+  Q_SIGNALS:
+    void cancelRequested();
+
   protected:
     void keyPressEvent(QKeyEvent* ev) override;
     bool focusNextPrevChild(bool) override { return false; }
@@ -54,6 +57,13 @@ class DataGrid : public QWidget {
     }
     // After a row cut or its undo: the scroll range and bar from the grid state.
     void afterRowCountChange();
+    // The current cell of the keyboard (grid row and column), drawn with a focus frame while
+    // the grid has the focus; arrows move it, Enter or typing opens it.
+    int currentRow() const { return curRow_; }
+    int currentColumn() const { return curCol_; }
+    // Esc in the cell editor: the editor closes without storing; a point the open cell had
+    // appended is taken away again, and the modified flags are as before the cell opened.
+    void cancelEdit();
 
   Q_SIGNALS:
     void edited();
@@ -63,10 +73,21 @@ class DataGrid : public QWidget {
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
   private:
     void closeEditor();
+    // Moves the current cell by rows and columns, scrolling at the grid's edges.
+    void moveCurrent(int rows, int columns);
+    // The current cell kept on a row and column a click would open.
+    void clampCurrent();
     GridState state_;
+    int curRow_ = 0, curCol_ = 0;
+    // What Esc gives back: the flags before the cell opened, and whether opening it appended.
+    uint8_t modifiedBefore_ = 0, changedBefore_ = 0;
+    bool openedAppend_ = false;
     CellEditor* editor_;
     QScrollBar* scroll_;
 };

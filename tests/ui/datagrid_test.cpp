@@ -1,11 +1,14 @@
 // The data grid driven as a user would: clicks, typing, Enter, Tab.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <clocale>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "program.h"
 #include "sandbox.h"
@@ -25,7 +28,26 @@ class DataGridTest : public QObject {
     void shiftTabInRowZeroScrollsUp();
     void hundredFirstRowOverflows();
     void germanLocaleReadsAPoint();
+    void keyboardMovesOpensAndCancels();
+    void keyboardOnlyEntryThenSaveAs();
 };
+
+namespace {
+
+// Keys as a user types them: each to the open menu, else to the widget that has the focus at
+// that moment.
+QWidget* KeyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    return QApplication::focusWidget();
+}
+void Keys(const QString& text) {
+    for (QChar c : text) QTest::keyClicks(KeyTarget(), QString(c));
+}
+void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(KeyTarget(), key, mods);
+}
+
+}  // namespace
 
 void DataGridTest::typingRules_data() {
     QTest::addColumn<QString>("typed");
@@ -178,6 +200,103 @@ void DataGridTest::germanLocaleReadsAPoint() {
     // The screen: the cell's text uses a point.
     QCOMPARE(QString::fromStdString(CellText(2.5)).trimmed(), QStringLiteral("2.5"));
     std::setlocale(LC_ALL, "C");
+}
+
+void DataGridTest::keyboardMovesOpensAndCancels() {
+    Program p;
+    p.load({1, 2, 3}, {4, 5, 6});
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    DataGrid* g = p.grid();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(g));  // the grid takes the focus first
+    QCOMPARE(g->currentRow(), 0);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);  // column 1 is the last
+    QCOMPARE(g->currentRow(), 1);
+    QCOMPARE(g->currentColumn(), 1);
+    g->grab().save(uitest::ScreenshotPath(QStringLiteral("datagrid-current-cell.png")));
+    // Enter opens the cell with its value selected; Esc leaves the value and the flags alone.
+    Key(Qt::Key_Return);
+    QVERIFY(g->editor()->isVisible());
+    QCOMPARE(g->editor()->selectedText(), QStringLiteral("5"));
+    Keys(QStringLiteral("9"));
+    Key(Qt::Key_Escape);
+    QVERIFY(!g->editor()->isVisible());
+    QCOMPARE(double(curveFit.y()[1]), 5.0);
+    QVERIFY(!docModified);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(g));
+    // Typing opens the current cell over its value; Enter stores it and gives the grid back.
+    Keys(QStringLiteral("7.5"));
+    QCOMPARE(g->editor()->text(), QStringLiteral("7.5"));
+    Key(Qt::Key_Return);
+    QCOMPARE(double(curveFit.y()[1]), 7.5);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(g));
+    // Down to the append row: typing there adds a point, Esc takes it away again.
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);  // nothing below the append row
+    QCOMPARE(g->currentRow(), 3);
+    Keys(QStringLiteral("8"));
+    QCOMPARE(int(curveFit.nPoints), 4);
+    Key(Qt::Key_Escape);
+    QCOMPARE(int(curveFit.nPoints), 3);
+    QVERIFY(docModified);  // from the 7.5
+}
+
+void DataGridTest::keyboardOnlyEntryThenSaveAs() {
+    Program p;
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QCOMPARE(int(curveFit.nPoints), 0);
+    // Three points typed into an empty document: x, Tab, y, Tab to the next row, Enter at the end.
+    Keys(QStringLiteral("1"));
+    Key(Qt::Key_Tab);
+    Keys(QStringLiteral("2"));
+    Key(Qt::Key_Tab);
+    Keys(QStringLiteral("3"));
+    Key(Qt::Key_Tab);
+    Keys(QStringLiteral("4"));
+    Key(Qt::Key_Tab);
+    Keys(QStringLiteral("5.5"));
+    Key(Qt::Key_Tab);
+    Keys(QStringLiteral("6"));
+    Key(Qt::Key_Return);
+    QCOMPARE(int(curveFit.nPoints), 3);
+    QCOMPARE(double(curveFit.x()[2]), 5.5);
+    QCOMPARE(double(curveFit.y()[2]), 6.0);
+    QVERIFY(p.window->menuAction(504)->isEnabled());  // no zero left behind
+    p.window->grab().save(uitest::ScreenshotPath(QStringLiteral("datagrid-typed.png")));
+    // Save As by Alt+F, A.
+    bool saved = false;
+    uitest::WhenModal([&](QWidget* d) {
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::qWait(200);
+        edit->clear();
+        Keys(QStringLiteral("three.dat"));
+        Key(Qt::Key_Return);
+        saved = true;
+    });
+    Key(Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(file);
+    int withA = 0;
+    for (QAction* a : file->actions()) withA += a->text().contains(QLatin1String("&a"), Qt::CaseInsensitive);
+    Key(Qt::Key_A);
+    // While another item of the menu shares the letter, A only selects Save As: Return chooses it.
+    if (withA > 1) {
+        QTest::qWait(100);
+        QVERIFY2(file->activeAction()->text().startsWith(QLatin1String("Save &as")),
+                 qPrintable(file->activeAction()->text()));
+        Key(Qt::Key_Return);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(saved, 20000);
+    QTRY_COMPARE(QString::fromStdString(curveFit.title), QStringLiteral("three.dat"));
+    std::ifstream in("three.dat");
+    std::stringstream text;
+    text << in.rdbuf();
+    QCOMPARE(text.str(), std::string("1\t2\n3\t4\n5.5\t6\n"));
 }
 
 VELMORA_QTEST_MAIN(DataGridTest)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the real program under Xvfb (xcb, no window manager): answer the settings prompt,
-# open SAMPLE.DAT through File > Open, fit Linear, Quadratic and two splines from the keyboard, plot
-# the data, tile the five graph windows, quit through File > Exit.
+# type three points and save them with the keyboard alone, open SAMPLE.DAT through File > Open,
+# fit Linear, Quadratic and two splines from the keyboard, plot the data, tile the five graph
+# windows, quit through File > Exit.
 # Usage: smoke.sh VELMORA SAMPLE_FILE SCREENSHOT_DIR
 set -euo pipefail
 velmora=$1
@@ -53,6 +54,33 @@ sleep 0.3
 xdotool key Return
 
 main=$(find_window "Velmora 1.1" 20)
+xdotool windowfocus --sync "$main"
+sleep 0.3
+
+# Three points typed into the empty grid with the keyboard alone, then Save As by Alt+F, A.
+for k in 1 Tab 2 Tab 3 Tab 4 Tab 5 Tab 6 Return; do
+  xdotool key --clearmodifiers "$k"
+  sleep 0.1
+done
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key a
+sleep 0.5
+# While another item of the File menu shares the letter, A only selects Save As.
+if ! xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1; then xdotool key Return; fi
+saveas=$(find_window "Save As" 20)
+xdotool windowfocus --sync "$saveas"
+sleep 1
+xdotool type --delay 20 typed.dat
+sleep 0.3
+xdotool key Return
+main=$(find_window "Velmora 1.1 - [typed.dat]" 20)
+if [ "$(cat typed.dat)" != "$(printf '1\t2\n3\t4\n5\t6')" ]; then
+  echo "smoke: the points typed were saved as:" >&2
+  cat typed.dat >&2
+  exit 1
+fi
+
 xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool key --clearmodifiers alt+f
