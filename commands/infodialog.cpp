@@ -78,6 +78,14 @@ void AddFitStatistics(InfoDialogContent& c, int id, int rows) {
     c.goodness.push_back({"AIC", Figure(s.aic, exact)});
     c.goodness.push_back({"AICc", Figure(s.aicc, s.sse > 0 ? "fewer than n + 3 points" : exact)});
     c.goodness.push_back({"BIC", Figure(s.bic, exact)});
+    // A fit weighted by the σ of each point: SSE is the chi-square, and its reduced form says how
+    // well the σ describe the scatter (near 1 when they do).
+    if (s.weighted) {
+        c.goodness.push_back({"χ²", FormatC("%.8g", s.sse)});
+        c.goodness.push_back({"reduced χ²",
+                              s.dof > 0 ? FormatC("%.8g", s.s2)
+                                        : std::string("not determined: no more points than parameters")});
+    }
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ struct InfoDialogContent {
     // a parameter held fixed reads "held fixed" with no interval; both vectors are empty when
     // the covariance is not determined, and covarianceNote says why (empty
     // when determined). Below S and r it shows the goodness of fit, in this order: R², adjusted
-    // R², AIC, AICc, BIC, each "%.8g" or "not determined: " and the reason.
+    // R², AIC, AICc, BIC, each "%.8g" or "not determined: " and the reason; a fit weighted by σ
+    // adds the chi-square and the reduced chi-square.
     std::vector<std::string> coefficientErrors, coefficientIntervals;
     std::string covarianceNote;
     struct Figure {

@@ -211,3 +211,30 @@ TEST(UserFunctionText, BreaksAfterTheLastOperatorWithinReach) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(InfoDialog, AWeightedFitShowsItsChiSquareAndReducedChiSquare) {
+    // y = 1 + 2x off by ±0.1 at σ = 0.1: chi-square = Σ ((y - f)/σ)² of the weighted line.
+    test::LoadPoints({1, 2, 3, 4},
+                     {static_cast<DATATYPE>(3.1),
+                      static_cast<DATATYPE>(4.9),
+                      static_cast<DATATYPE>(7.1),
+                      static_cast<DATATYPE>(8.9)});
+    curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), static_cast<DATATYPE>(0.1));
+    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    GraphAttr g;
+    g.modelId = 500;
+    const InfoDialogContent c = InfoDialogFor(g);
+    ASSERT_EQ(c.goodness.size(), 7u);
+    EXPECT_EQ(c.goodness[5].label, "χ²");
+    EXPECT_EQ(c.goodness[6].label, "reduced χ²");
+    const double chi2 = std::strtod(c.goodness[5].value.c_str(), nullptr);
+    EXPECT_NEAR(std::strtod(c.goodness[6].value.c_str(), nullptr), chi2 / 2, 1e-6 * chi2);
+    // Residuals of the weighted line through (1, 3.1) .. (4, 8.9): slope 1.96, intercept 1.1.
+    EXPECT_NEAR(chi2, 3.2, GetPrecision() ? 1e-3 : 1e-6);
+}
+
+}  // namespace
+}  // namespace velmora
