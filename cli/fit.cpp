@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/output.h"
@@ -88,6 +89,9 @@ int Info(const Args& a) {
 
 // How the fit of model id ended, from its kind and the message the fit driver stored: solved
 // (a direct regression), interpolated, converged, iteration-limit or stopped.
+// What the nonlinear driver appends to the message of a fit that converged on a plateau.
+constexpr std::string_view kPlateauWarning = "  Warning: plateau: ";
+
 std::string FitStatus(const CFParam& p, const std::string& message) {
     if (p.kind == kKindDirect) return "solved";
     if (p.kind == kKindInterpolation) return "interpolated";
@@ -172,8 +176,15 @@ std::string FitJson(int id, bool withStats) {
         out << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
             << ", \"sdev\": " << Num(p.stats[2]);
     if (withStats) out << StatsJsonMembers(StatsOf(id));
-    out << ", \"status\": " << JsonString(FitStatus(p, message)) << ", \"message\": " << JsonString(message)
-        << ", \"iterations\": " << fitIterations << "}";
+    out << ", \"status\": " << JsonString(FitStatus(p, message));
+    // A converged fit that ended on a plateau: the driver's warning, from "plateau:" on.
+    if (const std::size_t at = message.find(kPlateauWarning); at != std::string::npos) {
+        std::string warning =
+            message.substr(at + kPlateauWarning.size() - std::string_view("plateau: ").size());
+        if (!warning.empty() && warning.back() == '.') warning.pop_back();
+        out << ", \"warning\": " << JsonString(warning);
+    }
+    out << ", \"message\": " << JsonString(message) << ", \"iterations\": " << fitIterations << "}";
     return out.str();
 }
 

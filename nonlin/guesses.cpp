@@ -66,14 +66,42 @@ D Atan(E v) {
     return static_cast<D>(checked::atan(static_cast<double>(v)));
 }
 
+// The data of a second start on this thread, or null: the data set itself.
+thread_local const GuessData* view = nullptr;
+
 int N() {
-    return curveFit.nPoints;
+    return view ? view->n : curveFit.nPoints;
 }
 D X(int i) {
-    return curveFit.x()[i];
+    return view ? view->x[i] : curveFit.x()[i];
 }
 D Y(int i) {
-    return curveFit.y()[i];
+    return view ? view->y[i] : curveFit.y()[i];
+}
+// The extremes and means of the data the routines read.
+GuessData Data() {
+    if (view) return *view;
+    const CurveFit& cf = curveFit;
+    GuessData d;
+    d.n = cf.nPoints;
+    d.x = cf.x();
+    d.y = cf.y();
+    d.minX = cf.minX;
+    d.maxX = cf.maxX;
+    d.minY = cf.minY;
+    d.maxY = cf.maxY;
+    d.meanX = cf.meanX;
+    d.meanY = cf.meanY;
+    return d;
+}
+
+// The unit of a grid or a constant that assumes data of moderate size: 1 where the extent v
+// (a range, a largest value) lies in [1, 100), where the program's numbers are kept; elsewhere
+// the power of ten that brings v into [10, 100), so that the guess moves with the units of the
+// data (exactly so for extents of 10 to 100 in any power of ten).
+E Unit(E v) {
+    if (!(v > 0) || !std::isfinite(v) || (v >= 1 && v < 100)) return 1;
+    return std::pow(E(10), std::floor(std::log10(v)) - 1);
 }
 bool Usable(int i) {
     return std::fabs(X(i)) >= kTiny && std::fabs(Y(i)) >= kTiny;
@@ -211,14 +239,29 @@ D Phase(D P, D Q) {
     return static_cast<D>(d > 0 ? E(d) - kPi : E(d) + kPi);
 }
 
-// The r grid of the logistic and Gompertz scans, r standing for exp(−c): 0.1, 0.15, … while r < 1,
-// each step formed in Extended and stored, so the last value is about 0.95 and r = 1 never comes.
+// The r grid of the logistic and Gompertz scans, r standing for exp(−c·u), u the x unit of the
+// data's range (Unit): 0.1, 0.15, … while r < 1, each step formed in Extended and stored, so the
+// last value is about 0.95 and r = 1 never comes. The grid covers rates 0.05 .. 2.3 per unit of
+// x; measured in u, it covers the same curves whatever the units of x.
 template <class F>
 void ScanR(F f) {
     for (D r = static_cast<D>(0.1); r < 1; r = static_cast<D>(E(r) + E(0.05))) f(r);
 }
 
+// x in the grid's unit: x itself where the unit is 1 (the program's numbers).
+E InUnit(D x, E unit) {
+    return unit == 1 ? E(x) : E(x) / unit;
+}
+
 }  // namespace
+
+GuessDataScope::GuessDataScope(const GuessData& data) : previous_(view) {
+    view = &data;
+}
+
+GuessDataScope::~GuessDataScope() {
+    view = previous_;
+}
 
 DATATYPE RichardsMinFunc(DATATYPE* q, DATATYPE x) {
     // One expression, rounded once: a power rounded to DATATYPE first goes flat for large x.
@@ -266,7 +309,7 @@ void CurveFit::SatgrowInit(DATATYPE* p) {
 // y = a·(1 − exp(−b·x)): a from the largest y, b such that the curve settles across the x range.
 void CurveFit::ExpAssocInit(DATATYPE* p) {
     ClearFPFlags();
-    const CurveFit& cf = curveFit;
+    const GuessData cf = Data();
     Store(p, {cf.maxY, 4 / (E(cf.maxX) - E(cf.minX))});
 }
 
@@ -356,18 +399,21 @@ void CurveFit::VapPresInit(DATATYPE* p) {
     Store(p, {u[0], u[1], u[2]});
 }
 
-// y = a·exp(−exp(b − c·x)): ln y = A − E·r^x with r = exp(−c), E = exp(b). For each r of the grid a
+// y = a·exp(−exp(b − c·x)): ln y = A − E·r^(x/u) with r = exp(−c·u), E = exp(b), u the grid's unit
+// of x (1 for x ranges of 1 to 100). For each r of the grid a
 // least-squares fit of (A, E) over the usable points; the smallest Σ (ln y − A + E·r^x)² over all
 // points wins.
 void CurveFit::GompInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(2, true);
+    const GuessData cf = Data();
+    const E unit = Unit(E(cf.maxX) - E(cf.minX));
     Best<3> best;
     ScanR([&](D r) {
         D n = 0, st = 0, stt = 0, sh = 0, sth = 0;
         for (int i = 0; i < N(); ++i) {
             if (!Usable(i)) continue;
-            const D t = Pow(r, X(i));
+            const D t = Pow(r, InUnit(X(i), unit));
             const D h = Ln(Y(i));
             Add(n, 1);
             Add(st, t);
@@ -379,11 +425,11 @@ void CurveFit::GompInit(DATATYPE* p) {
         const D A = u[0], Ec = u[1];
         D crit = 0;
         for (int i = 0; i < N(); ++i) {
-            const E res = E(Ln(Y(i))) - E(A) + E(Ec) * E(Pow(r, X(i)));
+            const E res = E(Ln(Y(i))) - E(A) + E(Ec) * E(Pow(r, InUnit(X(i), unit)));
             Add(crit, res * res);
         }
         CheckFPFlags();
-        if (best.Better(crit)) best.Take(crit, {Exp(A), Ln(Ec), static_cast<D>(-E(Ln(r)))});
+        if (best.Better(crit)) best.Take(crit, {Exp(A), Ln(Ec), static_cast<D>(-E(Ln(r)) / unit)});
     });
     best.StoreInto(p);
 }
@@ -468,18 +514,21 @@ void CurveFit::ModHoerlInit(DATATYPE* p) {
     Store(p, {Pow(10, u[0]), Pow(10, u[1]), u[2]});
 }
 
-// y = a/(1 + b·exp(−c·x)): 1/y = u0 + u1·r^x with r = exp(−c), u0 = 1/a, u1 = b/a. For each r of the
+// y = a/(1 + b·exp(−c·x)): 1/y = u0 + u1·r^(x/u) with r = exp(−c·u), u the grid's unit of x (1 for
+// x ranges of 1 to 100), u0 = 1/a, u1 = b/a. For each r of the
 // grid a fit weighted by y² over the usable points, by the free solver; the smallest
-// |N − u0·Σy − u1·Σ r^x·y| over all points wins.
+// |N − u0·Σy − u1·Σ r^(x/u)·y| over all points wins.
 void CurveFit::LogisticInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(2, true);
+    const GuessData cf = Data();
+    const E unit = Unit(E(cf.maxX) - E(cf.minX));
     Best<3> best;
     ScanR([&](D r) {
         D sw = 0, swt = 0, swtt = 0, sy = 0, syt = 0;
         for (int i = 0; i < N(); ++i) {
             if (!Usable(i)) continue;
-            const D t = Pow(r, X(i));
+            const D t = Pow(r, InUnit(X(i), unit));
             const D w = static_cast<D>(E(Y(i)) * Y(i));
             Add(sw, w);
             Add(swt, E(w) * t);
@@ -493,13 +542,13 @@ void CurveFit::LogisticInit(DATATYPE* p) {
         D ay = 0, ayt = 0;
         for (int i = 0; i < N(); ++i) {
             Add(ay, Y(i));
-            Add(ayt, E(Pow(r, X(i))) * Y(i));
+            Add(ayt, E(Pow(r, InUnit(X(i), unit))) * Y(i));
         }
         const D crit = static_cast<D>(std::fabs(E(N()) - E(u0) * ay - E(u1) * ayt));
         CheckFPFlags();
         if (best.Better(crit)) {
             const D ga = static_cast<D>(1 / E(u0));
-            best.Take(crit, {ga, static_cast<D>(E(ga) * u1), static_cast<D>(-E(Ln(r)))});
+            best.Take(crit, {ga, static_cast<D>(E(ga) * u1), static_cast<D>(-E(Ln(r)) / unit)});
         }
     });
     best.StoreInto(p);
@@ -510,7 +559,7 @@ void CurveFit::LogisticInit(DATATYPE* p) {
 // phase d; the smallest Σ (y − a − b·cos(c·x + d))² wins.
 void CurveFit::SineInit(DATATYPE* p) {
     ClearFPFlags();
-    const CurveFit& cf = curveFit;
+    const GuessData cf = Data();
     const D w0 = static_cast<D>(kHalfPi / (E(cf.maxX) - E(cf.minX)));
     CheckFPFlags();
     RequireDistinctX(3);
@@ -541,7 +590,7 @@ void CurveFit::SineInit(DATATYPE* p) {
 // Σ (y − a·(1 + exp(b − c·x))^(−1/d))² wins. Flat data (R = 0) leave nothing to scan.
 void CurveFit::RichardsInit(DATATYPE* p) {
     ClearFPFlags();
-    const CurveFit& cf = curveFit;
+    const GuessData cf = Data();
     const D R = static_cast<D>(E(cf.maxY) - E(cf.minY));
     Best<4> best;
     for (D a = cf.maxY; E(a) > E(cf.maxY) - 0.2 * E(R);) {
@@ -577,7 +626,7 @@ void CurveFit::RichardsInit(DATATYPE* p) {
 // x range, d = 0.5.
 void CurveFit::MMFInit(DATATYPE* p) {
     ClearFPFlags();
-    const CurveFit& cf = curveFit;
+    const GuessData cf = Data();
     Store(p, {cf.minY, Pow((E(cf.maxX) + E(cf.minX)) / 2, 0.5), cf.maxY, 0.5});
 }
 
@@ -586,10 +635,11 @@ void CurveFit::MMFInit(DATATYPE* p) {
 void CurveFit::WeibullInit(DATATYPE* p) {
     ClearFPFlags();
     RequireDistinctX(2);
-    const D A = static_cast<D>(1.1 * E(curveFit.maxY));
+    const GuessData cf = Data();
+    const D A = static_cast<D>(1.1 * E(cf.maxY));
     Best<4> best;
     for (D f = static_cast<D>(0.2); E(f) < 0.9; f = static_cast<D>(E(f) + E(0.2))) {
-        const D B = static_cast<D>(E(A) - E(f) * curveFit.minY);
+        const D B = static_cast<D>(E(A) - E(f) * cf.minY);
         const auto u = DirectSolve<2>(Normal2([A, B](int i) {
             const D inner = Ln((E(A) - E(Y(i))) / E(B));
             return G1{Ln(X(i)), Ln(-E(inner))};
@@ -672,11 +722,13 @@ void CurveFit::RationalInit(DATATYPE* p) {
     Store(p, {1, 1, 0, 0});
 }
 
-// y = a·(b − exp(−c·x)): a from the largest y, b from half the y range, c from the x range.
+// y = a·(b − exp(−c·x)): a from the largest y, b from half the y range in the unit of y (Unit of
+// the largest |y|: b is a pure number, a carries the amplitude), c from the x range.
 void CurveFit::ExpAssoc3Init(DATATYPE* p) {
     ClearFPFlags();
-    const CurveFit& cf = curveFit;
-    Store(p, {cf.maxY, (E(cf.maxY) - E(cf.minY)) / 2, 4 / (E(cf.maxX) - E(cf.minX))});
+    const GuessData cf = Data();
+    const E unit = Unit(std::fmax(std::fabs(E(cf.maxY)), std::fabs(E(cf.minY))));
+    Store(p, {cf.maxY, (E(cf.maxY) - E(cf.minY)) / 2 / unit, 4 / (E(cf.maxX) - E(cf.minX))});
 }
 
 }  // namespace velmora

@@ -195,6 +195,24 @@ TEST(CliInfo, StatisticsOfValuesNearTheLargest) {
     EXPECT_TRUE(Has(r.out, "\"meanY\": 1.5, \"sdevY\": 0.7071")) << r.out;
 }
 
+// A fit that converges on a plateau (the step function from a start at b = 5.9e5) is converged
+// and stored, but says so: "warning" in JSON, exit 0. From its own guesses it reaches the minimum.
+TEST(CliFit, APlateauIsConvergedWithAWarning) {
+    test::WriteTextFile("g.dat",
+                        "221 20\n665 114\n867 149.1\n1011 168.1\n1303 164.5\n1515 200.7\n1564 163.4\n");
+    auto r = test::RunCli({"fit", "g.dat", "--model", "528", "--guess", "159.97,594711,0.051358", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        Has(r.out, "\"status\": \"converged\", \"warning\": \"plateau: two parameters are not independent"))
+        << r.out;
+    r = test::RunCli({"fit", "g.dat", "--model", "528", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Has(r.out, "\"warning\"")) << r.out;
+    if (!GetPrecision()) {
+        EXPECT_TRUE(Has(r.out, "\"sse\": 881.45")) << r.out;
+    }
+}
+
 TEST(CliSettings, ReadButNeverCreated) {
     test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
     const char* ini = std::getenv("VELMORA_INI");

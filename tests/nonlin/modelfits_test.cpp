@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/fitdriver.h"
@@ -295,6 +296,118 @@ TEST(ModelFitScaled, EveryAmplitudeAndOffsetConvergesAndRecoversTheParameters) {
         }
     }
 }
+
+// ---- the same curves in other units ----------------------------------------------------------
+
+// Each model's row with y multiplied by 10^ky or x by 10^kx, fitted from its own guesses in the
+// shipped build: it converges (no plateau), at the minimum (SSE within 1e-6 relative of the
+// unit-scale minimum times the scale squared), on the same curve (the parameters transformed
+// accordingly: f(p', x·10^kx) = 10^ky·f(p, x) at every point).
+struct UnitCase {
+    int id;
+    int kx, ky;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) {
+    *os << c.id << " x*1e" << c.kx << " y*1e" << c.ky;
+}
+
+std::string UnitCaseName(const ::testing::TestParamInfo<UnitCase>& row) {
+    auto power = [](int k) { return (k < 0 ? "m" : "") + std::to_string(k < 0 ? -k : k); };
+    return std::to_string(row.param.id) + "_x" + power(row.param.kx) + "_y" + power(row.param.ky);
+}
+
+// Σ (y − f(p, x))² of the stored fit of c's model over the data set, in long double.
+L StoredSse(const FitCase& c) {
+    const CFParam p = ModelParam(c.id);
+    const std::vector<L> q(p.coef, p.coef + p.nParams);
+    L sse = 0;
+    for (int i = 0; i < curveFit.nPoints; ++i) {
+        const L r = L(curveFit.y()[i]) - c.formula(q.data(), curveFit.x()[i]);
+        sse += r * r;
+    }
+    return sse;
+}
+
+class UnitInvariance : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(UnitInvariance, ConvergesToTheSameMinimumInOtherUnits) {
+    if (sizeof(DATATYPE) == sizeof(float)) GTEST_SKIP() << "the shipped build's guarantee";
+    const UnitCase& u = GetParam();
+    const FitCase& c = Row(u.id);
+    const Points d = MakePoints(c);
+
+    // The unit-scale minimum, to the limit of the precision.
+    test::LoadPoints(d.x, d.y);
+    userData.NonlinearTolerance = 1e-14f;
+    ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+    const L minimum = StoredSse(c);
+    const CFParam unit = ModelParam(c.id);
+    const std::vector<L> pu(unit.coef, unit.coef + unit.nParams);
+    graphQueue.Close();
+    userData.NonlinearTolerance = 1e-6f;
+
+    const L sx = std::pow(10.0L, u.kx), sy = std::pow(10.0L, u.ky);
+    Points s;
+    for (std::size_t i = 0; i < d.x.size(); ++i) {
+        s.x.push_back(static_cast<DATATYPE>(d.x[i] * sx));
+        s.y.push_back(static_cast<DATATYPE>(d.y[i] * sy));
+    }
+    test::LoadPoints(s.x, s.y);
+    test::Host().beginCommand();
+    ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+    const GraphAttr* g = NewestRecord();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->fitMessage, ConvergedMessage(fitIterations));
+    EXPECT_NEAR(double(StoredSse(c) / (sy * sy)), double(minimum), 1e-6 * double(minimum));
+    const CFParam p = ModelParam(c.id);
+    const std::vector<L> ps(p.coef, p.coef + p.nParams);
+    L spread = 0;  // the size of the curve, against which the curves are compared
+    for (DATATYPE y : d.y) spread = std::max(spread, std::fabs(L(y)));
+    for (std::size_t i = 0; i < d.x.size(); ++i)
+        EXPECT_NEAR(double(c.formula(ps.data(), s.x[i]) / sy),
+                    double(c.formula(pu.data(), d.x[i])),
+                    1e-5 * double(spread))
+            << "x = " << double(d.x[i]);
+}
+
+// Rows that still end early, "converged" above the minimum, for the solver's stop rule: the
+// decrease of S is compared with the tolerance absolutely, which means nothing once S itself is
+// below it (y in micro- and milli-units), and the steps of a rate whose base lies near 1 (b^x with
+// x in thousands) fall below it before the minimum. They run once the stop is scale-free.
+const UnitCase kKnownUnitFailures[] = {
+    {504, 0, -6}, {504, 0, -3}, {505, 0, -6}, {506, 0, -6}, {507, 0, -6}, {508, 0, -6}, {509, 0, -6},
+    {512, 0, -6}, {514, 0, -6}, {514, 0, -3}, {514, 3, 0},  {515, 0, -6}, {516, 0, -6}, {516, 0, -3},
+    {517, 0, -6}, {519, 0, -6}, {519, 3, 0},  {523, 0, -6}, {524, 0, -6}, {524, 0, -3}, {524, -3, 0},
+    {525, 0, -6}, {527, 0, -6}, {527, 0, -3}, {527, 3, 0},  {528, 0, -6}, {529, 0, -6}, {530, 0, -6},
+    {531, 0, -6}, {532, 0, -6}, {534, 0, -6}, {534, 0, -3}, {535, 0, -6}, {535, 0, -3}, {536, 0, -6},
+    {536, 0, -3}, {537, 0, -6}, {537, 0, -3}, {537, 3, 0},  {538, 0, -6},
+};
+
+// Every model with an amplitude or a rate, y in five units and x in three. The geometric
+// models (525, 526) change their form when x is rescaled: y only.
+std::vector<UnitCase> UnitCases(bool known) {
+    std::vector<UnitCase> cases;
+    for (const FitCase& c : kFitCases) {
+        for (const auto& [kx, ky] :
+             std::vector<std::pair<int, int>>{{0, -6}, {0, -3}, {0, 3}, {0, 6}, {-3, 0}, {3, 0}}) {
+            if (kx != 0 && (c.id == 525 || c.id == 526)) continue;
+            const UnitCase u{c.id, kx, ky};
+            const bool isKnown = std::any_of(
+                std::begin(kKnownUnitFailures), std::end(kKnownUnitFailures), [&](const UnitCase& k) {
+                    return k.id == u.id && k.kx == u.kx && k.ky == u.ky;
+                });
+            if (isKnown == known) cases.push_back(u);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, UnitInvariance, ::testing::ValuesIn(UnitCases(false)), UnitCaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingTheScaleFreeStop,
+                         UnitInvariance,
+                         ::testing::ValuesIn(UnitCases(true)),
+                         UnitCaseName);
 
 std::vector<std::string> HistoryLines() {
     std::vector<std::string> lines;

@@ -222,5 +222,96 @@ TEST(NonlinearFit, CancelIsSilentAloneAndEndsABatch) {
     }
 }
 
+// ---- the second start and plateaus ----------------------------------------------------------
+
+// Growth over days: the logistic's rate is about 0.005 per day. The minimum is SSE 881.46.
+void LoadDays() {
+    test::LoadPoints({221, 665, 867, 1011, 1303, 1515, 1564},
+                     {20, 114, 149.1f, 168.1f, 164.5f, 200.7f, 163.4f});
+}
+
+double StoredSse(int id) {
+    const CFParam p = ModelParam(id);
+    double sse = 0;
+    for (int i = 0; i < curveFit.nPoints; ++i) {
+        const double r = double(curveFit.y()[i]) - double(p.eval(curveFit.x()[i]));
+        sse += r * r;
+    }
+    return sse;
+}
+
+TEST(SecondStart, LogisticOverDaysReachesTheMinimumWithoutAWarning) {
+    if (GetPrecision())
+        GTEST_SKIP() << "the shipped build's guarantee: the float build keeps the program's own stop";
+    LoadDays();
+    ASSERT_EQ(HandleAll(curveFit, 528), 0);
+    EXPECT_NEAR(StoredSse(528), 881.46, 0.01);
+    EXPECT_EQ(LastWindowMessage().find("plateau"), std::string::npos) << LastWindowMessage();
+    EXPECT_EQ(LastWindowMessage().rfind("The fit converged to a tolerance of ", 0), 0u);
+}
+
+// The plateau the old guess found (b = 5.9e5: a step): given by the user, the fit starts from
+// there alone, and says it ended on a plateau.
+TEST(SecondStart, NeverRunsFromTheUsersGuessesAndAPlateauSaysSo) {
+    LoadDays();
+    userData.InitGuess = 1;
+    test::Host().guessAnswer = {159.97f, 594711, 0.051358f};
+    ASSERT_EQ(HandleAll(curveFit, 528), 0);
+    const std::string m = LastWindowMessage();
+    EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
+    EXPECT_NE(m.find("  Warning: plateau: two parameters are not independent"), std::string::npos) << m;
+    EXPECT_GT(StoredSse(528), 3000);
+}
+
+// Logistic growth over calendar years: x from 1900 to 2000, b = exp(c·x0) about 1e42.
+TEST(SecondStart, LogisticGrowthInCalendarYearsConverges) {
+    if (GetPrecision())
+        GTEST_SKIP() << "the shipped build's guarantee: the float build keeps the program's own stop";
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i <= 20; ++i) {
+        const double year = 1900 + 5 * i;
+        x.push_back(static_cast<DATATYPE>(year));
+        y.push_back(static_cast<DATATYPE>(300 / (1 + std::exp(-0.05 * (year - 1960))) *
+                                          (1 + 0.01 * std::sin(3.1 * i))));
+    }
+    test::LoadPoints(x, y);
+    ASSERT_EQ(HandleAll(curveFit, 528), 0);
+    const std::string m = LastWindowMessage();
+    EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
+    EXPECT_EQ(m.find("plateau"), std::string::npos) << m;
+    const CFParam p = ModelParam(528);
+    EXPECT_NEAR(p.coef[0], 300, 5);
+    EXPECT_NEAR(p.coef[2], 0.05, 0.002);
+}
+
+// A sound fit whose third parameter is not significant (c = 0 in a + b·x + c/x²): no plateau.
+TEST(SecondStart, AnInsignificantParameterIsNoPlateau) {
+    std::vector<DATATYPE> x, y;
+    for (int i = 1; i <= 20; ++i) {
+        x.push_back(static_cast<DATATYPE>(0.5 * i));
+        y.push_back(static_cast<DATATYPE>(1.2 + 0.8 * 0.5 * i + 0.05 * std::sin(7.0 * i)));
+    }
+    test::LoadPoints(x, y);
+    ASSERT_EQ(HandleAll(curveFit, 509), 0);
+    const std::string m = LastWindowMessage();
+    EXPECT_EQ(m.find("plateau"), std::string::npos) << m;
+    EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
+}
+
+// Data that no rescaling can fit keep their answers, after one second start at most: flat data
+// for a rate model diverge (one message, nothing stored); two distinct x cannot tell four
+// parameters apart, and the fit says it stopped on a plateau.
+TEST(SecondStart, DataNoRescalingCanFitEndAsBefore) {
+    test::LoadPoints({1, 2, 3, 4, 5}, {2.385f, 2.385f, 2.385f, 2.385f, 2.385f});
+    EXPECT_EQ(HandleAll(curveFit, 528), 1);
+    EXPECT_EQ(fitDone[528 - kFirstModel], 0);
+    EXPECT_EQ(test::Host().count("errorDialog"), 1);
+
+    test::LoadPoints({1, 1, 2, 2, 2}, {1, 1.1f, 2, 2.1f, 1.9f});
+    test::Host().beginCommand();
+    ASSERT_EQ(HandleAll(curveFit, 532), 0);
+    EXPECT_NE(LastWindowMessage().find("Warning: plateau: "), std::string::npos) << LastWindowMessage();
+}
+
 }  // namespace
 }  // namespace velmora
