@@ -93,12 +93,13 @@ int DrawPlotOnPrinter(
     }
 }
 
-int DrawPlotOnMetafile(PlotCanvas& c, const GraphAttr& g, PlotRect area, const CFParam& p, bool bw) {
+int DrawPlotOnMetafile(
+    PlotCanvas& c, const GraphAttr& g, PlotRect area, const CFParam& p, bool bw, float scale) {
     const TextMetric m = c.Metrics(PlotFont::kStandard);
     const PlotRect plot{
         13 * m.tmAveCharWidth, 2 * m.tmHeight, area.right - 3 * m.tmHeight, area.bottom - 3 * m.tmHeight};
     try {
-        DrawPlot(c, g, area, plot, 1.0f, 1.0f, p, kPlotMetafile | (bw ? kPlotBlackWhite : 0u));
+        DrawPlot(c, g, area, plot, scale, scale, p, kPlotMetafile | (bw ? kPlotBlackWhite : 0u));
         return 0;
     } catch (const ErrorInfo&) {
         DrawPlotFailure(c, g, area, 60, bw);

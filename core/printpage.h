@@ -34,8 +34,10 @@ int DrawPlotOnPrinter(
 
 // The graph as a picture of area (its size the window's client area): the curve sampled at
 // every unit, no hint, no statistics; the failure text (string 60) when the plot cannot be
-// drawn, and the result 1. bw: black on white (a picture for print).
-int DrawPlotOnMetafile(PlotCanvas& c, const GraphAttr& g, PlotRect area, const CFParam& p, bool bw = false);
+// drawn, and the result 1. bw: black on white (a picture for print). scale: device units per
+// picture pixel (a PDF page drawn finer than the picture's pixels keeps its pens and points).
+int DrawPlotOnMetafile(
+    PlotCanvas& c, const GraphAttr& g, PlotRect area, const CFParam& p, bool bw = false, float scale = 1.0f);
 
 // The failure text drawn in place of a plot: colour foreground (black when bw), centred and
 // word-wrapped in the lower part of area.

@@ -75,7 +75,8 @@ QString WritePicture(const GraphAttr& g, const PictureRequest& r) {
             break;
         }
         default: {
-            // A page of the picture's size: the printed graph with its header.
+            // A page of the picture's size with the same figure, drawn finer than its pixels;
+            // the printed page's header belongs to printing.
             QPdfWriter pdf(&file);
             pdf.setResolution(1200);
             pdf.setPageSize(QPageSize(QSizeF(r.size.width() * 72.0 / r.dpi, r.size.height() * 72.0 / r.dpi),
@@ -88,13 +89,13 @@ QString WritePicture(const GraphAttr& g, const PictureRequest& r) {
             QPainter p;
             ok = p.begin(&pdf);
             if (ok) {
-                QtPlotCanvas c(p, pdf.width(), pdf.height(), false, QtPlotCanvas::DeviceUnits{});
-                DrawPlotOnPrinter(c,
-                                  g,
-                                  PrintPageRect(c),
-                                  ModelParam(g.modelId),
-                                  r.blackAndWhite,
-                                  MakePrinterScale(pdf.logicalDpiX(), pdf.logicalDpiY(), 96, 96));
+                QtPlotCanvas c(p, pdf.width(), pdf.height(), true, QtPlotCanvas::DeviceUnits{});
+                DrawPlotOnMetafile(c,
+                                   g,
+                                   {0, 0, pdf.width(), pdf.height()},
+                                   ModelParam(g.modelId),
+                                   r.blackAndWhite,
+                                   static_cast<float>(pdf.resolution()) / static_cast<float>(r.dpi));
                 ok = p.end();
             }
             break;

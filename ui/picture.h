@@ -1,5 +1,6 @@
-// The graph as a file for papers and scripts: PNG at a chosen size and resolution and SVG drawn
-// as the clipboard's picture, PDF as the printed page. Written through a QSaveFile, so a failed
+// The graph as a file for papers and scripts: PNG at a chosen size and resolution, SVG and PDF
+// the same figure as vector pictures (the PDF page the picture's size, without the printed
+// page's header). Written through a QSaveFile, so a failed
 // write leaves no partial file and an existing file whole.
 #pragma once
 

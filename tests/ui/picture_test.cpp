@@ -172,10 +172,14 @@ void PictureTest::commandLineSvgAndPdf() {
     for (const char* s : {"Substrate (mM)", "Linear Fit", "S = ", "r = "}) QVERIFY2(svgText.contains(s), s);
     QVERIFY(QString::fromUtf8(svgText).contains(QRegularExpression(QStringLiteral(">-?\\d+\\.\\d<"))));
     QVERIFY(!svgText.contains("e+0") && !svgText.contains("e-0"));
+    // The PDF is the same figure on a page of its proportions, without the printed page's header.
     QCOMPARE(RunPicture({QStringLiteral("--picture"),
                          data,
                          QStringLiteral("--model"),
                          QStringLiteral("500"),
+                         QStringLiteral("--size"),
+                         QStringLiteral("640x480"),
+                         QStringLiteral("--legend"),
                          QStringLiteral("-o"),
                          QStringLiteral("fit.pdf")})
                  .status,
@@ -184,7 +188,14 @@ void PictureTest::commandLineSvgAndPdf() {
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("fit.pdf"), QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000));
     const QString t = QString::fromUtf8(text.readAllStandardOutput());
-    QVERIFY2(t.contains(QStringLiteral("Linear Fit")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Linear Fit")), qPrintable(t));  // the legend
+    QVERIFY2(!t.contains(QStringLiteral("Velmora 1.1")) && !t.contains(QStringLiteral("Graph\n")),
+             qPrintable(t));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("fit.pdf")});
+    QVERIFY(info.waitForFinished(60000));
+    const QString i = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(i.contains(QStringLiteral("480 x 360 pts")), qPrintable(i));  // 640 x 480 at 96 dpi
 }
 
 // The Michaelis-Menten data of a paper: round ticks in plain decimals, the titles drawn; the
