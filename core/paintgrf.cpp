@@ -127,10 +127,34 @@ void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats
     }
 }
 
+// The part of the segment (x0, y0)-(x1, y1) with H <= y <= 0 (plot coordinates), drawn when there
+// is one.
+void ClipToRows(PlotCanvas& c, int ox, int oy, int x0, int y0, int x1, int y1, int H) {
+    double t0 = 0, t1 = 1;
+    const double dy = static_cast<double>(y1) - y0;
+    for (const double bound : {static_cast<double>(H), 0.0}) {
+        const bool lower = bound == H;  // y >= H, else y <= 0
+        if (dy == 0) {
+            if (lower ? y0 < H : y0 > 0) return;
+            continue;
+        }
+        const double t = (bound - y0) / dy;
+        const bool entering = lower ? dy > 0 : dy < 0;
+        if (entering)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (!(t0 < t1)) return;
+    auto at = [&](double t, int a, int b) { return static_cast<int>(std::lround(a + t * (b - a))); };
+    c.MoveTo(ox + at(t0, x0, x1), oy + at(t0, y0, y1));
+    c.LineTo(ox + at(t1, x0, x1), oy + at(t1, y0, y1));
+}
+
 }  // namespace
 
-PlotRect ScreenPlotRect(const TextMetric& m) {
-    return {13 * m.tmAveCharWidth, 5 * m.tmHeight, 1000 - 3 * m.tmHeight, 1000 - 3 * m.tmHeight};
+PlotRect ScreenPlotRect(const TextMetric& m, bool hint) {
+    return {13 * m.tmAveCharWidth, (hint ? 5 : 3) * m.tmHeight, 1000 - 3 * m.tmHeight, 1000 - 3 * m.tmHeight};
 }
 
 PlotRect FailureTextRect(const PlotRect& client, const TextMetric& m) {
@@ -176,7 +200,15 @@ int DrawPlot(PlotCanvas& c,
     else
         c.Rectangle(0, 0, 1000, 1000);
 
-    if (flags & kPlotScreen) {
+    if ((flags & kPlotScreen) && (flags & kPlotNoHint)) {
+        // The hint has been read: S and r on one line over the plot.
+        const TextMetric pm = c.PixelMetrics();
+        if (p.kind != kKindInterpolation && p.stats)
+            c.PixelText(13 * pm.tmAveCharWidth,
+                        pm.tmHeight / 2,
+                        "S = " + Fixed8(p.stats[0]) + "     r = " + Fixed8(p.stats[1]),
+                        textColor);
+    } else if (flags & kPlotScreen) {
         const TextMetric pm = c.PixelMetrics();
         const int x = 13 * pm.tmAveCharWidth;
         const int y2 = static_cast<int>(2.2 * pm.tmHeight);
@@ -404,7 +436,8 @@ int DrawPlot(PlotCanvas& c,
         }
     }
 
-    // Data points.
+    // Data points, the band and the curve with smooth edges.
+    c.SetSmooth(true);
     if (g.showDataPoints) {
         c.SetPen(pointColor, penWidth, PS_SOLID);
         const int hx = static_cast<int>(scaleX * g.pointSize + 0.5f),
@@ -460,6 +493,7 @@ int DrawPlot(PlotCanvas& c,
     }
 
     // Zero axes.
+    c.SetSmooth(false);
     c.SetPen(textColor, penWidth, PS_SOLID);
     if (g.xMin * g.xMax < 0) line(X(0), 0, X(0), H);
     if (g.yMin * g.yMax < 0) line(0, Y(0), W, Y(0));
@@ -471,6 +505,7 @@ int DrawPlot(PlotCanvas& c,
     }
 
     // The confidence band, under the curve: a lighter pen of its colour, dotted in black and white.
+    c.SetSmooth(true);
     if (g.kind == GraphKind::kCurve && g.showBands && p.evalWith) {
         if (const std::optional<FitStats> stats = BandStats(g)) {
             c.SetPen(bw ? 0 : BandColor(curveColor),
@@ -506,13 +541,25 @@ int DrawPlot(PlotCanvas& c,
         }
         if (start == W) r = row(W);
         move(start, r);
+        int prevCol = start, prevRow = r;
         for (long k = start; k <= static_cast<long>(W) + sampleStep; k += sampleStep) {
             const int col = static_cast<int>(std::min<long>(k, W));
             const int rr = row(col);
-            if (!metafile || inside(rr)) c.LineTo(ox + col, oy + rr);
+            if (!metafile) {
+                c.LineTo(ox + col, oy + rr);
+            } else if (inside(rr) && inside(prevRow)) {
+                c.MoveTo(ox + prevCol, oy + prevRow);
+                c.LineTo(ox + col, oy + rr);
+            } else {
+                // A picture has no clip: the part of the segment inside the plot's rows.
+                ClipToRows(c, ox, oy, prevCol, prevRow, col, rr, H);
+            }
             move(col, rr);
+            prevCol = col;
+            prevRow = rr;
         }
     }
+    c.SetSmooth(false);
     if (!metafile) c.ClearClip();
 
     // Legend: a box in the plot's top right corner with the curve's pen, the model's name and,
@@ -550,13 +597,20 @@ int DrawPlot(PlotCanvas& c,
     return 0;
 }
 
-bool PaintGraph(PlotCanvas& c, const GraphAttr& g, int clientWidth, int clientHeight) {
+bool PaintGraph(PlotCanvas& c, const GraphAttr& g, int clientWidth, int clientHeight, bool hint) {
     const TextMetric tm = c.Metrics(PlotFont::kStandard);
     const float scaleX = clientWidth > 0 ? 1000.0f / clientWidth : 1.0f;
     const float scaleY = clientHeight > 0 ? 1000.0f / clientHeight : 1.0f;
     try {
         const CFParam p = ModelParam(g.modelId);
-        DrawPlot(c, g, {0, 0, 1000, 1000}, ScreenPlotRect(tm), scaleX, scaleY, p, kPlotScreen);
+        DrawPlot(c,
+                 g,
+                 {0, 0, 1000, 1000},
+                 ScreenPlotRect(tm, hint),
+                 scaleX,
+                 scaleY,
+                 p,
+                 kPlotScreen | (hint ? 0u : kPlotNoHint));
         return true;
     } catch (const ErrorInfo&) {
         ClearFPFlags();
@@ -568,14 +622,19 @@ bool PaintGraph(PlotCanvas& c, const GraphAttr& g, int clientWidth, int clientHe
     }
 }
 
-int ChangePlotExtents(
-    GraphAttr& g, PlotPoint start, PlotPoint end, int clientWidth, int clientHeight, const TextMetric& m) {
+int ChangePlotExtents(GraphAttr& g,
+                      PlotPoint start,
+                      PlotPoint end,
+                      int clientWidth,
+                      int clientHeight,
+                      const TextMetric& m,
+                      bool hint) {
     if (std::abs(start.x - end.x) < 20 || std::abs(start.y - end.y) < 20) return 1;
     if (clientWidth <= 0 || clientHeight <= 0) return 1;
     const bool zoomOut = end.x < start.x;
     PlotPoint a{std::min(start.x, end.x), std::min(start.y, end.y)};
     PlotPoint b{std::max(start.x, end.x), std::max(start.y, end.y)};
-    const PlotRect plot = ScreenPlotRect(m);
+    const PlotRect plot = ScreenPlotRect(m, hint);
     const int W = plot.right - plot.left, T = plot.top - plot.bottom;
     auto toLogical = [&](PlotPoint d) {
         const int lx = static_cast<int>((static_cast<long>(d.x) * 1000 + clientWidth / 2) / clientWidth);

@@ -16,8 +16,14 @@ struct CFParam;
 enum : unsigned { TA_LEFT = 0, TA_TOP = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8 };
 enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5 };
 
-// DrawPlot's flags.
-enum : unsigned { kPlotScreen = 1, kPlotHeader = 2, kPlotMetafile = 4, kPlotBlackWhite = 8 };
+// DrawPlot's flags. kPlotNoHint with kPlotScreen: S and r on one line, no hint about the mouse.
+enum : unsigned {
+    kPlotScreen = 1,
+    kPlotHeader = 2,
+    kPlotMetafile = 4,
+    kPlotBlackWhite = 8,
+    kPlotNoHint = 16
+};
 
 struct PlotRect {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -71,6 +77,9 @@ class PlotCanvas {
         (void)x;
         (void)y;
     }
+    // Smooth (antialiased) edges for what follows: on for the points, the band and the curve, off
+    // for the frame, ticks and grid, which sit on whole pixels.
+    virtual void SetSmooth(bool on) { (void)on; }
     virtual void SetClip(const PlotRect& r) = 0;
     virtual void ClearClip() = 0;
     // The failure text, centred and word-wrapped in r (device pixels).
@@ -91,22 +100,30 @@ int DrawPlot(PlotCanvas& c,
              const CFParam& p,
              unsigned flags);
 
-// The plot rectangle of a graph window: left 13 x tmAveCharWidth, top 5 x tmHeight, right and
-// bottom 1000 - 3 x tmHeight (logical metrics).
-PlotRect ScreenPlotRect(const TextMetric& m);
+// The plot rectangle of a graph window: left 13 x tmAveCharWidth, top 5 x tmHeight (3 x tmHeight
+// once the hint is no longer shown), right and bottom 1000 - 3 x tmHeight (logical metrics).
+PlotRect ScreenPlotRect(const TextMetric& m, bool hint = true);
 // Where the failure text goes in a client rectangle (pixels, pixel metrics).
 PlotRect FailureTextRect(const PlotRect& client, const TextMetric& m);
 
 // Paints a graph window of clientWidth x clientHeight pixels: the plot, or the failure text
-// (string 58) when the plot cannot be drawn. Returns true when the plot was drawn.
-bool PaintGraph(PlotCanvas& c, const GraphAttr& g, int clientWidth, int clientHeight);
+// (string 58) when the plot cannot be drawn. Returns true when the plot was drawn. hint: the two
+// lines about the right mouse button above the plot; without them S and r share one line and the
+// plot takes the room.
+bool PaintGraph(PlotCanvas& c, const GraphAttr& g, int clientWidth, int clientHeight, bool hint = true);
 
 // A rectangle dragged in a graph window (client pixels) becomes its new extents: left to right
 // zooms in, right to left zooms out. 0 when the extents changed, 1 when not (too small, partly
-// outside the plot, a logarithmic axis). m: the standard font's logical metrics. The tick steps
-// scale with the extents; with the round tick format they are rounded again.
-int ChangePlotExtents(
-    GraphAttr& g, PlotPoint start, PlotPoint end, int clientWidth, int clientHeight, const TextMetric& m);
+// outside the plot, a logarithmic axis). m: the standard font's logical metrics; hint as for
+// PaintGraph. The tick steps scale with the extents; with the round tick format they are rounded
+// again.
+int ChangePlotExtents(GraphAttr& g,
+                      PlotPoint start,
+                      PlotPoint end,
+                      int clientWidth,
+                      int clientHeight,
+                      const TextMetric& m,
+                      bool hint = true);
 
 // The arrow keys: dx, dy in {-1, 0, 1}; one major tick step, with shift one minor division.
 // Nothing on a logarithmic axis. True when the extents moved.

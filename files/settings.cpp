@@ -152,6 +152,7 @@ int UserData::Init() {
     QuickDerivatives =
         static_cast<uint8_t>(Clamp(ReadInt(s, "QuickDerivatives", d.QuickDerivatives), 0, UINT8_MAX));
     ExactDerivatives = ReadInt(s, "ExactDerivatives", d.ExactDerivatives) != 0 ? 1 : 0;
+    ShowPlotHint = ReadInt(kWindowSection, "ShowPlotHint", 1) != 0;
 
     // Read as text and converted as strtod did (the leading number; none at all reads 0), but
     // independent of the locale; a negative value is held at 0 and one beyond DATATYPE at its largest.
@@ -260,6 +261,13 @@ int SetPlotDefaults(GraphAttr& g) {
         static_cast<uint8_t>(Clamp(ReadInt(s, "TickDecimals", d.tickDecimals), 0, kMaxTickDecimals));
     AutoScale(g);
     return 0;
+}
+
+void PlotHintSeen() {
+    if (!userData.ShowPlotHint) return;
+    userData.ShowPlotHint = false;
+    WritePrivateProfileString(
+        kWindowSection, "ShowPlotHint", "0", IniPath());  // failing, it shows again next time
 }
 
 int SaveGraphAttr(GraphAttr& g) {

@@ -28,12 +28,18 @@ struct UserData {
     int16_t BackgroundProcess = 1;  // 1: other windows stay usable during fits
     // What the ranking and Fitscout compare: 0 the program's score, 1 AICc (kRankByAICc).
     int16_t RankBy = 0;
+    // The graph windows' hint about the right mouse button, shown until the first right click
+    // (ShowPlotHint of the window section).
+    bool ShowPlotHint = true;
 
     int Init();   // reads the section (defaults for missing keys, out-of-range values clamped)
     int Write();  // writes the section; 0, or 1 when the file could not be written
 };
 
 extern UserData userData;
+
+// The first right click in a graph window: the hint is not shown again (ShowPlotHint=0 written).
+void PlotHintSeen();
 
 // The settings section of the fitting defaults: "Single-Precision" or "User Defaults".
 const char* SettingsSection();

@@ -20,6 +20,7 @@
 #include "core/commandstate.h"
 #include "core/gqueue.h"
 #include "core/paintgrf.h"
+#include "files/settings.h"
 #include "ui/clipboard.h"
 #include "ui/dialogs/dialogkit.h"
 #include "ui/guard.h"
@@ -86,7 +87,7 @@ void GraphWindow::paintEvent(QPaintEvent*) {
             return;
         }
         QtPlotCanvas c(p, width(), height());
-        PaintGraph(c, *a, width(), height());
+        PaintGraph(c, *a, width(), height(), userData.ShowPlotHint);
     });
 }
 
@@ -253,6 +254,12 @@ void GraphWindow::keyPressEvent(QKeyEvent* ev) {
 
 void GraphWindow::mousePressEvent(QMouseEvent* ev) {
     if (ev->button() == Qt::RightButton && !dragging_) {
+        if (userData.ShowPlotHint) {
+            // The hint has done its work: every graph gives its room to the plot.
+            PlotHintSeen();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<GraphWindow*>(w)) w->update();
+        }
         showGraphMenu(ev->globalPosition().toPoint());
         return;
     }
@@ -280,7 +287,13 @@ void GraphWindow::mouseReleaseEvent(QMouseEvent* ev) {
         const QFontMetrics fm(GetMyFont(), this);
         const TextMetric m{fm.height() * 1000 / std::max(1, height()),
                            std::max(1, AveCharWidth(fm) * 1000 / std::max(1, width()))};
-        if (ChangePlotExtents(*a, {start_.x(), start_.y()}, {end.x(), end.y()}, width(), height(), m) == 0)
+        if (ChangePlotExtents(*a,
+                              {start_.x(), start_.y()},
+                              {end.x(), end.y()},
+                              width(),
+                              height(),
+                              m,
+                              userData.ShowPlotHint) == 0)
             update();
     });
 }

@@ -179,6 +179,10 @@ void QtPlotCanvas::PixelIcon(int x, int y) {
     p_.restore();
 }
 
+void QtPlotCanvas::SetSmooth(bool on) {
+    p_.setRenderHint(QPainter::Antialiasing, on && antialiasing);
+}
+
 void QtPlotCanvas::SetClip(const PlotRect& r) {
     p_.setClipRect(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized());
 }

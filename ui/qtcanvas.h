@@ -25,6 +25,10 @@ class QtPlotCanvas : public PlotCanvas {
     struct DeviceUnits {};
     QtPlotCanvas(QPainter& p, int width, int height, bool metafile, DeviceUnits);
 
+    // Smooth edges where the plot asks for them; off draws every pixel exactly (for comparisons
+    // of pixels).
+    static inline bool antialiasing = true;
+
     bool IsMetafile() const override { return metafile_; }
     TextMetric Metrics(PlotFont font) const override;
     TextMetric PixelMetrics() const override;
@@ -43,6 +47,7 @@ class QtPlotCanvas : public PlotCanvas {
     void Text(int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont font) override;
     void PixelText(int x, int y, const std::string& text, COLORREF color) override;
     void PixelIcon(int x, int y) override;
+    void SetSmooth(bool on) override;
     void SetClip(const PlotRect& r) override;
     void ClearClip() override;
     void FailureText(const PlotRect& r, const std::string& text, COLORREF color) override;

@@ -209,7 +209,31 @@ TEST_F(PaintTest, MetafileSamplesEveryUnitAndDrawsOnlyInsideSegments) {
     const int W = kPlot.right - kPlot.left;
     const int n = c.LinesOf(0x0000FF);
     EXPECT_GT(n, W / 2 - 5);
-    EXPECT_LT(n, W / 2 + 5);
+    EXPECT_LT(n, W / 2 + 6);
+    // Without a clip the segment that leaves the plot is cut at its edge, never drawn past it.
+    int atEdge = 0;
+    for (const auto& l : c.lines) {
+        if (l.color != 0x0000FF) continue;
+        EXPECT_GE(std::min(l.a.y, l.b.y), kPlot.top);
+        EXPECT_LE(std::max(l.a.x, l.b.x), kPlot.right);
+        atEdge += l.b.y == kPlot.top;
+    }
+    EXPECT_EQ(atEdge, 1);
+}
+
+TEST_F(PaintTest, WithoutTheHintSAndRShareALineAndThePlotTakesTheRoom) {
+    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
+    g.modelId = 500;
+    RecordingCanvas with, without;
+    ASSERT_TRUE(PaintGraph(with, g, 600, 400, true));
+    ASSERT_TRUE(PaintGraph(without, g, 600, 400, false));
+    EXPECT_EQ(with.pixelTexts.size(), 4u);  // two lines of hint, S and r
+    ASSERT_EQ(without.pixelTexts.size(), 1u);
+    EXPECT_EQ(without.pixelTexts[0].rfind("S = ", 0), 0u);
+    EXPECT_NE(without.pixelTexts[0].find("r = "), std::string::npos);
+    EXPECT_EQ(without.clip.top, ScreenPlotRect({20, 8}, false).top);
+    EXPECT_LT(ScreenPlotRect({20, 8}, false).top, ScreenPlotRect({20, 8}).top);
 }
 
 TEST_F(PaintTest, TickLabelsInTheChosenFormat) {

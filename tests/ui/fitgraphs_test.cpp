@@ -10,11 +10,13 @@
 
 #include "core/fitplot.h"
 #include "core/gqueue.h"
+#include "files/settings.h"
 #include "modal.h"
 #include "program.h"
 #include "sandbox.h"
 #include "ui/dialogs/calcdialogs.h"
 #include "ui/graphwindow.h"
+#include "ui/qtcanvas.h"
 
 using namespace velmora;
 using velmora::uitest::Program;
@@ -43,7 +45,7 @@ bool ChooseFromGraphMenu(GraphWindow* w, Qt::Key mnemonic, const QString& text) 
     });
     QTest::mouseClick(w, Qt::RightButton, {}, QPoint(w->width() / 2, w->height() / 2));
     QApplication::processEvents();
-    if (!found) qWarning("menu item %s not found", qPrintable(text));
+    if (!found && !text.isEmpty()) qWarning("menu item %s not found", qPrintable(text));
     return checked;
 }
 
@@ -65,9 +67,12 @@ const std::vector<double> kY{3.4, 4.7, 7.5, 8.6, 11.4, 12.5, 15.3, 16.8};
 class FitGraphsTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    // The pictures are read colour by colour: every pixel drawn exactly, no blended edges.
+    void initTestCase() { QtPlotCanvas::antialiasing = false; }
     void residualWindowShowsPointsAboutTheZeroLine();
     void confidenceBandsDrawAroundTheCurveAndGoAgain();
     void informationShowsStandardErrorsAndGoodnessOfFit();
+    void theHintGoesAtTheFirstRightClick();
 };
 
 void FitGraphsTest::residualWindowShowsPointsAboutTheZeroLine() {
@@ -237,4 +242,33 @@ void FitGraphsTest::informationShowsStandardErrorsAndGoodnessOfFit() {
 }
 
 VELMORA_QTEST_MAIN(FitGraphsTest)
+// The hint about the right mouse button stays until that button is used; then the plot grows
+// into its room, in every graph window and the next time the program starts.
+void FitGraphsTest::theHintGoesAtTheFirstRightClick() {
+    Program p;
+    p.load(kX, kY);
+    p.window->menuAction(500)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<GraphWindow*>(TopLevel(QStringLiteral("Linear Fit")));
+    QVERIFY(w);
+    // The plot's frame: the first row from the top that is mostly the foreground's black.
+    auto frameTop = [w] {
+        const QImage img = w->grab().toImage();
+        for (int y = 0; y < img.height(); ++y) {
+            int black = 0;
+            for (int x = 0; x < img.width(); ++x) black += img.pixelColor(x, y).lightness() < 60;
+            if (black > img.width() / 2) return y;
+        }
+        return -1;
+    };
+    QVERIFY(userData.ShowPlotHint);
+    const int before = frameTop();
+    ChooseFromGraphMenu(w, Qt::Key_Escape, QString());
+    QVERIFY(!userData.ShowPlotHint);
+    const int after = frameTop();
+    QVERIFY2(after > 0 && after < before, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
+    userData.Init();
+    QVERIFY(!userData.ShowPlotHint);
+}
+
 #include "fitgraphs_test.moc"
