@@ -576,21 +576,35 @@ FitCriterion FitAICc(int id) {
     const int n = static_cast<int>(FreeOf(entry, id, model.size()).size());
     const DATATYPE* sigma = curveFit.sigmaValues();
     FitCriterion c;
-    ScaledSquares sse;
+    c.nParams = n;
+    ScaledSquares sse, sst;
     try {
+        const DATATYPE* ys = curveFit.y();
+        auto w = [sigma](int i) { return sigma ? 1 / double(sigma[i]) : 1.0; };
+        double mean = 0, weights = 0;
+        for (int i = 0; i < N; ++i) {
+            mean += double(ys[i]) * w(i) * w(i);
+            weights += w(i) * w(i);
+        }
+        if (N) mean /= weights;
         std::vector<double> r(static_cast<std::size_t>(N));
         for (int i = 0; i < N; ++i)
             r[static_cast<std::size_t>(i)] =
-                (double(curveFit.y()[i]) - model.Value(curveFit.x()[i])) / (sigma ? double(sigma[i]) : 1.0);
+                (double(ys[i]) - model.Value(curveFit.x()[i])) / (sigma ? double(sigma[i]) : 1.0);
         for (double v : r) sse.sum += v * v;
+        for (int i = 0; i < N; ++i) sst.sum += (double(ys[i]) - mean) * w(i) * (double(ys[i]) - mean) * w(i);
         if (!std::isfinite(sse.sum))
             sse = SumSquaresScaled(N, [&](int i) { return r[static_cast<std::size_t>(i)]; });
+        if (!std::isfinite(sst.sum))
+            sst = SumSquaresScaled(N, [&](int i) { return (double(ys[i]) - mean) * w(i); });
     } catch (const ErrorInfo&) {
         return c;
     }
     std::optional<double> aic, bic;
     Criteria(sse, N, n, aic, c.aicc, bic);
     c.exact = sse.sum == 0;
+    if (sst.sum > 0 && std::isfinite(sse.sum)) c.r2 = 1 - sse.Over(sst);
+    if (c.r2 && N - n > 0) c.r2adj = 1 - (1 - *c.r2) * (N - 1) / (N - n);
     return c;
 }
 

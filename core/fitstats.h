@@ -106,6 +106,9 @@ FitStats ComputeFitStats(int id);
 struct FitCriterion {
     std::optional<double> aicc;
     bool exact = false;
+    // For the ranked table, as ComputeFitStats gives them: the free parameters, R² and adjusted R².
+    int nParams = 0;
+    std::optional<double> r2, r2adj;
 };
 FitCriterion FitAICc(int id);
 

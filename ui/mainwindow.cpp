@@ -339,7 +339,7 @@ void MainWindow::syncCommandState() {
 }
 
 void MainWindow::rankingChanged() {
-    list_->update();
+    list_->refresh();
 }
 
 void MainWindow::updateLockPanels() {
@@ -372,7 +372,7 @@ void MainWindow::repaintStatus() {
 void MainWindow::repaintData() {
     repaintStatus();
     grid_->update();
-    list_->update();
+    list_->refresh();
 }
 
 void MainWindow::showFitProgress(const FitProgress& progress) {

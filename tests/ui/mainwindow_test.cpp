@@ -211,11 +211,14 @@ void MainWindowTest::linearFitOpensItsWindow() {
     QVERIFY2(blue > 20, qPrintable(QString::number(blue)));
     QVERIFY(red.size() > 200);
     QVERIFY(red.front().second > red.back().second);  // the line rises to the right
-    // The ranked list shows the model; a click on its row brings the window forward, no refit.
+    // The ranked table shows the model; a double click on its row brings the window forward, no
+    // refit.
     RankedList* list = p.window->rankedList();
+    QApplication::processEvents();
     QCOMPARE(list->rowsListed(), 1);
     p.window->grab().save(uitest::ScreenshotPath(QStringLiteral("main-window.png")));
-    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(60, list->rowY(0)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(60, list->rowY(0)));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(60, list->rowY(0)));
     QApplication::processEvents();
     QCOMPARE(graphQueue.nWindows(), 1);
     QVERIFY(w->isVisible());
