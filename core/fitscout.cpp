@@ -16,6 +16,7 @@
 #include "files/settings.h"
 #include "nonlin/fitahead.h"
 #include "nonlin/nlinreg.h"
+#include "usermodel/usermod.h"
 
 namespace velmora {
 
@@ -72,9 +73,12 @@ int Fitscout(int maxDegree, int familyMask) {
 
     {
         graphQueue.Remove(familyMask);
+        // The user model is no model of its own while it holds the default a+b*x, a copy of
+        // the straight line.
         auto searched = [familyMask](int id, const CFParam& p) {
             return !commandState.ItemGrayed(id) && !commandState.ItemChecked(id) &&
-                   (p.kind == kKindDirect || p.kind == kKindNonlinear) && (p.family & familyMask);
+                   (p.kind == kKindDirect || p.kind == kKindNonlinear) && (p.family & familyMask) &&
+                   !(id == kUserModel && currentUserModel.expression == kDefaultUserModel);
         };
         std::vector<int> ids;
         for (int id = kFirstModel; id <= kLastModel; ++id)

@@ -154,6 +154,16 @@ TEST(Fitscout, EqualScoresGoToTheLowerId) {
     EXPECT_EQ(best, 500);
 }
 
+TEST(Fitscout, TheUserModelIsSearchedOnlyOnceItIsNoLongerTheDefaultLine) {
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 3, 5, 7, 9, 11});
+    ASSERT_EQ(currentUserModel.expression, "a+b*x");
+    Fitscout(0, kFamLinear | kFamUser);
+    EXPECT_EQ(fitDone[533 - kFirstModel], 0);  // a copy of the line is no model of its own
+    currentUserModel.NewInfo("a+b*x+c*x*x");
+    Fitscout(0, kFamLinear | kFamUser);
+    EXPECT_NE(fitDone[533 - kFirstModel], 0);
+}
+
 TEST(Fitscout, ReadsOnlyTheMenuItemsSoGrayedModelsAreSkippedInTheBatchBusyState) {
     LoadPolynomial(3);
     Application_OnIterate(2);  // the menus are busy, the model items keep their own bits
