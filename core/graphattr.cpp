@@ -38,6 +38,7 @@ void CopyDisplayed(const GraphAttr& from, GraphAttr& to) {
     to.xTitle = from.xTitle;
     to.yTitle = from.yTitle;
     to.showLegend = from.showLegend;
+    to.legendCorner = from.legendCorner;
     to.tickFormat = from.tickFormat;
     to.tickDecimals = from.tickDecimals;
 }

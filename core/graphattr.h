@@ -65,6 +65,8 @@ struct GraphAttr {
     // multiples of the step, labels in plain decimals).
     std::string xTitle, yTitle;
     uint8_t showLegend = 0;
+    uint8_t legendCorner = 0;  // 0 where it covers the fewest points; 1..4 top right, top left,
+                               // bottom left, bottom right
     uint8_t tickFormat = kDefaultTickFormat;
     uint8_t tickDecimals = 2;
     // Per window, never copied nor saved as a default.

@@ -436,6 +436,8 @@ int DrawPlot(PlotCanvas& c,
         }
     }
 
+    // Where the points and the curve are, for the legend to keep clear of.
+    std::vector<PlotPoint> covered, curveAt;
     // Data points, the band and the curve with smooth edges.
     c.SetSmooth(true);
     if (g.showDataPoints) {
@@ -458,6 +460,7 @@ int DrawPlot(PlotCanvas& c,
             const DATATYPE yv = ay.log ? static_cast<DATATYPE>(checked::log10(ys[i])) : ys[i];
             const int px = X(xv), py = Y(yv);
             if (!(px >= 1 && px < W && py >= H && py <= 0)) continue;
+            covered.push_back({ox + px, oy + py});
             int x0 = px - hx, y0 = py - hy, x1 = px + hx, y1 = py + hy;
             if (std::abs(x1 - x0) < 2) x1 += 2;
             if (std::abs(y1 - y0) < 2) y1 += 2;
@@ -545,6 +548,7 @@ int DrawPlot(PlotCanvas& c,
         for (long k = start; k <= static_cast<long>(W) + sampleStep; k += sampleStep) {
             const int col = static_cast<int>(std::min<long>(k, W));
             const int rr = row(col);
+            if (inside(rr)) curveAt.push_back({ox + col, oy + rr});
             if (!metafile) {
                 c.LineTo(ox + col, oy + rr);
             } else if (inside(rr) && inside(prevRow)) {
@@ -562,30 +566,75 @@ int DrawPlot(PlotCanvas& c,
     c.SetSmooth(false);
     if (!metafile) c.ClearClip();
 
-    // Legend: a box in the plot's top right corner with the curve's pen, the model's name and,
-    // for a fit with statistics, S and r.
+    // Legend: a box in a corner of the plot with the curve's pen and the model's name, for a fit
+    // with statistics S and r, and the band when it is shown. Its corner is the user's, or the one
+    // where it covers the fewest points (then the fewest samples of the curve).
     if (g.showLegend && !p.name.empty()) {
+        const bool band = g.kind == GraphKind::kCurve && g.showBands && p.evalWith;
         std::vector<std::string> lines = {p.name};
         if (p.kind != kKindInterpolation && p.stats) {
             lines.push_back("S = " + Fixed8(p.stats[0]));
             lines.push_back("r = " + Fixed8(p.stats[1]));
         }
-        std::size_t longest = 0;
-        for (const std::string& l : lines) longest = std::max(longest, l.size());
-        const int cw = tm.tmAveCharWidth, lh = tm.tmHeight;
+        if (band) lines.push_back("95 % confidence band");
+        const int cw = std::max(1, tm.tmAveCharWidth), lh = tm.tmHeight;
         const int sample = p.evalWith ? 4 * cw : 0;
-        const int boxW = static_cast<int>(longest) * cw + sample + 3 * cw;
-        const int boxH = static_cast<int>(lines.size()) * lh + lh / 2;
-        const int right = plot.right - cw, top = plot.top + lh / 2;
-        const int left = std::max(plot.left, right - boxW);
+        // A line longer than the plot is cut to fit, so the box never leaves it.
+        const int room = std::max(1, (plot.right - plot.left - sample - 5 * cw) / cw);
+        std::size_t longest = 0;
+        for (std::string& l : lines) {
+            if (static_cast<int>(l.size()) > room)
+                l = l.substr(0, static_cast<std::size_t>(std::max(0, room - 3))) + "...";
+            longest = std::max(longest, l.size());
+        }
+        const int boxW =
+            std::min(static_cast<int>(longest) * cw + sample + 3 * cw, plot.right - plot.left - 2 * cw);
+        const int boxH = std::min(static_cast<int>(lines.size()) * lh + lh / 2, plot.bottom - plot.top - lh);
+        struct Corner {
+            int left, top;
+        };
+        const Corner corners[] = {{plot.right - cw - boxW, plot.top + lh / 2},  // top right
+                                  {plot.left + cw, plot.top + lh / 2},          // top left
+                                  {plot.left + cw, plot.bottom - lh / 2 - boxH},
+                                  {plot.right - cw - boxW, plot.bottom - lh / 2 - boxH}};
+        auto cost = [&](const Corner& k) {
+            auto in = [&](PlotPoint q) {
+                return q.x >= k.left && q.x <= k.left + boxW && q.y >= k.top && q.y <= k.top + boxH;
+            };
+            long n = 0;
+            for (PlotPoint q : covered) n += in(q) ? 1000 : 0;
+            for (PlotPoint q : curveAt) n += in(q) ? 1 : 0;
+            return n;
+        };
+        int chosen = g.legendCorner >= 1 && g.legendCorner <= 4 ? g.legendCorner - 1 : 0;
+        if (g.legendCorner < 1 || g.legendCorner > 4) {
+            long best = cost(corners[0]);
+            for (int k = 1; k < 4; ++k)
+                if (const long n = cost(corners[k]); n < best) {
+                    best = n;
+                    chosen = k;
+                }
+        }
+        const int left = std::max(plot.left, corners[chosen].left),
+                  top = std::max(plot.top, corners[chosen].top);
         c.SetPen(textColor, penWidth, PS_SOLID);
         c.SetBrush(plotFill);
-        c.Rectangle(left, top, right, top + boxH);
+        c.Rectangle(left, top, left + boxW, top + boxH);
+        c.SetSmooth(true);
         if (p.evalWith) {
             c.SetPen(curveColor, static_cast<int>(scaleX * g.lineWidth), g.lineStyle);
             c.MoveTo(left + cw, top + lh / 4 + lh / 2);
             c.LineTo(left + cw + sample - cw, top + lh / 4 + lh / 2);
         }
+        if (band) {
+            const int y = top + lh / 4 + static_cast<int>(lines.size() - 1) * lh + lh / 2;
+            c.SetPen(bw ? 0 : BandColor(curveColor),
+                     static_cast<int>(scaleX * g.lineWidth),
+                     bw ? PS_DOT : PS_SOLID);
+            c.MoveTo(left + cw, y);
+            c.LineTo(left + cw + sample - cw, y);
+        }
+        c.SetSmooth(false);
         for (std::size_t i = 0; i < lines.size(); ++i)
             c.Text(left + 2 * cw + sample - cw,
                    top + lh / 4 + static_cast<int>(i) * lh,

@@ -130,6 +130,7 @@ Entries GraphAttrEntries(const GraphAttr& g) {
         {"XTitle", "\"" + g.xTitle + "\""},
         {"YTitle", "\"" + g.yTitle + "\""},
         {"ShowLegend", FormatInt(g.showLegend)},
+        {"LegendCorner", FormatInt(g.legendCorner)},
         {"TickFormat", FormatInt(g.tickFormat)},
         {"TickDecimals", FormatInt(g.tickDecimals)},
     };
@@ -255,6 +256,7 @@ int SetPlotDefaults(GraphAttr& g) {
     g.xTitle = AxisTitle(GetPrivateProfileString(s, "XTitle", "", IniPath(), kMaxAxisTitle + 1));
     g.yTitle = AxisTitle(GetPrivateProfileString(s, "YTitle", "", IniPath(), kMaxAxisTitle + 1));
     g.showLegend = ReadInt(s, "ShowLegend", d.showLegend) != 0 ? 1 : 0;
+    g.legendCorner = static_cast<uint8_t>(Clamp(ReadInt(s, "LegendCorner", d.legendCorner), 0, 4));
     const int tf = ReadInt(s, "TickFormat", d.tickFormat);
     g.tickFormat = static_cast<uint8_t>(tf >= kTickScientific && tf <= kTickAuto ? tf : d.tickFormat);
     g.tickDecimals =

@@ -295,6 +295,44 @@ TEST_F(PaintTest, AxisTitlesAndLegendWhenAsked) {
     EXPECT_GT(name->y, kPlot.top);
 }
 
+// The legend goes to the corner where it hides the fewest points, or to the one asked for; in a
+// plot too small for it, it is cut to fit.
+TEST_F(PaintTest, LegendKeepsClearOfThePointsOrTakesTheChosenCorner) {
+    // Points in three corners: the bottom left one is free.
+    test::LoadPoints({0.2f, 0.5f, 1, 5, 5.3f, 5.6f, 5.9f, 5.8f, 5.8f, 5.8f},
+                     {11.5f, 11.5f, 11.5f, 11.5f, 11.5f, 11.5f, 11.5f, 6, 3, 0.5f});
+    GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
+    g.showLegend = 1;
+    auto legendAt = [&](const GraphAttr& a, PlotRect plot) {
+        RecordingCanvas c;
+        DrawPlot(c, a, kOuter, plot, 1, 1, ModelParam(521), 0);
+        for (const auto& t : c.texts)
+            if (t.text == ModelParam(521).name) return PlotPoint{t.x, t.y};
+        return PlotPoint{-1, -1};
+    };
+    const int midX = (kPlot.left + kPlot.right) / 2, midY = (kPlot.top + kPlot.bottom) / 2;
+    const PlotPoint automatic = legendAt(g, kPlot);
+    EXPECT_LT(automatic.x, midX);
+    EXPECT_GT(automatic.y, midY);
+    g.legendCorner = 1;  // top right, as asked
+    const PlotPoint chosen = legendAt(g, kPlot);
+    EXPECT_GT(chosen.x, midX);
+    EXPECT_LT(chosen.y, midY);
+    // A plot narrower than the legend: the box and its text stay inside.
+    RecordingCanvas narrow;
+    DrawPlot(narrow, g, kOuter, {104, 100, 160, 140}, 1, 1, ModelParam(521), 0);
+    for (const auto& t : narrow.texts)
+        if (t.align == (TA_LEFT | TA_TOP) && t.y > 100 && t.y < 140) {
+            EXPECT_GE(t.x, 104);
+            EXPECT_LE(t.x + 8 * static_cast<int>(t.text.size()), 160 + 8);
+        }
+    // Titles far beyond any width and with control characters are drawn as given, the plot too.
+    g.xTitle = std::string(10000, 'x') + "\t\x01" + "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";
+    g.yTitle = g.xTitle;
+    RecordingCanvas wide;
+    EXPECT_EQ(DrawPlot(wide, g, kOuter, kPlot, 1, 1, ModelParam(521), 0), 0);
+}
+
 TEST_F(PaintTest, BlackAndWhiteDrawsOnlyBlackOnWhite) {
     ASSERT_EQ(HandleAll(curveFit, 500), 0);
     RecordingCanvas c;

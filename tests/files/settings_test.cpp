@@ -105,8 +105,8 @@ TEST(TestForIni, FirstStartCreatesTheFileWithEverySectionAndDefault) {
                                         "BackgroundProcess",
                                         "QuickDerivatives",
                                         "RankBy"}));
-    // The old program's 20 keys and the five of figures (titles, legend, tick labels).
-    EXPECT_EQ(GetPrivateProfileKeys("Plot Attributes", IniPath()).size(), 25u);
+    // The old program's 20 keys and the six of figures (titles, legend and its corner, tick labels).
+    EXPECT_EQ(GetPrivateProfileKeys("Plot Attributes", IniPath()).size(), 26u);
     EXPECT_TRUE(GetPrivateProfileKeys("User Models", IniPath()).empty());
 
     // What the file says is what the compiled-in defaults say.
@@ -340,6 +340,7 @@ TEST(PlotDefaults, SavedAsDefaultInTheExactOrderWithoutPtFillColor) {
               "XTitle=\"\"\n"
               "YTitle=\"\"\n"
               "ShowLegend=0\n"
+              "LegendCorner=0\n"
               "TickFormat=0\n"
               "TickDecimals=2\n");
     // Every graph opened later starts with a logarithmic x axis.
