@@ -250,6 +250,18 @@ TEST(SecondStart, LogisticOverDaysReachesTheMinimumWithoutAWarning) {
     EXPECT_EQ(LastWindowMessage().rfind("The fit converged to a tolerance of ", 0), 0u);
 }
 
+// The bundled growth data: from the program's guess for 538 (b = (maxY − minY)/2 = 39) the
+// fit overflows exp; the start from the data at unit range converges.
+TEST(SecondStart, AFaultFromTheFirstGuessesIsRecoveredFromTheDataAtUnitRange) {
+    test::LoadPoints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                     {4.9f, 8.1f, 13.0f, 20.3f, 30.1f, 41.8f, 53.9f, 64.2f, 72.0f, 77.5f, 81.0f, 83.2f});
+    ASSERT_EQ(HandleAll(curveFit, 538), 0);
+    EXPECT_FALSE(test::Host().saw("errorDialog"));
+    const std::string m = LastWindowMessage();
+    EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
+    EXPECT_EQ(m.find("plateau"), std::string::npos) << m;
+}
+
 // The plateau the old guess found (b = 5.9e5: a step): given by the user, the fit starts from
 // there alone, and says it ended on a plateau.
 TEST(SecondStart, NeverRunsFromTheUsersGuessesAndAPlateauSaysSo) {
