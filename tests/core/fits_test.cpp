@@ -296,6 +296,26 @@ TEST(DirectFit, FaultInABatchIsSilent) {
     EXPECT_EQ(busyState, 2);
 }
 
+// Coefficients in powers of x beyond the largest float (y about 1e33 at x = 1000..1010): no
+// polynomial in powers of x can be shown, and the message's caption names the degree.
+TEST(DirectFit, FloatOnlyCoefficientsBeyondTheRangeAreRefusedUnderTheDegreesName) {
+    VELMORA_FLOAT_ONLY();
+    std::vector<DATATYPE> x, y;
+    for (int i = 0; i <= 10; ++i) {
+        const double t = (i - 5) / 5.0;
+        x.push_back(static_cast<DATATYPE>(1000 + i));
+        y.push_back(static_cast<DATATYPE>(
+            1e33 * (1 + 0.5 * t - 0.3 * t * t + 0.1 * t * t * t * t + 0.01 * std::sin(7.1 * i))));
+    }
+    test::LoadPoints(x, y);
+    polyDegree = 4;
+    EXPECT_EQ(HandleAll(curveFit, 502), 1);
+    EXPECT_EQ(fitDone[502 - kFirstModel], 0);
+    ASSERT_FALSE(test::Host().calls.empty());
+    EXPECT_EQ(test::Host().calls.back().rfind("messageBox: 4th degree Polynomial Fit: ", 0), 0u)
+        << test::Host().calls.back();
+}
+
 TEST(DirectFit, FailedRefitKeepsTheStoredCoefficients) {
     LoadQuartic();
     polyDegree = 4;
