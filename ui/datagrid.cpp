@@ -361,10 +361,15 @@ void DataGrid::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();
     const int cw = charWidth(), rh = rowHeight();
-    const int w = 45 * cw, h = static_cast<int>(rh * state_.rowsShown + 1);
+    // The σ column only where the data have one: no empty column beside x and y.
+    const int shownColumns = curveFit.nColumns >= 3 ? 3 : 2;
+    const int w = 15 * shownColumns * cw, h = static_cast<int>(rh * state_.rowsShown + 1);
     p.fillRect(rect(), pal.button());
     p.fillRect(QRect(0, 0, w + 1, h), pal.base());
-    p.setFont(GetMyFont());
+    // Numbers in the regular weight; the metrics stay the standard font's.
+    QFont regular = GetMyFont();
+    regular.setBold(false);
+    p.setFont(regular);
     p.setPen(pal.text().color());
     const int count = std::min(state_.RowsWithData(curveFit.nPoints), curveFit.nPoints - state_.topRow);
     const QFontMetrics fm(p.font());
@@ -376,8 +381,8 @@ void DataGrid::paintEvent(QPaintEvent*) {
                        QString::fromStdString(CellText(v)));
         }
     p.setPen(pal.mid().color());
-    p.drawLine(15 * cw, 0, 15 * cw, static_cast<int>(rh * state_.rowsShown));
-    p.drawLine(30 * cw, 0, 30 * cw, static_cast<int>(rh * state_.rowsShown));
+    for (int c = 1; c < shownColumns; ++c)
+        p.drawLine(15 * c * cw, 0, 15 * c * cw, static_cast<int>(rh * state_.rowsShown));
     for (int k = 1; k < state_.rowsShown; ++k) p.drawLine(0, rh * k, w, rh * k);
     p.setPen(pal.windowText().color());
     p.setBrush(Qt::NoBrush);
