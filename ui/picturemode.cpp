@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -43,8 +44,9 @@ constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitNotConverged = 
 
 const char* const kUsage =
     "usage: velmora --picture FILE --model ID [--degree N] [--expr EXPR] [--guess A,B,...]\n"
-    "               -o OUT.png|OUT.svg|OUT.pdf [--size WxH] [--dpi N] [--bw] [--settings FILE]\n"
+    "               -o OUT.png|OUT.svg|OUT.pdf [--size WxH[mm|in]] [--dpi N] [--bw] [--settings FILE]\n"
     "               [--x-title TEXT] [--y-title TEXT] [--legend]\n"
+    "               [--legend-corner auto|top-right|top-left|bottom-left|bottom-right]\n"
     "               [--ticks auto|classic|fixed[:N]|general]\n"
     "  writes the graph window's picture of the fit of model ID to the data of FILE\n";
 
@@ -149,7 +151,7 @@ struct PictureArgs {
     int model = 0, degree = 0, dpi = 96;
     bool degreeGiven = false, bw = false, legend = false;
     std::optional<std::string> xTitle, yTitle;
-    int ticks = -1, tickDecimals = -1;
+    int ticks = -1, tickDecimals = -1, legendCorner = -1;
     std::optional<QSize> size;
 };
 
@@ -165,7 +167,8 @@ int ParseArgs(int argc, char** argv, PictureArgs& a) {
                                                     "--settings",
                                                     "--x-title",
                                                     "--y-title",
-                                                    "--ticks"};
+                                                    "--ticks",
+                                                    "--legend-corner"};
     std::map<std::string, std::string> opt;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
@@ -203,21 +206,41 @@ int ParseArgs(int argc, char** argv, PictureArgs& a) {
         return Usage("the user model needs --expr EXPR");
     }
     if (opt.count("--guess")) a.guess = opt["--guess"];
+    if (opt.count("--dpi")) {
+        if (!ParseInt(opt["--dpi"], a.dpi) || a.dpi < kMinPictureDpi || a.dpi > kMaxPictureDpi)
+            return Usage("--dpi takes " + std::to_string(kMinPictureDpi) + " to " +
+                         std::to_string(kMaxPictureDpi) + ", not " + opt["--dpi"]);
+    }
     if (opt.count("--size")) {
-        const std::string& s = opt["--size"];
+        // Pixels, or a size for the page of a paper in millimetres or inches at the resolution.
+        std::string s = opt["--size"];
+        double perUnit = 0;
+        for (auto [suffix, inches] : {std::pair{"mm", 1 / 25.4}, {"in", 1.0}})
+            if (s.size() > 2 && s.compare(s.size() - 2, 2, suffix) == 0) {
+                perUnit = inches * a.dpi;
+                s.resize(s.size() - 2);
+            }
         const std::size_t x = s.find('x');
         int w = 0, h = 0;
         if (x == std::string::npos || !ParseInt(s.substr(0, x), w) || !ParseInt(s.substr(x + 1), h))
-            return Usage("--size takes WIDTHxHEIGHT in pixels, not " + s);
+            return Usage("--size takes WIDTHxHEIGHT in pixels, or with mm or in, not " + opt["--size"]);
+        if (perUnit > 0) {
+            w = static_cast<int>(std::lround(w * perUnit));
+            h = static_cast<int>(std::lround(h * perUnit));
+        }
         if (w < kMinPictureSide || w > kMaxPictureSide || h < kMinPictureSide || h > kMaxPictureSide)
             return Usage("--size takes " + std::to_string(kMinPictureSide) + " to " +
                          std::to_string(kMaxPictureSide) + " pixels a side, not " + s);
         a.size = QSize(w, h);
     }
-    if (opt.count("--dpi")) {
-        if (!ParseInt(opt["--dpi"], a.dpi) || a.dpi < kMinPictureDpi || a.dpi > kMaxPictureDpi)
-            return Usage("--dpi takes " + std::to_string(kMinPictureDpi) + " to " +
-                         std::to_string(kMaxPictureDpi) + ", not " + opt["--dpi"]);
+    if (opt.count("--legend-corner")) {
+        const std::string& v = opt["--legend-corner"];
+        const char* const names[] = {"auto", "top-right", "top-left", "bottom-left", "bottom-right"};
+        for (int k = 0; k < 5; ++k)
+            if (v == names[k]) a.legendCorner = k;
+        if (a.legendCorner < 0)
+            return Usage(
+                "--legend-corner takes auto, top-right, top-left, bottom-left or bottom-right, not " + v);
     }
     if (opt.count("--settings")) a.settings = opt["--settings"];
     for (const char* t : {"--x-title", "--y-title"}) {
@@ -301,6 +324,7 @@ int Run(const PictureArgs& a, PictureHost& h) {
     if (a.xTitle) g.xTitle = *a.xTitle;
     if (a.yTitle) g.yTitle = *a.yTitle;
     if (a.legend) g.showLegend = 1;
+    if (a.legendCorner >= 0) g.legendCorner = static_cast<uint8_t>(a.legendCorner);
     if (a.tickDecimals >= 0) g.tickDecimals = static_cast<uint8_t>(a.tickDecimals);
     if (a.ticks >= 0 && a.ticks != g.tickFormat) {
         // Round ticks and the classic ones choose their extents differently.

@@ -1,10 +1,13 @@
 // Graph Attributes and Graph Scaling on a fitted graph, driven as a user would: the field rules
 // with their selections, Apply, Apply to all, Cancel, the colours, Autoscale, Save as default.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "commands/commandtable.h"
@@ -15,6 +18,7 @@
 #include "platform/numbertext.h"
 #include "platform/paths.h"
 #include "program.h"
+#include "ui/clipboard.h"
 #include "ui/dialogs/dialogkit.h"
 #include "ui/dialogs/graphdialogs.h"
 #include "ui/dialogs/spinarrows.h"
@@ -66,6 +70,7 @@ class GraphDialogsTest : public QObject {
     void scalingLogRadioFollowsTheData();
     void scalingAutoscaleThenCancel();
     void saveAsDefaultOnAnUnwritableFile();
+    void attrTitlesLegendAndTicksDraw();
 };
 
 void GraphDialogsTest::attrFields_data() {
@@ -280,6 +285,72 @@ void GraphDialogsTest::saveAsDefaultOnAnUnwritableFile() {
     QCOMPARE(script.messages().size(), 1);
     QVERIFY(script.messages()[0].contains(QStringLiteral("could not be written")));
     QCOMPARE(int(w->record()->lineWidth), 3);
+}
+
+// The figure's parts set in Graph Attributes reach the record and the drawing; Cancel takes them
+// back. Screenshots of the dialog and of the figure, light and dark.
+void GraphDialogsTest::attrTitlesLegendAndTicksDraw() {
+    Program p;
+    GraphWindow* w = FittedWindow(p);
+    QVERIFY(w);
+    w->resize(640, 420);
+    {
+        GraphAttrDialog d(w);
+        d.show();
+        QTest::keyClicks(d.xTitle(), QStringLiteral("Substrate (mM)"));
+        QTest::keyClicks(d.yTitle(), QStringLiteral("Rate"));
+        Click(d.legend());
+        QVERIFY(d.legendCorner()->isEnabled());
+        d.tickFormat()->setCurrentIndex(2);  // fixed decimals
+        QVERIFY(d.tickDecimals()->isEnabled());
+        d.tickDecimals()->setValue(1);
+        Shoot(&d, QStringLiteral("graphAttrDialog-figure"));
+        Click(d.button(kAttrApply));
+        const GraphAttr& g = *w->record();
+        QCOMPARE(QString::fromStdString(g.xTitle), QStringLiteral("Substrate (mM)"));
+        QCOMPARE(QString::fromStdString(g.yTitle), QStringLiteral("Rate"));
+        QCOMPARE(int(g.showLegend), 1);
+        QCOMPARE(int(g.tickFormat), int(kTickFixed));
+        const QByteArray svg = GraphSvg(g, QSize(640, 420), 96);
+        for (const char* s : {"Substrate (mM)", "Rate", "Linear Fit", "S = "}) QVERIFY2(svg.contains(s), s);
+        Click(Cancel(&d));
+    }
+    QVERIFY(w->record()->xTitle.empty());  // Cancel takes the edits back
+    QCOMPARE(int(w->record()->showLegend), 0);
+
+    // Round ticks, titles and the legend as a paper shows them.
+    {
+        GraphAttrDialog d(w);
+        d.show();
+        QTest::keyClicks(d.xTitle(), QStringLiteral("Time (s)"));
+        QTest::keyClicks(d.yTitle(), QStringLiteral("Signal (mV)"));
+        Click(d.legend());
+        d.tickFormat()->setCurrentIndex(0);
+        Click(Ok(&d));
+    }
+    QCOMPARE(int(w->record()->tickFormat), int(kTickAuto));
+    QApplication::processEvents();
+    Shoot(w, QStringLiteral("graph-figure"));
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    for (auto [role, c] : {std::pair{QPalette::Window, QColor(45, 45, 48)},
+                           {QPalette::WindowText, QColor(230, 230, 230)},
+                           {QPalette::Base, QColor(30, 30, 32)},
+                           {QPalette::Text, QColor(230, 230, 230)},
+                           {QPalette::Button, QColor(55, 55, 60)},
+                           {QPalette::ButtonText, QColor(230, 230, 230)}})
+        dark.setColor(role, c);
+    QApplication::setPalette(dark);
+    {
+        GraphAttrDialog d(w);
+        d.show();
+        QApplication::processEvents();
+        Shoot(&d, QStringLiteral("graphAttrDialog-figure-dark"));
+        Click(Cancel(&d));
+    }
+    QApplication::processEvents();
+    Shoot(w, QStringLiteral("graph-figure-dark"));
+    QApplication::setPalette(light);
 }
 
 #include "graphdialogs_test.moc"

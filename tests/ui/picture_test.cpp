@@ -196,6 +196,29 @@ void PictureTest::commandLineSvgAndPdf() {
     QVERIFY(info.waitForFinished(60000));
     const QString i = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(i.contains(QStringLiteral("480 x 360 pts")), qPrintable(i));  // 640 x 480 at 96 dpi
+    // A size for a journal's column: 85 x 60 mm is 240.9 x 170.1 points.
+    QCOMPARE(RunPicture({QStringLiteral("--picture"),
+                         data,
+                         QStringLiteral("--model"),
+                         QStringLiteral("500"),
+                         QStringLiteral("--size"),
+                         QStringLiteral("85x60mm"),
+                         QStringLiteral("--dpi"),
+                         QStringLiteral("300"),
+                         QStringLiteral("--legend"),
+                         QStringLiteral("--legend-corner"),
+                         QStringLiteral("bottom-right"),
+                         QStringLiteral("-o"),
+                         QStringLiteral("column.pdf")})
+                 .status,
+             0);
+    QProcess column;
+    column.start(QStringLiteral("pdfinfo"), {QStringLiteral("column.pdf")});
+    QVERIFY(column.waitForFinished(60000));
+    const QString ci = QString::fromUtf8(column.readAllStandardOutput());
+    QVERIFY2(
+        ci.contains(QRegularExpression(QStringLiteral("Page size: +24[01](\\.\\d+)? x 170(\\.\\d+)? pts"))),
+        qPrintable(ci));
 }
 
 // The Michaelis-Menten data of a paper: round ticks in plain decimals, the titles drawn; the

@@ -3,18 +3,23 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "commands/graphdialogs.h"
+#include "core/autoscale.h"
 #include "core/curvefit.h"
 #include "core/gqueue.h"
 #include "files/settings.h"
@@ -69,6 +74,23 @@ QLabel* RightLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setBuddy(buddy);
     return l;
+}
+
+// The tick formats in the order the dialog offers them.
+constexpr uint8_t kTickChoices[] = {kTickAuto, kTickScientific, kTickFixed, kTickGeneral};
+
+// An axis title as the record keeps it: one line (control characters become blanks), at most
+// kMaxAxisTitle bytes of UTF-8, never cut inside a character.
+std::string TitleText(const QString& text) {
+    std::string s = text.toStdString();
+    for (char& ch : s)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
+    if (s.size() > kMaxAxisTitle) {
+        std::size_t n = kMaxAxisTitle;
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+        s.resize(n);
+    }
+    return s;
 }
 
 // Selects the field a refused Apply names.
@@ -191,6 +213,66 @@ GraphAttrDialog::GraphAttrDialog(GraphWindow* window) : QDialog(window), window_
     top->addSpacing(12);
     top->addWidget(colors);
 
+    // The figure: titles, legend, ticks.
+    const GraphAttr& g = *record();
+    auto* figure = new QGroupBox(QStringLiteral("Figure"), this);
+    auto* ff = new QFormLayout(figure);
+    ff->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);  // as the fields above
+    auto title = [figure](const std::string& text, const char* name, const char* accessible) {
+        auto* e = new QLineEdit(QString::fromStdString(text), figure);
+        e->setObjectName(QLatin1String(name));
+        e->setAccessibleName(QLatin1String(accessible));
+        e->setMaxLength(static_cast<int>(kMaxAxisTitle));
+        e->setPlaceholderText(QStringLiteral("none"));
+        return e;
+    };
+    xTitle_ = title(g.xTitle, "xTitle", "X axis title");
+    yTitle_ = title(g.yTitle, "yTitle", "Y axis title");
+    ff->addRow(QStringLiteral("&X title:"), xTitle_);
+    ff->addRow(QStringLiteral("&Y title:"), yTitle_);
+    legend_ = new QCheckBox(QStringLiteral("L&egend"), figure);
+    legend_->setObjectName(QStringLiteral("legend"));
+    legend_->setChecked(g.showLegend != 0);
+    corner_ = new QComboBox(figure);
+    corner_->setObjectName(QStringLiteral("legendCorner"));
+    corner_->setAccessibleName(QStringLiteral("Legend corner"));
+    corner_->addItems({QStringLiteral("Where it hides the fewest points"),
+                       QStringLiteral("Top right"),
+                       QStringLiteral("Top left"),
+                       QStringLiteral("Bottom left"),
+                       QStringLiteral("Bottom right")});
+    corner_->setCurrentIndex(std::min<int>(g.legendCorner, 4));
+    corner_->setEnabled(legend_->isChecked());
+    connect(legend_, &QCheckBox::toggled, corner_, &QWidget::setEnabled);
+    auto* legendRow = new QHBoxLayout;
+    legendRow->addWidget(legend_);
+    legendRow->addWidget(corner_, 1);
+    ff->addRow(QString(), legendRow);
+    ticks_ = new QComboBox(figure);
+    ticks_->setObjectName(QStringLiteral("tickFormat"));
+    ticks_->addItems({QStringLiteral("Round (0, 0.2, 0.4)"),
+                      QStringLiteral("Classic (1.0e+00)"),
+                      QStringLiteral("Fixed decimals"),
+                      QStringLiteral("General (%g)")});
+    for (int i = 0; i < 4; ++i)
+        if (kTickChoices[i] == g.tickFormat) ticks_->setCurrentIndex(i);
+    decimals_ = new QSpinBox(figure);
+    decimals_->setObjectName(QStringLiteral("tickDecimals"));
+    decimals_->setAccessibleName(QStringLiteral("Tick decimals"));
+    decimals_->setRange(0, kMaxTickDecimals);
+    decimals_->setValue(g.tickDecimals);
+    decimals_->setSuffix(QStringLiteral(" decimals"));
+    decimals_->setEnabled(g.tickFormat == kTickFixed);
+    connect(ticks_, &QComboBox::currentIndexChanged, decimals_, [this](int i) {
+        decimals_->setEnabled(i >= 0 && i < 4 && kTickChoices[i] == kTickFixed);
+    });
+    auto* tickRow = new QHBoxLayout;
+    tickRow->addWidget(ticks_, 1);
+    tickRow->addWidget(decimals_);
+    auto* ticksLabel = new QLabel(QStringLiteral("Tic&ks:"), figure);
+    ticksLabel->setBuddy(ticks_);
+    ff->addRow(ticksLabel, tickRow);
+
     auto* box =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
     box->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -212,6 +294,7 @@ GraphAttrDialog::GraphAttrDialog(GraphWindow* window) : QDialog(window), window_
 
     auto* l = new QVBoxLayout(this);
     l->addLayout(top);
+    l->addWidget(figure);
     l->addWidget(box);
     chooseColor = [this](const QColor& initial) -> std::optional<QColor> {
         QColorDialog d(initial, this);
@@ -255,6 +338,20 @@ bool GraphAttrDialog::apply() {
         SelectBad(fields_, o);
         return false;
     }
+    GraphAttr& g = *record();
+    g.xTitle = TitleText(xTitle_->text());
+    g.yTitle = TitleText(yTitle_->text());
+    g.showLegend = legend_->isChecked() ? 1 : 0;
+    g.legendCorner = static_cast<uint8_t>(std::clamp(corner_->currentIndex(), 0, 4));
+    const int t = ticks_->currentIndex();
+    const uint8_t format = t >= 0 && t < 4 ? kTickChoices[t] : g.tickFormat;
+    g.tickDecimals = static_cast<uint8_t>(decimals_->value());
+    if ((format == kTickAuto) != (g.tickFormat == kTickAuto)) {
+        // Round ticks and the classic ones take different extents.
+        g.tickFormat = format;
+        AutoScale(g);
+    }
+    g.tickFormat = format;
     window_->update();
     applied_ = true;
     return true;

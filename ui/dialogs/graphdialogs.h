@@ -11,7 +11,10 @@
 #include "core/graphattr.h"
 
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QRadioButton;
 class QMenu;
 
@@ -31,6 +34,13 @@ class GraphAttrDialog : public QDialog {
     QCheckBox* box(int control) const { return boxes_.at(control); }
     QPushButton* button(int control) const { return buttons_.at(control); }
     QMenu* pointTypeMenu() const { return ptMenu_; }
+    // The figure's parts: axis titles, the legend and its corner, the tick format.
+    QLineEdit* xTitle() const { return xTitle_; }
+    QLineEdit* yTitle() const { return yTitle_; }
+    QCheckBox* legend() const { return legend_; }
+    QComboBox* legendCorner() const { return corner_; }
+    QComboBox* tickFormat() const { return ticks_; }
+    QSpinBox* tickDecimals() const { return decimals_; }
     // The colour dialog the colour buttons open; a test replaces it (nullopt: cancelled).
     std::function<std::optional<QColor>(const QColor& initial)> chooseColor;
     void accept() override;
@@ -50,6 +60,12 @@ class GraphAttrDialog : public QDialog {
     std::map<int, QPushButton*> buttons_;
     std::map<int, QWidget*> swatches_;
     QMenu* ptMenu_;
+    QLineEdit* xTitle_;
+    QLineEdit* yTitle_;
+    QCheckBox* legend_;
+    QComboBox* corner_;
+    QComboBox* ticks_;
+    QSpinBox* decimals_;
 };
 
 class GraphScalingDialog : public QDialog {
