@@ -74,7 +74,7 @@ class Writer {
     bool ok_ = true;
 };
 
-// The model's value at x with "%f", or ERR when it raises an error, a floating-point fault or
+// The model's value at x (FormatKept), or ERR when it raises an error, a floating-point fault or
 // comes out as no number, or when the model has no evaluator (the data plot).
 std::string ValueText(const CFParam& p, DATATYPE x) {
     if (!p.eval) return "ERR";
@@ -83,7 +83,7 @@ std::string ValueText(const CFParam& p, DATATYPE x) {
         const DATATYPE y = p.eval(x);
         CheckFPFlags();
         if (!std::isfinite(y)) return "ERR";
-        return FormatFixed(y);
+        return FormatKept(y);
     } catch (const ErrorInfo&) {
         ClearFPFlags();
         return "ERR";
@@ -125,7 +125,7 @@ std::optional<FitStats> StatsOrNone(int modelId) {
 }
 
 std::string DoubleText(const std::optional<double>& v) {
-    return v && std::isfinite(*v) ? FormatC("%f", *v) : std::string("ERR");
+    return v && std::isfinite(*v) ? FormatKept(*v) : std::string("ERR");
 }
 
 // The four band values at x, each after a separator: ERR where they are not determined.
@@ -149,7 +149,7 @@ bool PutTable(std::FILE* f, int modelId, const TableAttr& t) {
     const long rows = CountTableRows(t).rows;
     for (long i = 0; i < rows; ++i) {
         const DATATYPE x = TableX(t, i, rows);
-        w << FormatFixed(x) << t.separator << ValueText(p, x);
+        w << FormatKept(x) << t.separator << ValueText(p, x);
         if (t.bands) w << BandCells(stats, x, t.separator);
         w << '\n';
     }
@@ -158,6 +158,11 @@ bool PutTable(std::FILE* f, int modelId, const TableAttr& t) {
 
 bool Fitted(int id) {
     return id >= kFirstModel && id <= kLastModel && fitDone[id - kFirstModel] != 0;
+}
+
+// A statistic that may be undetermined (the deviation of a data set too spread to hold).
+std::string KeptText(const std::optional<DATATYPE>& v) {
+    return v ? FormatKept(*v) : "not determined";
 }
 
 // One "label" s s value line of the statistics sections.
@@ -201,7 +206,7 @@ void PutCoefficients(Writer& w, const CFParam& p, char s) {
         else
             w << '"' << d << "\"\n";
         for (int i = 0; i < p.nParams && p.coef; ++i)
-            w << '"' << static_cast<char>('a' + i) << ":\"" << s << FormatFixed(p.coef[i]) << '\n';
+            w << '"' << static_cast<char>('a' + i) << ":\"" << s << FormatKept(p.coef[i]) << '\n';
         return;
     }
     switch (id) {
@@ -210,7 +215,7 @@ void PutCoefficients(Writer& w, const CFParam& p, char s) {
             // The Lagrange array has room for kPolyCoefRoom coefficients.
             const int n = std::min<int>(p.nParams, kPolyCoefRoom);
             for (int i = 0; i < n && p.coef; ++i)
-                w << '"' << static_cast<char>('a' + i) << ":\"" << s << FormatFixed(p.coef[i]) << '\n';
+                w << '"' << static_cast<char>('a' + i) << ":\"" << s << FormatKept(p.coef[i]) << '\n';
             break;
         }
         case 510: {
@@ -223,9 +228,8 @@ void PutCoefficients(Writer& w, const CFParam& p, char s) {
                                     cf.coef[kSlot510 + 3].get()};
             if (!c[0] || !c[1] || !c[2] || !c[3]) break;
             for (int i = 0; i + 1 < cf.nPoints; ++i)
-                w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.x()[i + 1]) << s << FormatFixed(c[0][i])
-                  << s << FormatFixed(c[1][i]) << s << FormatFixed(c[2][i]) << s << FormatFixed(c[3][i])
-                  << '\n';
+                w << FormatKept(cf.x()[i]) << s << FormatKept(cf.x()[i + 1]) << s << FormatKept(c[0][i]) << s
+                  << FormatKept(c[1][i]) << s << FormatKept(c[2][i]) << s << FormatKept(c[3][i]) << '\n';
             break;
         }
         case 513: {
@@ -235,8 +239,8 @@ void PutCoefficients(Writer& w, const CFParam& p, char s) {
             const DATATYPE* b = cf.coef[kSlot513 + 1].get();
             if (!a || !b) break;
             for (int i = 0; i + 1 < cf.nPoints; ++i)
-                w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.x()[i + 1]) << s << FormatFixed(a[i]) << s
-                  << FormatFixed(b[i]) << '\n';
+                w << FormatKept(cf.x()[i]) << s << FormatKept(cf.x()[i + 1]) << s << FormatKept(a[i]) << s
+                  << FormatKept(b[i]) << '\n';
             break;
         }
         case 511:
@@ -261,18 +265,18 @@ bool PutExport(std::FILE* f, const ExportAttr& a) {
             StatLine(w, "Standard Error:", s, "N/A");
             StatLine(w, "Correlation Coefficient:", s, "N/A");
         } else {
-            StatLine(w, "Standard Error:", s, FormatFixed(p.stats[0]));
-            StatLine(w, "Correlation Coefficient:", s, FormatFixed(p.stats[1]));
+            StatLine(w, "Standard Error:", s, FormatKept(p.stats[0]));
+            StatLine(w, "Correlation Coefficient:", s, FormatKept(p.stats[1]));
         }
         w << '\n';
-        StatLine(w, "X Data Min:", s, FormatFixed(cf.minX));
-        StatLine(w, "X Data Max:", s, FormatFixed(cf.maxX));
-        StatLine(w, "X Data Mean:", s, FormatFixed(cf.meanX));
-        StatLine(w, "X Data Standard Deviation:", s, FormatFixed(cf.sdevX));
-        StatLine(w, "Y Data Min:", s, FormatFixed(cf.minY));
-        StatLine(w, "Y Data Max:", s, FormatFixed(cf.maxY));
-        StatLine(w, "Y Data Mean:", s, FormatFixed(cf.meanY));
-        StatLine(w, "Y Data Standard Deviation:", s, FormatFixed(cf.sdevY));
+        StatLine(w, "X Data Min:", s, FormatKept(cf.minX));
+        StatLine(w, "X Data Max:", s, FormatKept(cf.maxX));
+        StatLine(w, "X Data Mean:", s, FormatKept(cf.meanX));
+        StatLine(w, "X Data Standard Deviation:", s, KeptText(cf.sdevX));
+        StatLine(w, "Y Data Min:", s, FormatKept(cf.minY));
+        StatLine(w, "Y Data Max:", s, FormatKept(cf.maxY));
+        StatLine(w, "Y Data Mean:", s, FormatKept(cf.meanY));
+        StatLine(w, "Y Data Standard Deviation:", s, KeptText(cf.sdevY));
     }
     const std::optional<FitStats> stats = a.putFitStatistics ? StatsOrNone(a.model) : std::nullopt;
     if (a.putFitStatistics) PutFitStatistics(w, stats, s);
@@ -291,7 +295,7 @@ bool PutExport(std::FILE* f, const ExportAttr& a) {
           << "\"Confidence High\"" << s << "\"Prediction Low\"" << s << "\"Prediction High\"";
     w << '\n';
     for (int i = 0; i < cf.nPoints; ++i) {
-        w << FormatFixed(cf.x()[i]) << s << FormatFixed(cf.y()[i]) << s << ValueText(p, cf.x()[i]);
+        w << FormatKept(cf.x()[i]) << s << FormatKept(cf.y()[i]) << s << ValueText(p, cf.x()[i]);
         if (stats) {
             const ResidualRow& r = stats->residuals[static_cast<std::size_t>(i)];
             w << s << DoubleText(r.residual) << s << DoubleText(r.standardised)

@@ -1,7 +1,7 @@
 // Table generation and export: a fitted model tabulated over a range of x, and one fitted model
 // of the data set (name, statistics, coefficients, data with the model's values) as text for a
-// spreadsheet. Numbers are written "%f"-style in the C locale's form, lines end in LF. The checks
-// of the Generate Table and Export dialogs live here too, so a shell only shows their answers.
+// spreadsheet. Numbers are written with the digits that read them back (FormatKept), lines end in LF. The
+// checks of the Generate Table and Export dialogs live here too, so a shell only shows their answers.
 #pragma once
 
 #include <cstddef>

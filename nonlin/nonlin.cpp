@@ -32,7 +32,7 @@ void CloseHistory() {
 }
 
 void AppendFixed(std::string& out, DATATYPE v) {
-    out += FormatC("%f", v);
+    out += FormatKept(v);
 }
 
 // The pending stop request as the callback's answer, with the history closed; 0 when none.

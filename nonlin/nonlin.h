@@ -38,7 +38,8 @@ int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request);
 // finds a complete block), the data set's points, NONLINEARCALLBACK, iteration 1 and S 0.
 MARQLEVDATA FitBlock(int modelId, int nParams, DATATYPE* params, ModelFn model);
 
-// One history line: "%d\t", each parameter "%f\t", S "%f", "\n" (C locale).
+// One history line: "%d\t", each parameter and a tab, S, "\n"; the values with the digits that
+// read them back (FormatKept: "%f" in the float build where that keeps six digits).
 std::string HistoryLine(const MARQLEVDATA& data);
 
 // Shows the fit progress: the model's name ("Calculating NAME", or "Obtaining Initial Guesses

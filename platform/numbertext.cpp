@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace velmora {
 
@@ -276,6 +278,19 @@ std::string FormatC(std::string_view format, double v) {
 
 std::string FormatG(double v) {
     return FormatC("%g", v);
+}
+
+std::string FormatKept(double v) {
+    if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf");
+    if constexpr (std::is_same_v<DATATYPE, double>) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, r.ptr);
+    } else {
+        const double m = std::fabs(v);
+        if (m == 0 || (m >= 0.1 && m < 1e7)) return FormatC("%f", v);
+        return FormatC("%.9g", v);
+    }
 }
 
 std::string FormatInt(long long v) {

@@ -66,6 +66,12 @@ std::size_t ReadLeadingNumber(std::string_view text, double& value);
 std::string FormatC(std::string_view format, double v);
 // printf "%g".
 std::string FormatG(double v);
+// A result value in a text file for other programs (tables, exports, the iteration history), with
+// the digits to read back the number: the shortest text that does in the double build; in the
+// float build "%f" where that shows six significant digits or more (0, and 0.1 <= |v| < 1e7)
+// and "%.9g" otherwise, so 1e-6 is no 0.000001 and 1.9e14 carries no invented digits. Not
+// finite: "nan", "inf" or "-inf".
+std::string FormatKept(double v);
 // printf "%d".
 std::string FormatInt(long long v);
 

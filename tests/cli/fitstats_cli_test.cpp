@@ -261,7 +261,7 @@ TEST(CliTableBands, FourBandColumnsAroundTheCurve) {
         EXPECT_NEAR(f - cl, ch - f, 2e-6);
         narrowest = std::min(narrowest, ch - cl);
         // The band is narrowest at the data's mean x.
-        if (row[0] == "2.000000") {
+        if (row[0] == test::AsWritten("2.000000")) {
             EXPECT_EQ(ch - cl, narrowest);
         }
     }
@@ -280,7 +280,9 @@ TEST(CliTableBands, FourBandColumnsAroundTheCurve) {
     const auto two = test::RunCli(
         {"table", "two.dat", "--model", "500", "--start", "0", "--end", "1", "--step", "1", "--bands"});
     ASSERT_EQ(two.status, 0);
-    EXPECT_EQ(two.out, "0.000000\t1.000000\tERR\tERR\tERR\tERR\n1.000000\t3.000000\tERR\tERR\tERR\tERR\n");
+    EXPECT_EQ(
+        two.out,
+        test::AsWritten("0.000000\t1.000000\tERR\tERR\tERR\tERR\n1.000000\t3.000000\tERR\tERR\tERR\tERR\n"));
 
     test::WriteTextFile("four.dat", "0 1\n1 3\n2 4\n3 8\n");
     const auto spline = test::RunCli(

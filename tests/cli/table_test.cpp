@@ -46,18 +46,18 @@ TEST_F(CliTable, RowsOnStandardOutputOrIntoAFile) {
     for (const auto& c : cases) {
         auto r = test::RunCli(With(kTable, c.args));
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.out, test::AsWritten(c.out));
         EXPECT_TRUE(r.err.empty()) << r.err;
 
         r = test::RunCli(With(With(kTable, c.args), {"-o", "out.tab"}));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out.empty());
-        EXPECT_EQ(test::ReadTextFile("out.tab"), c.out);
+        EXPECT_EQ(test::ReadTextFile("out.tab"), test::AsWritten(c.out));
     }
 }
 
 TEST_F(CliTable, ExportOfTheLinearFit) {
-    const std::string full =
+    const std::string full = test::AsWritten(
         "\"Velmora 1.1:  Linear Fit\"\n\n"
         "\"Standard Error:\"\t\t0.000000\n\"Correlation Coefficient:\"\t\t1.000000\n\n"
         "\"X Data Min:\"\t\t0.000000\n\"X Data Max:\"\t\t2.000000\n\"X Data Mean:\"\t\t1.000000\n"
@@ -66,7 +66,7 @@ TEST_F(CliTable, ExportOfTheLinearFit) {
         "Deviation:\"\t\t2.000000\n\n"
         "\"Linear Regression,  y=a+bx\"\n\"a:\"\t1.000000\n\"b:\"\t2.000000\n\n"
         "\"X Data\"\t\"Y Data\"\t\"Curve fit Data\"\n"
-        "0.000000\t1.000000\t1.000000\n1.000000\t3.000000\t3.000000\n2.000000\t5.000000\t5.000000\n";
+        "0.000000\t1.000000\t1.000000\n1.000000\t3.000000\t3.000000\n2.000000\t5.000000\t5.000000\n");
     auto r = test::RunCli(kExport);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, full);
@@ -79,8 +79,9 @@ TEST_F(CliTable, ExportOfTheLinearFit) {
     r = test::RunCli(With(kExport, {"--no-statistics", "--sep", "comma", "--no-coefficients"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "\"Velmora 1.1:  Linear Fit\"\n\n\"X Data\",\"Y Data\",\"Curve fit Data\"\n"
-              "0.000000,1.000000,1.000000\n1.000000,3.000000,3.000000\n2.000000,5.000000,5.000000\n");
+              test::AsWritten(
+                  "\"Velmora 1.1:  Linear Fit\"\n\n\"X Data\",\"Y Data\",\"Curve fit Data\"\n"
+                  "0.000000,1.000000,1.000000\n1.000000,3.000000,3.000000\n2.000000,5.000000,5.000000\n"));
 }
 
 TEST_F(CliTable, ExportOfTheUserModelNamesItsExpression) {
@@ -91,7 +92,37 @@ TEST_F(CliTable, ExportOfTheUserModelNamesItsExpression) {
     EXPECT_EQ(r.out.rfind("\"Velmora 1.1:  User Model\"\n\n\"User Defined Model, a+b*x\"\n\"a:\"\t0.9", 0),
               0u)
         << r.out;
-    EXPECT_TRUE(Has(r.out, "\n\"b:\"\t2.04")) << r.out;
+    const std::size_t b = r.out.find("\n\"b:\"\t");
+    ASSERT_NE(b, std::string::npos) << r.out;
+    EXPECT_NEAR(std::stod(r.out.substr(b + 6)), 2.04, 1e-4) << r.out;
+}
+
+// Values far from 1 keep their digits: six decimals wrote 1e-6 as 0.000001 and 2e-7 as 0.000000.
+TEST_F(CliTable, SmallAndLargeValuesKeepTheirDigits) {
+    test::WriteTextFile("small.dat", "0 0\n1 2e-7\n2 4e-7\n");
+    test::WriteTextFile("large.dat", "0 1.9e14\n1 1.9e14\n2 1.9e14\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* label;  // the line of the value, as it starts
+        double want;
+    };
+    const Case cases[] = {
+        {{"export", "small.dat", "--model", "500", "--no-statistics"}, "\"b:\"\t", 2e-7},
+        {{"export", "small.dat", "--model", "500"}, "\"Y Data Mean:\"\t\t", 2e-7},
+        {{"table", "small.dat", "--model", "500", "--start", "1", "--end", "2", "--step", "1"}, "1", 2e-7},
+        {{"export", "large.dat", "--model", "500", "--no-statistics"}, "\"a:\"\t", 1.9e14},
+    };
+    for (const Case& c : cases) {
+        const auto r = test::RunCli(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::size_t at = r.out.find(c.label);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::size_t from =
+            c.args[0] == "table" ? r.out.find('\t') + 1 : at + std::string(c.label).size();
+        const std::string text = r.out.substr(from, r.out.find('\n', from) - from);
+        EXPECT_NEAR(std::stod(text), c.want, c.want * 1e-6) << text;
+        EXPECT_LE(text.size(), 20u) << text;  // no invented digits
+    }
 }
 
 TEST_F(CliTable, RefusedInputExitsWithTwo) {

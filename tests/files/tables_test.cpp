@@ -99,7 +99,7 @@ TEST(WriteTable, RowsRunFromStartToEndInEitherDirection) {
     for (const auto& c : cases) {
         const TableAttr t{c.start, c.end, c.step, c.separator};
         ASSERT_EQ(WriteTable("t.tab", 500, t), 1) << c.name;
-        EXPECT_EQ(test::ReadTextFile("t.tab"), c.text) << c.name;
+        EXPECT_EQ(test::ReadTextFile("t.tab"), test::AsWritten(c.text)) << c.name;
     }
     EXPECT_TRUE(test::Host().messages.empty());
 }
@@ -114,7 +114,8 @@ TEST(WriteTable, GraphRecordGivesTheModelAndTheDialogItsRange) {
     const TableAttr t = TableAttrFor(g);
     EXPECT_EQ(t.separator, '\t');
     ASSERT_EQ(WriteTable("g.tab", g, t), 1);
-    EXPECT_EQ(test::ReadTextFile("g.tab"), "0.000000\t1.000000\n1.000000\t3.000000\n2.000000\t5.000000\n");
+    EXPECT_EQ(test::ReadTextFile("g.tab"),
+              test::AsWritten("0.000000\t1.000000\n1.000000\t3.000000\n2.000000\t5.000000\n"));
 }
 
 TEST(WriteTable, ValueThatCannotBeComputedIsWrittenAsErr) {
@@ -124,11 +125,11 @@ TEST(WriteTable, ValueThatCannotBeComputedIsWrittenAsErr) {
     ASSERT_EQ(WriteTable("p.tab", 505, TableAttr{-2, 1, 1, '\t'}), 1);
     const auto lines = Lines(test::ReadTextFile("p.tab"));
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "-2.000000\tERR");
-    EXPECT_EQ(lines[1], "-1.000000\tERR");
-    EXPECT_EQ(lines[2].rfind("0.000000\t", 0), 0u);
-    EXPECT_EQ(lines[3].rfind("1.000000\t", 0), 0u);
-    EXPECT_NE(lines[3], "1.000000\tERR");
+    EXPECT_EQ(lines[0], test::AsWritten("-2.000000\tERR"));
+    EXPECT_EQ(lines[1], test::AsWritten("-1.000000\tERR"));
+    EXPECT_EQ(lines[2].rfind(test::AsWritten("0.000000\t"), 0), 0u);
+    EXPECT_EQ(lines[3].rfind(test::AsWritten("1.000000\t"), 0), 0u);
+    EXPECT_NE(lines[3], test::AsWritten("1.000000\tERR"));
 }
 
 // In float, x += 1e-6 stops moving at x = 32, after 25 million rows: the table is refused
@@ -186,7 +187,7 @@ TEST(WriteTable, RowsByIndexReachTheEnd) {
     ASSERT_EQ(WriteTable("tenths.tab", 500, TableAttr{0, 1, DATATYPE(0.1), '\t'}), 1);
     const std::string text = test::ReadTextFile("tenths.tab");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
-    EXPECT_NE(text.find("\n1.000000\t"), std::string::npos) << text;
+    EXPECT_NE(text.find(test::AsWritten("\n1.000000\t")), std::string::npos) << text;
 }
 
 TEST(WriteTable, MoreThanAMillionRowsIsRefusedWithAMessage) {
@@ -271,7 +272,8 @@ TEST(WriteTable, GermanLocaleKeepsPointDecimals) {
     FitLine();
     ASSERT_EQ(WriteTable("de.tab", 500, TableAttr{0, DATATYPE(0.5), DATATYPE(0.25), ','}), 1);
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(test::ReadTextFile("de.tab"), "0.000000,1.000000\n0.250000,1.500000\n0.500000,2.000000\n");
+    EXPECT_EQ(test::ReadTextFile("de.tab"),
+              test::AsWritten("0.000000,1.000000\n0.250000,1.500000\n0.500000,2.000000\n"));
     std::setlocale(LC_ALL, "de_DE.UTF-8");
     EXPECT_EQ(FormatGeneral(DATATYPE(0.25)), "0.25");
     std::setlocale(LC_ALL, "C");
@@ -386,10 +388,10 @@ TEST(WriteExportFile, LinearFitLineByLine) {
     ASSERT_EQ(a.model, 500);
     ASSERT_EQ(WriteExportFile("e.txt", a), 1);
     const auto got = Lines(test::ReadTextFile("e.txt"));
-    const auto want = Lines(kLineExport);
+    const auto want = Lines(test::AsWritten(kLineExport));
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
-    EXPECT_EQ(test::ReadTextFile("e.txt"), kLineExport);
+    EXPECT_EQ(test::ReadTextFile("e.txt"), test::AsWritten(kLineExport));
 }
 
 TEST(WriteExportFile, SectionsAndSeparatorsFollowTheRecord) {
@@ -400,20 +402,21 @@ TEST(WriteExportFile, SectionsAndSeparatorsFollowTheRecord) {
     a.separator = ',';
     ASSERT_EQ(WriteExportFile("c.txt", a), 1);
     EXPECT_EQ(test::ReadTextFile("c.txt"),
-              "\"Velmora 1.1:  Linear Fit\"\n\n\"Linear Regression,  y=a+bx\"\n\"a:\",1.000000\n"
-              "\"b:\",2.000000\n\n\"X Data\",\"Y Data\",\"Curve fit Data\"\n0.000000,1.000000,1.000000\n"
-              "1.000000,3.000000,3.000000\n2.000000,5.000000,5.000000\n");
+              test::AsWritten(
+                  "\"Velmora 1.1:  Linear Fit\"\n\n\"Linear Regression,  y=a+bx\"\n\"a:\",1.000000\n"
+                  "\"b:\",2.000000\n\n\"X Data\",\"Y Data\",\"Curve fit Data\"\n0.000000,1.000000,1.000000\n"
+                  "1.000000,3.000000,3.000000\n2.000000,5.000000,5.000000\n"));
     a.putStatistics = 1;
     a.putCoefficients = 0;
     a.separator = ' ';
     ASSERT_EQ(WriteExportFile("s.txt", a), 1);
     const auto lines = Lines(test::ReadTextFile("s.txt"));
     ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[2], "\"Standard Error:\"  0.000000");
-    EXPECT_EQ(lines[12], "\"Y Data Standard Deviation:\"  2.000000");
+    EXPECT_EQ(lines[2], test::AsWritten("\"Standard Error:\"  0.000000"));
+    EXPECT_EQ(lines[12], test::AsWritten("\"Y Data Standard Deviation:\"  2.000000"));
     EXPECT_EQ(lines[13], "");
     EXPECT_EQ(lines[14], "\"X Data\" \"Y Data\" \"Curve fit Data\"");
-    EXPECT_EQ(lines[17], "2.000000 5.000000 5.000000");
+    EXPECT_EQ(lines[17], test::AsWritten("2.000000 5.000000 5.000000"));
 }
 
 TEST(WriteExportFile, InterpolationsWriteTheirPiecesAndTheNote) {
@@ -435,14 +438,18 @@ TEST(WriteExportFile, InterpolationsWriteTheirPiecesAndTheNote) {
     EXPECT_EQ(lines[16], "\"Xstart\"\t\"Xend\"\t\"a\"\t\"b\"\t\"c\"\t\"d\"");
     // Three intervals of six columns, from x(i) to x(i+1).
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(lines[17 + i].rfind(FormatFixed(i) + "\t" + FormatFixed(i + 1) + "\t", 0), 0u) << i;
+        EXPECT_EQ(lines[17 + i].rfind(test::AsWritten(FormatFixed(i) + "\t" + FormatFixed(i + 1) + "\t"), 0),
+                  0u)
+            << i;
         EXPECT_EQ(std::count(lines[17 + i].begin(), lines[17 + i].end(), '\t'), 5) << i;
     }
     EXPECT_EQ(lines[20], "");
     EXPECT_EQ(lines[21], "\"NOTE:  For an interpolation type fit, each curve fit point\"");
     EXPECT_EQ(lines[23], "\"Velmora to obtain values of the curvefit between data points.\"");
     EXPECT_EQ(lines[24], "\"X Data\"\t\"Y Data\"\t\"Curve fit Data\"");
-    EXPECT_EQ(lines[28].rfind("3.000000\t27.000000\t27.0000", 0), 0u);  // the spline's value at x(3)
+    EXPECT_EQ(lines[28].rfind(test::AsWritten("3.000000\t27.000000\t"), 0), 0u);
+    EXPECT_NEAR(
+        std::stod(lines[28].substr(lines[28].rfind('\t') + 1)), 27, 1e-4);  // the spline's value at x(3)
 
     a.model = 513;
     a.putStatistics = 0;
@@ -451,8 +458,8 @@ TEST(WriteExportFile, InterpolationsWriteTheirPiecesAndTheNote) {
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[3], "\"Form: y=a*x+b  (piecewise)\"");
     EXPECT_EQ(lines[4], "\"Xstart\"\tXend\ta\tb");
-    EXPECT_EQ(lines[5], "0.000000\t1.000000\t1.000000\t0.000000");  // y = 1 x + 0 on [0, 1]
-    EXPECT_EQ(lines[7], "2.000000\t3.000000\t19.000000\t-30.000000");
+    EXPECT_EQ(lines[5], test::AsWritten("0.000000\t1.000000\t1.000000\t0.000000"));  // y = 1 x + 0 on [0, 1]
+    EXPECT_EQ(lines[7], test::AsWritten("2.000000\t3.000000\t19.000000\t-30.000000"));
 
     // The tension spline has no coefficient form: the error text, ended by the empty line.
     a.model = 511;
@@ -469,7 +476,7 @@ TEST(WriteExportFile, InterpolationsWriteTheirPiecesAndTheNote) {
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "");
-    EXPECT_EQ(lines[10], "3.000000\t27.000000\tERR");
+    EXPECT_EQ(lines[10], test::AsWritten("3.000000\t27.000000\tERR"));
 }
 
 TEST(ExportDialog, ModelChoicesFollowTheFits) {

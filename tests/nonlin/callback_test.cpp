@@ -27,7 +27,7 @@ struct Block {
     }
 };
 
-TEST(History, OneLinePerIterationWithSixDecimalsAndLineFeeds) {
+TEST(History, OneLinePerIterationWithItsDigitsAndLineFeeds) {
     Block b;
     ASSERT_EQ(NONLINEARCALLBACK(&b.d, CB_START), 0);
     EXPECT_EQ(b.Iterate(1, DATATYPE(0.5)), 0);
@@ -35,15 +35,15 @@ TEST(History, OneLinePerIterationWithSixDecimalsAndLineFeeds) {
     EXPECT_EQ(b.Iterate(2, DATATYPE(0.25)), 0);
     EXPECT_EQ(NONLINEARCALLBACK(&b.d, CB_FINISH), 0);
     EXPECT_EQ(test::ReadTextFile("history.dmp"),
-              "1\t2.385000\t-0.731000\t0.500000\n"
-              "2\t1.000000\t-0.731000\t0.250000\n");
+              test::AsWritten("1\t2.385000\t-0.731000\t0.500000\n"
+                              "2\t1.000000\t-0.731000\t0.250000\n"));
 
     // The next fit starts the file afresh.
     NONLINEARCALLBACK(&b.d, CB_START);
     b.d.nParams = 1;
     b.Iterate(1, 3);
     NONLINEARCALLBACK(&b.d, CB_FINISH);
-    EXPECT_EQ(test::ReadTextFile("history.dmp"), "1\t1.000000\t3.000000\n");
+    EXPECT_EQ(test::ReadTextFile("history.dmp"), test::AsWritten("1\t1.000000\t3.000000\n"));
 }
 
 TEST(History, CanBeWrittenElsewhereOrNotAtAll) {
@@ -58,7 +58,7 @@ TEST(History, CanBeWrittenElsewhereOrNotAtAll) {
     NONLINEARCALLBACK(&b.d, CB_START);
     b.Iterate(1, 1);
     NONLINEARCALLBACK(&b.d, CB_FINISH);
-    EXPECT_EQ(test::ReadTextFile("run.dmp"), "1\t2.385000\t-0.731000\t1.000000\n");
+    EXPECT_EQ(test::ReadTextFile("run.dmp"), test::AsWritten("1\t2.385000\t-0.731000\t1.000000\n"));
 
     historyFile.enabled = false;
     historyFile.path = "off.dmp";
@@ -87,8 +87,8 @@ TEST_P(StopRequest, ArrivesThroughTheEventHandOffAndIsAnsweredAtTheNextIteration
     EXPECT_EQ(pendingStop, request);
     // The history is closed at the delivery; the routine's finish request is still accepted.
     EXPECT_EQ(test::ReadTextFile("history.dmp"),
-              "1\t2.385000\t-0.731000\t1.000000\n"
-              "2\t2.385000\t-0.731000\t1.000000\n");
+              test::AsWritten("1\t2.385000\t-0.731000\t1.000000\n"
+                              "2\t2.385000\t-0.731000\t1.000000\n"));
     EXPECT_EQ(NONLINEARCALLBACK(&b.d, CB_FINISH), 0);
     // A new fit forgets the old request.
     h.onPump = nullptr;

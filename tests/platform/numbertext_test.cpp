@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -265,6 +266,39 @@ namespace velmora {
 namespace {
 
 // The writer gives printf's text in the C locale for every conversion the program uses.
+// A table's, an export's and the history's values: six decimals lost 1e-6 (0.000001) and gave
+// 1.9e14 invented digits. The float build keeps "%f" where it shows six digits or more.
+TEST(FormatKept, KeepsTheDigitsOfSmallAndLargeValues) {
+    struct Case {
+        double v;
+        const char* inFloat;   // the float value's text in the float build
+        const char* inDouble;  // the double's text in the double build
+    };
+    const Case cases[] = {
+        {0, "0.000000", "0"},
+        {1, "1.000000", "1"},
+        {-3.5, "-3.500000", "-3.5"},
+        {0.1, "0.100000", "0.1"},
+        {9999999, "9999999.000000", "9999999"},
+        {1e7, "10000000", "1e+07"},
+        {0.000001, "9.99999997e-07", "1e-06"},
+        {-2.5e-9, "-2.49999998e-09", "-2.5e-09"},
+        {0.099999, "0.0999990031", "0.099999"},
+        {193042688031440.84375, "1.93042691e+14", "193042688031440.84"},
+    };
+    for (const Case& c : cases) {
+        const DATATYPE v = static_cast<DATATYPE>(c.v);
+        EXPECT_EQ(FormatKept(v), GetPrecision() ? c.inFloat : c.inDouble) << c.v;
+        // What is written reads back as the stored value (the float build's "%f" range apart).
+        const double m = std::fabs(c.v);
+        if (!GetPrecision() || !(m == 0 || (m >= 0.1 && m < 1e7))) {
+            EXPECT_EQ(static_cast<DATATYPE>(std::strtod(FormatKept(v).c_str(), nullptr)), v) << c.v;
+        }
+    }
+    EXPECT_EQ(FormatKept(std::nan("")), "nan");
+    EXPECT_EQ(FormatKept(-HUGE_VAL), "-inf");
+}
+
 TEST(FormatC, MatchesPrintfInTheCLocale) {
     const char* formats[] = {"%g", "%-15g", "%.7g", "%.8g", "%12.7f", "%.10f", "%f", "%3.1e", "%.7f"};
     const double values[] = {0.0,

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -78,6 +80,24 @@ CliResult RunCli(const std::vector<std::string>& args) {
     r.out = ReadTextFile(outPath);
     r.err = ReadTextFile(errPath);
     return r;
+}
+
+std::string AsWritten(const std::string& floatText) {
+    if (GetPrecision()) return floatText;
+    static const std::regex fixed(R"(-?\d+\.\d{6}(?!\d))");
+    std::string out;
+    std::size_t at = 0;
+    for (auto it = std::sregex_iterator(floatText.begin(), floatText.end(), fixed);
+         it != std::sregex_iterator();
+         ++it) {
+        out += floatText.substr(at, static_cast<std::size_t>(it->position()) - at);
+        const double v = std::strtod(it->str().c_str(), nullptr);
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr);
+        at = static_cast<std::size_t>(it->position() + it->length());
+    }
+    return out + floatText.substr(at);
 }
 
 }  // namespace velmora::test

@@ -26,6 +26,12 @@ struct CliResult {
 // Runs velmora-cli with the arguments (each passed as one argument, no shell).
 CliResult RunCli(const std::vector<std::string>& args);
 
+// A table's or an export's expected text as written in the float build ("%f": "1.250000"), as
+// the running build writes it: unchanged in the float build; in the double build each such number
+// in its shortest form ("1.25", "-3", "0"), which is what the double build writes for values that
+// six decimals hold exactly.
+std::string AsWritten(const std::string& floatText);
+
 // Skips the running test in the double-precision build (for facts of float rounding).
 #define VELMORA_FLOAT_ONLY()                                               \
     do {                                                                   \

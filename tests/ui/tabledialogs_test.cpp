@@ -115,7 +115,10 @@ void TableDialogsTest::tableIsWritten() {
     script.on(QStringLiteral("targetFileDialog"), SaveTo(path));
     QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
     QVERIFY(script.done());
-    QCOMPARE(Read(path), std::string("1.000000,3.000000\n2.000000,5.000000\n3.000000,7.000000\n"));
+    // Six decimals in the float build, the digits that read back in the double build.
+    QCOMPARE(Read(path),
+             std::string(velmora::GetPrecision() ? "1.000000,3.000000\n2.000000,5.000000\n3.000000,7.000000\n"
+                                                 : "1,3\n2,5\n3,7\n"));
 }
 
 void TableDialogsTest::tableOffersTheBandsOfAStoredRegression() {
@@ -236,7 +239,7 @@ void TableDialogsTest::exportIsWritten() {
     const std::string text = Read(path);
     QVERIFY(text.rfind("\"Velmora 1.1:  Linear Fit\"\n", 0) == 0);
     QVERIFY(text.find("Standard Error") == std::string::npos);
-    QVERIFY(text.find("\"a:\"\t1.000000") != std::string::npos);
+    QVERIFY(text.find(velmora::GetPrecision() ? "\"a:\"\t1.000000" : "\"a:\"\t1\n") != std::string::npos);
 }
 
 #include "tabledialogs_test.moc"
