@@ -60,6 +60,7 @@ std::string UsageText(const std::string& command = {});
 struct RunReport {
     std::string failure;
     bool jsonPrinted = false;
+    std::string command;  // the command named on the line, for the pointer to its help
 };
 RunReport& TheRunReport();
 
@@ -71,8 +72,17 @@ JsonError RunFault(const HeadlessHost& headless);
 // status.
 int Fail(int status, const std::string& message);
 
-// Prints the problem and the usage text to standard error; returns kExitUsage.
+// Prints the problem on one line and "see velmora-cli COMMAND --help" to standard error;
+// returns kExitUsage.
 int UsageError(const std::string& what);
+
+// The command line: the command, its arguments, "--name value" and "--name=value" options (each
+// at most once), flags, "--" ending the options. False with the problem in error. Every command's
+// options are known to it through Commands().
+bool ParseArgs(int argc, char** argv, Args& a, std::string& error);
+
+// The arguments with "-o -" taken as no -o: the output goes to standard output.
+Args StandardOutputAsDefault(const Args& a);
 
 bool ParseInt(const std::string& s, int& v);
 // The letter of parameter i: a, b, c, ...
@@ -83,8 +93,18 @@ std::string ParamName(int i);
 bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, int& rc);
 
 // Opens the data file of the command as the Open command does once the file is chosen, then
-// examines it. kExitOk, or kExitUsage with the reason on standard error.
+// examines it; "-" reads standard input. kExitOk, or kExitUsage with the reason on standard
+// error.
 int Open(const Args& a);
+
+// The history file's failure (--history), once the fits that write it are done: kExitOk, or
+// kExitFailed with the path and the reason, the part written removed.
+int HistoryFailure();
+
+// What was read, on standard error: the reader's warnings (always) and, without --json, the
+// points used and the lines skipped. ReadingJson: the same counts as JSON members.
+void ReportReading(const Args& a);
+std::string ReadingJson();
 
 // Opens the data file and fits the model of --model as the model command does (with --degree
 // and --guess). kExitOk when its fit is stored; id is the model. open, when given, loads the

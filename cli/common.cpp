@@ -1,7 +1,13 @@
 #include "cli/cli.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -69,6 +75,8 @@ std::string UsageText(const std::string& command) {
          "                                       on failure: {\"error\": {\"code\", \"message\", "
          "\"detail\"}}\n"
          "  --help, --version                    (COMMAND --help: that command's options)\n"
+         "  --opt value or --opt=value, each option at most once; FILE - reads standard input;\n"
+         "  -o - writes standard output (not with --json)\n"
          "options of every command that reads FILE:\n"
          "  --columns X,Y                        x and y are the numbers X and Y of each data line\n"
          "                                       (1-based, default 1,2); with --csv also names of\n"
@@ -86,8 +94,9 @@ std::string UsageText(const std::string& command) {
          "  --tolerance T                        NonlinearTolerance for this run (0 or larger)\n"
          "  --max-iterations N                   MaxIterations for this run (1 to 99999)\n"
          "  --user NAME                          model 533: the stored user model NAME (not --expr)\n"
-         "an output (-o, --history) that is the data or settings file read, or in a missing\n"
-         "folder, is refused before anything is written\n"
+         "an output (-o, --history) that is the data or settings file read, or another output,\n"
+         "or in a missing folder, is refused before anything is written; one that cannot be\n"
+         "written in full fails (exit 1) and leaves no part\n"
          "exit status: 0 success; 1 the computation failed; 2 a usage or input-file error;\n"
          "  3 the program ended on an internal fault; 4 a fit stored and shown at the iteration\n"
          "  limit (not converged)\n";
@@ -124,8 +133,31 @@ int Fail(int status, const std::string& message) {
 
 int UsageError(const std::string& what) {
     Fail(kExitUsage, what);
-    std::cerr << UsageText();
+    const std::string& command = Report().command;
+    std::cerr << "see velmora-cli " << (command.empty() ? std::string() : command + " ") << "--help\n";
     return kExitUsage;
+}
+
+void ReportReading(const Args& a) {
+    // A batch reads many data sets: its own output reports each.
+    if (a.command == "batch") return;
+    for (const std::string& w : curveFit.readWarnings) std::cerr << "velmora-cli: warning: " << w << "\n";
+    const bool counts = a.command == "fit" || a.command == "scout" || a.command == "groups";
+    if (!counts || a.json || a.positional.empty()) return;
+    const int n = curveFit.nPoints, skipped = curveFit.skippedLines;
+    std::cerr << "velmora-cli: " << a.positional[0] << ": " << n << (n == 1 ? " point" : " points")
+              << " read, " << skipped << (skipped == 1 ? " line" : " lines") << " skipped\n";
+}
+
+std::string ReadingJson() {
+    return ", \"nPoints\": " + std::to_string(curveFit.nPoints) +
+           ", \"skippedLines\": " + std::to_string(curveFit.skippedLines);
+}
+
+Args StandardOutputAsDefault(const Args& a) {
+    Args b = a;
+    if (auto o = b.options.find("-o"); o != b.options.end() && o->second == "-") b.options.erase(o);
+    return b;
 }
 
 bool ParseInt(const std::string& s, int& v) {
@@ -222,13 +254,71 @@ int SolverOverrides(const Args& a) {
 
 }  // namespace
 
+namespace {
+
+// Standard input as the data file ("-"): read whole, up to the size limit of a data file, into an
+// anonymous file in memory that the reader's two passes read as a regular file. Closed (and gone)
+// when it goes out of scope.
+class StandardInput {
+  public:
+    ~StandardInput() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // kExitOk with path() naming the file, or the refusal.
+    int Read() {
+        fd_ = static_cast<int>(::memfd_create("velmora-stdin", MFD_CLOEXEC));
+        if (fd_ < 0)
+            return Fail(kExitUsage, std::string("cannot hold standard input: ") + std::strerror(errno));
+        char buf[1 << 16];
+        long long total = 0;
+        for (;;) {
+            const ssize_t got = ::read(0, buf, sizeof buf);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0)
+                return Fail(kExitUsage, std::string("cannot read standard input: ") + std::strerror(errno));
+            if (got == 0) break;
+            total += got;
+            if (total > kMaxDataFileBytes)
+                return Fail(kExitUsage,
+                            "standard input holds more than " + std::to_string(kMaxDataFileBytes) +
+                                " bytes, more than " + std::to_string(kMaxPoints) + " data lines can hold");
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put = ::write(fd_, buf + done, static_cast<std::size_t>(got - done));
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0)
+                    return Fail(kExitUsage,
+                                std::string("cannot hold standard input: ") + std::strerror(errno));
+                done += put;
+            }
+        }
+        return kExitOk;
+    }
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
 int Open(const Args& a) {
     if (a.positional.empty()) return UsageError(a.command + " needs a data file");
     if (a.positional.size() > 1) return UsageError("unexpected argument " + a.positional[1]);
     ReadOptions options;
     if (int rc = ReadOptionsOf(a, options)) return rc;
-    const std::string& path = a.positional[0];
-    if (!OpenDocument(path, false, options)) return Fail(kExitUsage, "cannot read the data file " + path);
+    std::string path = a.positional[0];
+    StandardInput in;
+    if (path == "-") {
+        if (int rc = in.Read()) return rc;
+        path = in.path();
+    }
+    if (!OpenDocument(path, false, options))
+        return Fail(kExitUsage, "cannot read the data file " + a.positional[0]);
+    if (a.positional[0] == "-") {
+        curveFit.title = "(standard input)";
+        docPath = "-";
+    }
+    ReportReading(a);
     if (int rc = SolverOverrides(a)) return rc;
     ExamineData();
     return kExitOk;
@@ -401,7 +491,18 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
 
     headless.beginCommand();
     if (DoModelCommand(id) != 0) return kExitFailed;
-    return kExitOk;
+    return HistoryFailure();
+}
+
+int HistoryFailure() {
+    if (!historyFile.enabled || historyFile.error.empty()) return kExitOk;
+    // A history cut short is removed rather than left to pass for a whole one.
+    struct stat st {};
+    const bool removed = ::stat(historyFile.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                         ::unlink(historyFile.path.c_str()) == 0;
+    return Fail(kExitFailed,
+                "the history file (--history) " + historyFile.path + " " + historyFile.error +
+                    (removed ? "; the part written was removed" : ""));
 }
 
 }  // namespace velmora::cli

@@ -176,6 +176,7 @@ std::string FitJson(int id, bool withStats) {
         out << ", \"S\": " << Num(p.stats[0]) << ", \"r\": " << Num(p.stats[1])
             << ", \"sdev\": " << Num(p.stats[2]);
     if (withStats) out << StatsJsonMembers(StatsOf(id));
+    out << ReadingJson();
     out << ", \"status\": " << JsonString(FitStatus(p, message));
     // A converged fit that ended on a plateau: the driver's warning, from "plateau:" on.
     if (const std::size_t at = message.find(kPlateauWarning); at != std::string::npos) {

@@ -32,6 +32,7 @@ int Groups(const Args& a, HeadlessHost& headless) {
     const int mask = requested & GroupCheckAllMask(curveFit.nPoints);
     headless.beginCommand();
     const int rc = CalculateGroups(mask);
+    if (int history = HistoryFailure()) return history;
 
     std::vector<int> fitted, failed;
     for (int id = kFirstModel; id <= kLastModel; ++id) {
@@ -49,7 +50,7 @@ int Groups(const Args& a, HeadlessHost& headless) {
         }
         std::cout << "], \"failed\": [";
         for (std::size_t i = 0; i < failed.size(); ++i) std::cout << (i ? ", " : "") << failed[i];
-        std::cout << "]}\n";
+        std::cout << "]" << ReadingJson() << "}\n";
     } else {
         for (int id : fitted) {
             const CFParam p = ModelParam(id);

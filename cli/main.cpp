@@ -54,12 +54,22 @@ bool TakesOption(const Command& c, const std::string& name, bool flag) {
            (expr && name == "--user");
 }
 
+}  // namespace
+
 bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
     bool optionsEnded = false;
+    auto command = [&](const std::string& s) {
+        a.command = s;
+        for (const Command& c : Commands())
+            if (s == c.name) TheRunReport().command = s;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (optionsEnded) {
-            (a.command.empty() ? a.command : a.positional.emplace_back()) = s;
+            if (a.command.empty())
+                command(s);
+            else
+                a.positional.push_back(s);
         } else if (s == "--") {
             optionsEnded = true;  // what follows is taken as it stands, e.g. an expression "-a*x"
         } else if (s == "--json") {
@@ -69,32 +79,57 @@ bool ParseArgs(int argc, char** argv, Args& a, std::string& error) {
         } else if (s == "--version") {
             a.version = true;
         } else if (s.size() > 1 && s[0] == '-') {
+            // --name=value is --name value; a lone "-" is an argument (standard input or output).
+            std::string name = s, value;
+            const std::size_t eq = s.find('=');
+            const bool inlineValue = s.rfind("--", 0) == 0 && eq != std::string::npos;
+            if (inlineValue) {
+                name = s.substr(0, eq);
+                value = s.substr(eq + 1);
+            }
             bool known = false, flag = false;
             for (const Command& c : Commands()) {
-                known = known || TakesOption(c, s, false);
-                flag = flag || TakesOption(c, s, true);
+                known = known || TakesOption(c, name, false);
+                flag = flag || TakesOption(c, name, true);
             }
             if (flag && !known) {
-                a.flags.insert(s);
+                if (inlineValue) {
+                    error = name + " takes no value";
+                    return false;
+                }
+                if (!a.flags.insert(name).second) {
+                    error = name + " is given twice";
+                    return false;
+                }
                 continue;
             }
             if (!known) {
-                error = "unknown option " + s;
+                error = "unknown option " + name;
                 return false;
             }
-            if (i + 1 >= argc) {
-                error = s + " needs a value";
+            if (!inlineValue) {
+                if (i + 1 >= argc) {
+                    error = name + " needs a value";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            // A repeated option is refused rather than silently taking one of its values.
+            if (const auto seen = a.options.find(name); seen != a.options.end()) {
+                error = name + " is given twice (" + seen->second + " and " + value + ")";
                 return false;
             }
-            a.options[s] = argv[++i];
+            a.options[name] = value;
         } else if (a.command.empty()) {
-            a.command = s;
+            command(s);
         } else {
             a.positional.push_back(s);
         }
     }
     return true;
 }
+
+namespace {
 
 // The files a command writes may neither replace a file it reads nor land in a folder that
 // does not exist: both refused before anything is read or written.
@@ -103,14 +138,30 @@ int CheckOutputs(const Args& a) {
         std::string what, path;
     };
     std::vector<Named> inputs, outputs;
-    if (ReadsDataFile(a)) inputs.push_back({"the data file", a.positional[0]});
+    if (ReadsDataFile(a) && a.positional[0] != "-") inputs.push_back({"the data file", a.positional[0]});
     inputs.push_back({"the settings file", IniPath()});
     if (auto h = a.options.find("--history"); h != a.options.end())
         outputs.push_back({"the history file (--history)", h->second});
-    if (auto o = a.options.find("-o"); o != a.options.end())
-        outputs.push_back({"the output file (-o)", o->second});
+    if (auto o = a.options.find("-o"); o != a.options.end()) {
+        // "-o -" is standard output, which --json keeps for its one object.
+        if (o->second == "-" && a.json)
+            return UsageError("-o - writes to standard output, which --json owns");
+        if (o->second != "-") outputs.push_back({"the output file (-o)", o->second});
+    }
     if (auto o = a.options.find("--save-project"); o != a.options.end())
         outputs.push_back({"the project file (--save-project)", o->second});
+    if (auto h = a.options.find("--history"); h != a.options.end() && h->second == "-")
+        return UsageError("--history takes a file, not standard output");
+    // One file named for two outputs would hold only the last one written.
+    namespace fs = std::filesystem;
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (IsSameFile(outputs[i].path, outputs[j].path) ||
+                fs::absolute(outputs[i].path).lexically_normal() ==
+                    fs::absolute(outputs[j].path).lexically_normal())
+                return UsageError(outputs[i].what + " and " + outputs[j].what + " name one file, " +
+                                  outputs[j].path);
+        }
     for (const Named& out : outputs) {
         std::error_code ec;
         if (std::filesystem::is_directory(out.path, ec))

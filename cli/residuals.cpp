@@ -1,7 +1,9 @@
 // velmora-cli residuals: fit the model, then write every point's x, y, fitted value, residual,
 // leverage and standardised residual.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -44,7 +46,8 @@ std::string Json(int id, const StatsResult& st) {
     return out + "]}\n";
 }
 
-int Residuals(const Args& a, HeadlessHost& headless) {
+int Residuals(const Args& given, HeadlessHost& headless) {
+    const Args a = StandardOutputAsDefault(given);
     int id = 0;
     if (int rc = FitModel(a, headless, id)) return rc;
     const StatsResult st = StatsOf(id);
@@ -61,7 +64,10 @@ int Residuals(const Args& a, HeadlessHost& headless) {
     const bool written = WriteReplacing(o->second, [&text](std::FILE* f) {
         return std::fwrite(text.data(), 1, text.size(), f) == text.size();
     });
-    if (!written) return Fail(kExitFailed, "cannot write " + o->second);
+    if (!written)
+        return Fail(kExitFailed,
+                    "cannot write the output file (-o) " + o->second + ": " + std::strerror(errno) +
+                        "; nothing was written");
     // --json with -o: the object says where the rows went.
     if (a.json) {
         TheRunReport().jsonPrinted = true;

@@ -87,7 +87,8 @@ int ScoutModels(const Args& a, HeadlessHost& headless, int& best, const DataPoin
     headless.beginCommand();
     best = RunFitscoutCommand();
     // No model could be fitted (the program's message is on standard error), or a cancel.
-    return best <= 0 ? kExitFailed : kExitOk;
+    if (best <= 0) return kExitFailed;
+    return HistoryFailure();
 }
 
 // One ranked model: its rank, id, name, the program's score, AICc, S and r.
@@ -144,7 +145,7 @@ int Scout(const Args& a, HeadlessHost& headless) {
         TheRunReport().jsonPrinted = true;
         std::cout << "{\"best\": {\"id\": " << best << ", \"name\": " << JsonString(bestName)
                   << "}, \"rankBy\": " << (byAICc ? "\"aicc\"" : "\"score\"")
-                  << ", \"ranking\": " << RankingJson() << "}\n";
+                  << ", \"ranking\": " << RankingJson() << ReadingJson() << "}\n";
         return kExitOk;
     }
     std::cout << "best\t" << best << "\t" << bestName << "\nrank\tid\t" << (byAICc ? "AICc" : "score")

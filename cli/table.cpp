@@ -1,6 +1,10 @@
 // velmora-cli's table and export: fit the model, then write its table over a range of x or the
 // export file for a spreadsheet, as Generate Table and Export do.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -39,14 +43,21 @@ bool SeparatorOption(const Args& a, char& separator, int& rc) {
 
 // A writer's answer as the exit status: written, refused (its message shown) or not written.
 int Status(int written, const Args& a) {
+    const int error = errno;
     if (written == 1) return kExitOk;
     if (written == 0) return kExitUsage;
+    if (!a.options.count("-o")) return Fail(kExitFailed, "cannot write to standard output");
+    const std::string& path = a.options.at("-o");
+    struct stat st {};
+    const std::string why = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
+                                ? "it is a device or a pipe, not a file"
+                                : (error ? std::strerror(error) : "the write failed");
     return Fail(kExitFailed,
-                a.options.count("-o") ? "cannot write " + a.options.at("-o")
-                                      : std::string("cannot write to standard output"));
+                "cannot write the output file (-o) " + path + ": " + why + "; nothing was written");
 }
 
-int Table(const Args& a, HeadlessHost& headless) {
+int Table(const Args& given, HeadlessHost& headless) {
+    const Args a = StandardOutputAsDefault(given);
     int rc = 0;
     TableAttr t;
     if (!NumberOption(a, "--start", t.start, true, rc) || !NumberOption(a, "--end", t.end, true, rc) ||
@@ -105,7 +116,8 @@ int Table(const Args& a, HeadlessHost& headless) {
     return kExitOk;
 }
 
-int Export(const Args& a, HeadlessHost& headless) {
+int Export(const Args& given, HeadlessHost& headless) {
+    const Args a = StandardOutputAsDefault(given);
     int rc = 0;
     ExportAttr e;
     if (!SeparatorOption(a, e.separator, rc)) return rc;

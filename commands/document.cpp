@@ -90,12 +90,24 @@ int OpenDocument(const std::string& path, bool readOnlyBox, const ReadOptions& o
         std::copy(points.sigma.begin(), points.sigma.end(), curveFit.sigma.begin());
     }
     curveFit.skippedLines = points.skippedLines;
+    curveFit.readWarnings = ReadWarningTexts(points);
     docPath = path;
     host->setCaption(DocumentCaption(curveFit.title));
     readOnly = readOnlyBox ? 1 : 0;
     ExamineData();
     host->repaintMain(true);
     return 1;
+}
+
+const std::vector<std::string>& OpenWarnings() {
+    return curveFit.readWarnings;
+}
+
+void ShowOpenWarnings() {
+    if (curveFit.readWarnings.empty()) return;
+    std::string text = "Some lines of " + curveFit.title + " were read in a way you may not expect:";
+    for (const std::string& w : curveFit.readWarnings) text += "\n" + w;
+    host->messageBox(curveFit.title, text, MB_OK | MB_ICONINFORMATION);
 }
 
 int NoSaveAllowed() {
@@ -141,6 +153,7 @@ int HandleFileOpen(std::string& path) {
     if (!host->fileDialog(block)) return 0;
     if (!OpenDocument(block.path, block.readOnly)) return 0;
     path = block.path;
+    ShowOpenWarnings();
     return 1;
 }
 
@@ -230,6 +243,7 @@ int HandleOpenRecent(std::string& path, const std::string& file) {
     if (docModified && SavePrompt(path, SavePromptFor::kOpen)) return 0;
     if (!OpenDocument(file)) return 0;
     path = file;
+    ShowOpenWarnings();
     return 1;
 }
 

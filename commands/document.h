@@ -34,6 +34,13 @@ int ApplicationInit();
 // document, its title and docPath stay exactly as they were.
 int OpenDocument(const std::string& path, bool readOnlyBox = false, const ReadOptions& options = {});
 
+// The reader's warnings on the document just opened (lines read in a way a user would not
+// expect), each naming its line; empty when there are none.
+const std::vector<std::string>& OpenWarnings();
+// Shows them once, in one message box, when there are any: the desktop's Open calls it after a
+// file was opened.
+void ShowOpenWarnings();
+
 // The save prompt of New, Open and the closing check: 0 to go on, 1 when the command is
 // abandoned (Cancel, or Yes and the document was not saved).
 enum class SavePromptFor { kNew, kOpen, kClose };

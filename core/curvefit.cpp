@@ -177,6 +177,7 @@ void ResetCurveFitGlobals() {
     cf.title = "UNTITLED.DAT";
     cf.nColumns = cf.nFileColumns = 2;
     cf.skippedLines = 0;
+    cf.readWarnings.clear();
     cf.nPoints = 0;
     cf.minX = cf.maxX = cf.minY = cf.maxY = 0;
     cf.meanX = cf.meanY = 0;

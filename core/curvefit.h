@@ -50,10 +50,13 @@ class CurveFit {
     uint8_t nColumns = 2;                // value columns allocated (x and y)
     uint8_t nFileColumns = 2;            // columns reported by the last file scan
     int32_t skippedLines = 0;            // non-blank lines the last file scan found no data in
-    int32_t nPoints = 0;                 // rows 0 .. nPoints-1 in use
-    int16_t nAdded = 0;                  // net rows added by hand since the allocation
-    int32_t memoryUsed = 0;              // informational byte tally
-    int32_t capacity = 0;                // allocated length of each column
+    // The reader's warnings on the open file: lines read in a way a user would not expect (the
+    // first few by line, then how many more).
+    std::vector<std::string> readWarnings;
+    int32_t nPoints = 0;     // rows 0 .. nPoints-1 in use
+    int16_t nAdded = 0;      // net rows added by hand since the allocation
+    int32_t memoryUsed = 0;  // informational byte tally
+    int32_t capacity = 0;    // allocated length of each column
     std::vector<std::vector<DATATYPE>> columns;
     // σ of each row's y, for weighted fits: empty unless the data were read with a σ column
     // (then as long as the columns). A new allocation drops it.

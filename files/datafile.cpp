@@ -295,8 +295,13 @@ std::string Trimmed(const std::string& s) {
 // store(x, y) is called for each point; more than limit data lines refuse the file. The count, or
 // -1 with the reason in why.
 template <class Store>
-int PlainPass(
-    ByteReader& in, const ReadOptions& options, int limit, int& skipped, std::string& why, Store store) {
+int PlainPass(ByteReader& in,
+              const ReadOptions& options,
+              int limit,
+              int& skipped,
+              std::string& why,
+              DataPoints* warned,
+              Store store) {
     PieceReader reader(in);
     std::string piece;
     int n = 0;
@@ -304,6 +309,12 @@ int PlainPass(
         DATATYPE x = 0, y = 0, sigma = 1;
         std::string reason;
         const int kind = ConvertDataLine(piece, options, x, y, sigma, &reason);
+        if (warned && kind >= 0) {
+            if (std::string w = DataLineWarning(piece, options, kind, x, y); !w.empty()) {
+                if (warned->warnedLines++ < kMaxReadWarnings)
+                    warned->warnings.push_back("Line " + std::to_string(reader.line()) + ": " + w);
+            }
+        }
         if (kind == 0) {
             if (piece.find_first_not_of(" \t\n") != std::string::npos && piece[0] != '\0') ++skipped;
             continue;
@@ -405,7 +416,12 @@ int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& 
 
 // One pass over the file, either format. The count, or -1 after the message.
 template <class Store>
-int Pass(const std::string& path, const ReadOptions& options, int limit, int& skipped, Store store) {
+int Pass(const std::string& path,
+         const ReadOptions& options,
+         int limit,
+         int& skipped,
+         DataPoints* warned,
+         Store store) {
     skipped = 0;
     std::string why;
     File f = OpenRegular(path, why);
@@ -413,9 +429,17 @@ int Pass(const std::string& path, const ReadOptions& options, int limit, int& sk
         FileMessage(why);
         return -1;
     }
+    // Text in 16 or 32 bits a character reads as no data at all: refused, naming its encoding.
+    char start[512];
+    const std::size_t got = std::fread(start, 1, sizeof start, f.get());
+    if (const std::string wide = WideTextEncoding(std::string_view(start, got)); !wide.empty()) {
+        FileMessage("The file is " + wide + " text, which is not read here. Save it as UTF-8 or plain text.");
+        return -1;
+    }
+    std::rewind(f.get());
     ByteReader in(f.get());
     const int n = options.csv ? CsvPass(in, options, limit, why, store)
-                              : PlainPass(in, options, limit, skipped, why, store);
+                              : PlainPass(in, options, limit, skipped, why, warned, store);
     if (n >= 0 && in.tooLarge()) why = TooLargeText();
     if (n >= 0 && why.empty() && in.failed()) why = LoadString(kCannotOpen);
     if (!why.empty()) {
@@ -532,11 +556,116 @@ int ConvertDataLine(const std::string& piece,
     return 1;
 }
 
+namespace {
+
+// The characters that look like a minus sign or a digit but are none here, in UTF-8.
+struct LookAlike {
+    const char* bytes;
+    const char* name;
+    bool minus;
+};
+constexpr LookAlike kLookAlikes[] = {
+    {"\xE2\x88\x92", "a Unicode minus sign (U+2212)", true},
+    {"\xE2\x80\x93", "an en dash (U+2013)", true},
+    {"\xE2\x80\x92", "a figure dash (U+2012)", true},
+    {"\xEF\xB9\xA3", "a small hyphen-minus (U+FE63)", true},
+    {"\xEF\xBC\x8D", "a fullwidth hyphen-minus (U+FF0D)", true},
+    {"\xEF\xBC\x8E", "a fullwidth full stop (U+FF0E)", false},
+};
+
+// The look-alike at position i of text, if any; fullwidth digits (U+FF10..U+FF19) too.
+const char* LookAlikeAt(std::string_view text, std::size_t i, bool& minus) {
+    for (const LookAlike& l : kLookAlikes)
+        if (text.substr(i, std::strlen(l.bytes)) == l.bytes) {
+            minus = l.minus;
+            return l.name;
+        }
+    if (i + 2 < text.size() && text[i] == '\xEF' && text[i + 1] == '\xBC' &&
+        static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0x99) {
+        minus = false;
+        return "a fullwidth digit (U+FF10..U+FF19)";
+    }
+    return nullptr;
+}
+
+std::string Quoted(const std::string& line) {
+    return "\"" + Shown(line.c_str()) + "\"";
+}
+
+}  // namespace
+
+std::string DataLineWarning(
+    const std::string& piece, const ReadOptions& options, int kind, DATATYPE x, DATATYPE y) {
+    if (options.csv) return {};
+    const std::string line(piece.c_str());
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    // A look-alike where a number would be: the line is skipped as text, or its sign is lost.
+    for (std::size_t i = first; i < line.size(); ++i) {
+        bool minus = false;
+        const char* name = LookAlikeAt(line, i, minus);
+        if (!name) continue;
+        if (kind == 0 && i == first)
+            return Quoted(line) + " starts with " + name +
+                   ", so it was skipped as a line of text; write the ASCII '-' and digits '0'-'9'";
+        if (kind == 1)
+            return Quoted(line) + " holds " + name +
+                   ", which is no part of a number here: read as x = " + FormatNumber(x) +
+                   ", y = " + FormatNumber(y);
+        return {};
+    }
+    if (kind != 1) return {};
+    const auto digit = [&](std::size_t k) { return k < line.size() && IsDigit(line[k]); };
+    for (std::size_t i = first + 1; i + 1 < line.size(); ++i) {
+        if (!digit(i - 1) || !digit(i + 1)) continue;
+        const std::string read = "read as x = " + FormatNumber(x) + ", y = " + FormatNumber(y);
+        if (line[i] == ',' && !options.decimalComma)
+            return Quoted(line) + " was " + read +
+                   ": a comma inside a number separates two numbers here (a decimal comma needs "
+                   "--decimal-comma; thousands separators are not read)";
+        if (line[i] == '-' || line[i] == '/' || line[i] == ':')
+            return Quoted(line) + " was " + read + ": a date, a time or a range (" + line.substr(i - 1, 3) +
+                   ") is read as separate numbers";
+    }
+    return {};
+}
+
+std::vector<std::string> ReadWarningTexts(const DataPoints& points) {
+    std::vector<std::string> out = points.warnings;
+    const int more = points.warnedLines - static_cast<int>(points.warnings.size());
+    if (more > 0)
+        out.push_back(std::to_string(more) + " more " + (more == 1 ? "line was" : "lines were") +
+                      " read in such a way (only the first " + std::to_string(kMaxReadWarnings) +
+                      " are named).");
+    return out;
+}
+
+std::string WideTextEncoding(std::string_view s) {
+    const auto starts = [&](std::string_view bom) { return s.substr(0, bom.size()) == bom; };
+    if (starts(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32 (little-endian)";
+    if (starts(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32 (big-endian)";
+    if (starts("\xFF\xFE")) return "UTF-16 (little-endian)";
+    if (starts("\xFE\xFF")) return "UTF-16 (big-endian)";
+    // Without a mark: ASCII text in wide units has a NUL in every unit's high bytes.
+    const std::size_t n = s.size() & ~std::size_t{3};
+    if (n < 4) return {};
+    int nul[4] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        if (s[i] == '\0') ++nul[i % 4];
+    const int units = static_cast<int>(n / 4);
+    if (nul[1] == units && nul[2] == units && nul[3] == units && nul[0] < units)
+        return "UTF-32 (little-endian)";
+    if (nul[0] == units && nul[1] == units && nul[2] == units && nul[3] < units) return "UTF-32 (big-endian)";
+    if (nul[1] == units && nul[3] == units && nul[0] + nul[2] < units) return "UTF-16 (little-endian)";
+    if (nul[0] == units && nul[2] == units && nul[1] + nul[3] < units) return "UTF-16 (big-endian)";
+    return {};
+}
+
 int ScanFile(const std::string& path, const ReadOptions& options) {
     WaitCursor wait;
     curveFit.nFileColumns = 2;
     int skipped = 0;
-    const int n = Pass(path, options, kMaxPoints, skipped, [](DATATYPE, DATATYPE, DATATYPE) {});
+    const int n = Pass(path, options, kMaxPoints, skipped, nullptr, [](DATATYPE, DATATYPE, DATATYPE) {});
     if (n >= 0) curveFit.skippedLines = skipped;
     return n;
 }
@@ -545,11 +674,12 @@ int ReadPoints(const std::string& path, DataPoints& points, int limit, const Rea
     WaitCursor wait;
     DataPoints read;
     const bool sigma = options.readsSigma();
-    const int n = Pass(path, options, limit, read.skippedLines, [&](DATATYPE x, DATATYPE y, DATATYPE s) {
-        read.x.push_back(x);
-        read.y.push_back(y);
-        if (sigma) read.sigma.push_back(s);
-    });
+    const int n =
+        Pass(path, options, limit, read.skippedLines, &read, [&](DATATYPE x, DATATYPE y, DATATYPE s) {
+            read.x.push_back(x);
+            read.y.push_back(y);
+            if (sigma) read.sigma.push_back(s);
+        });
     if (n >= 0) points = std::move(read);
     return n;
 }

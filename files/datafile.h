@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/types.h"
@@ -52,7 +53,29 @@ struct DataPoints {
     std::vector<DATATYPE> x, y;
     std::vector<DATATYPE> sigma;  // beside each point when the options read a σ column
     int skippedLines = 0;         // non-blank lines that were not data lines
+    // Lines read in a way a user would not expect, each naming its line: the first
+    // kMaxReadWarnings, then one line telling how many more there were (ReadWarningTexts).
+    std::vector<std::string> warnings;
+    int warnedLines = 0;
 };
+
+constexpr int kMaxReadWarnings = 5;
+
+// Why a line the reader takes as it stands is likely not what its writer meant, or empty: a comma
+// inside a number ("2,500" read as 2 and 500), a date or a range ("2021-03-04" read as 2021, -3,
+// -4), a minus or a digit that only looks like one (U+2212, fullwidth digits), which the reader
+// skips or reads as a separator. kind is ConvertDataLine's answer for the line, x and y what it read.
+std::string DataLineWarning(
+    const std::string& line, const ReadOptions& options, int kind, DATATYPE x, DATATYPE y);
+
+// The warnings of a read as a shell shows them: one text per line named, then "N more lines ..."
+// when there were more.
+std::vector<std::string> ReadWarningTexts(const DataPoints& points);
+
+// The text encoding a data file is in when it is one the reader cannot take ("UTF-16
+// (little-endian)", "UTF-32 (big-endian)"): a byte-order mark, or the NUL bytes every second or
+// fourth byte that such text holds. Empty for 8-bit and UTF-8 text.
+std::string WideTextEncoding(std::string_view start);
 int ReadPoints(const std::string& path, DataPoints& points, int limit, const ReadOptions& options = {});
 
 // Writes all curveFit.nPoints points (x, y and, when the data set has them, σ, tab-separated). The text goes

@@ -1,8 +1,10 @@
 // NONLINEARCALLBACK, the iteration history and the fit progress display.
 #include "nonlin/nonlin.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
@@ -24,9 +26,13 @@ namespace {
 // a stop request).
 std::FILE* history = nullptr;
 
+void HistoryFailed(const char* what) {
+    if (historyFile.error.empty()) historyFile.error = std::string(what) + ": " + std::strerror(errno);
+}
+
 void CloseHistory() {
     if (history) {
-        std::fclose(history);
+        if (std::fclose(history) != 0) HistoryFailed("could not be written in full");
         history = nullptr;
     }
 }
@@ -60,7 +66,10 @@ int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request) {
         case CB_START:
             CloseHistory();
             // Without a history file the fit runs all the same.
-            if (historyFile.enabled) history = std::fopen(historyFile.path.c_str(), "wb");
+            if (historyFile.enabled) {
+                history = std::fopen(historyFile.path.c_str(), "wb");
+                if (!history) HistoryFailed("cannot be created");
+            }
             pendingStop = 0;
             return 0;
         case CB_ITERATION:
@@ -68,7 +77,11 @@ int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request) {
                 ShowFitProgress(data->iteration, data->modelId, 0, data->stdError);
                 if (history) {
                     const std::string line = HistoryLine(*data);
-                    std::fwrite(line.data(), 1, line.size(), history);
+                    if (std::fwrite(line.data(), 1, line.size(), history) != line.size()) {
+                        HistoryFailed("could not be written in full");
+                        std::fclose(history);
+                        history = nullptr;
+                    }
                 }
             }
             if (userData.BackgroundProcess) host->pumpEvents();

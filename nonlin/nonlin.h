@@ -18,6 +18,9 @@ extern uint8_t pendingStop;
 struct HistoryFile {
     bool enabled = true;
     std::string path = "history.dmp";
+    // Why the file could not be written in full ("cannot be created: Permission denied"), the first
+    // failure of the run; empty while all went well. The fit goes on without the history.
+    std::string error;
 };
 extern HistoryFile historyFile;
 

@@ -27,7 +27,8 @@ TEST(CliFit, LinearJsonOnThreePoints) {
         "\"correlation\": null, \"sse\": 0, \"dof\": 1, \"r2\": 1, \"r2adj\": 1, \"aic\": null, \"aicc\": "
         "null, "
         "\"bic\": null, \"covarianceState\": \"determined\", \"fixed\": [false, false], \"s2\": 0, \"t\": "
-        "12.706204736174683, \"weighted\": false, \"redchi2\": null, \"status\": \"solved\", \"message\": "
+        "12.706204736174683, \"weighted\": false, \"redchi2\": null, \"nPoints\": 3, \"skippedLines\": 0, "
+        "\"status\": \"solved\", \"message\": "
         "\"Linear regression completed "
         "successfully.\", "
         "\"iterations\": 1}\n");

@@ -24,7 +24,7 @@ TEST(CliGroups, JsonListsFittedModelsWithStatisticsAndTheOthersAsFailed) {
     EXPECT_EQ(
         r.out,
         "{\"fitted\": [{\"id\": 500, \"name\": \"Linear Fit\", \"S\": 0, \"r\": 1}, {\"id\": 501, \"name\": "
-        "\"Quadratic Fit\", \"S\": 0, \"r\": 1}], \"failed\": [502]}\n");
+        "\"Quadratic Fit\", \"S\": 0, \"r\": 1}], \"failed\": [502], \"nPoints\": 4, \"skippedLines\": 0}\n");
     EXPECT_TRUE(r.err.empty()) << r.err;
 
     auto text = test::RunCli({"groups", "line.dat", "--families", "linear,polynomial"});
@@ -45,7 +45,9 @@ TEST(CliGroups, FailingModelsStaySilentAndNoWindowAtAllFailsWithStrings47And48) 
     test::WriteTextFile("bad.dat", "1 0\n2 -1\n3 2\n");
     auto r = test::RunCli({"groups", "bad.dat", "--families", "power", "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "{\"fitted\": [], \"failed\": [505, 514, 519, 524, 525, 526, 527]}\n");
+    EXPECT_EQ(r.out,
+              "{\"fitted\": [], \"failed\": [505, 514, 519, 524, 525, 526, 527], \"nPoints\": 3, "
+              "\"skippedLines\": 0}\n");
     EXPECT_EQ(r.err, "Calculate Groups: No model of the chosen groups could be fitted to the data.\n");
 }
 

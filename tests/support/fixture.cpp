@@ -57,6 +57,11 @@ void LoadPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y) 
 }
 
 CliResult RunCli(const std::vector<std::string>& args) {
+    return RunCli(args, std::string());
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const std::string& input) {
+    WriteTextFile("cli.in", input);
     const char* cli = std::getenv("VELMORA_CLI");
     if (!cli) throw std::runtime_error("VELMORA_CLI is not set");
     std::string outPath = "cli.out", errPath = "cli.err";
@@ -64,6 +69,8 @@ CliResult RunCli(const std::vector<std::string>& args) {
     if (pid == 0) {
         int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("cli.in", O_RDONLY);
+        dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);
         std::vector<char*> argv;

@@ -23,8 +23,10 @@ struct CliResult {
     int status = -1;
     std::string out, err;
 };
-// Runs velmora-cli with the arguments (each passed as one argument, no shell).
+// Runs velmora-cli with the arguments (each passed as one argument, no shell), standard input
+// empty or holding input.
 CliResult RunCli(const std::vector<std::string>& args);
+CliResult RunCli(const std::vector<std::string>& args, const std::string& input);
 
 // A table's or an export's expected text as written in the float build ("%f": "1.250000"), as
 // the running build writes it: unchanged in the float build; in the double build each such number
