@@ -81,9 +81,11 @@ struct PlotFrame {
     bool metafile = false;
 };
 
+constexpr COLORREF kNoFill = 0xFFFFFFFF;
+
 // The two confidence limits of the fit in stats, sampled at the curve's columns; a column where
 // a limit cannot be computed or shown (<= 0 on a logarithmic axis) breaks its line.
-void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats) {
+void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats, COLORREF fill) {
     const int n = f.W / f.sampleStep + 2;
     std::vector<int> cols;
     std::vector<std::optional<double>> lo, hi;
@@ -115,6 +117,26 @@ void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats
         return Trunc((y - f.ay.lo) * f.sy);
     };
     auto inside = [&](int r) { return r >= f.H && r <= 0; };
+    // The band's area, translucent under its lines: one polygon for every run of columns where
+    // both limits are shown, its rows held to the plot.
+    if (fill != kNoFill) {
+        auto held = [&](int r) { return std::clamp(r, f.H, 0); };
+        std::size_t i = 0;
+        while (i < cols.size()) {
+            std::vector<PlotPoint> upper, lower;
+            for (; i < cols.size(); ++i) {
+                const std::optional<int> l = row(lo[i]), h = row(hi[i]);
+                if (!l || !h) break;
+                upper.push_back({f.ox + cols[i], f.oy + held(*h)});
+                lower.push_back({f.ox + cols[i], f.oy + held(*l)});
+            }
+            if (upper.size() > 1) {
+                upper.insert(upper.end(), lower.rbegin(), lower.rend());
+                c.TranslucentFill(upper, fill, 25);
+            }
+            ++i;
+        }
+    }
     for (const auto* limit : {&lo, &hi}) {
         std::optional<int> prev;
         for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -516,7 +538,7 @@ int DrawPlot(PlotCanvas& c,
                      bw ? PS_DOT : PS_SOLID);
             const PlotFrame f{
                 ox, oy, W, H, ax, ay, static_cast<double>(sx), static_cast<double>(sy), sampleStep, metafile};
-            DrawConfidenceBand(c, f, *stats);
+            DrawConfidenceBand(c, f, *stats, bw ? kNoFill : curveColor);
         }
     }
 

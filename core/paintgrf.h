@@ -67,6 +67,13 @@ class PlotCanvas {
     virtual void Rectangle(int left, int top, int right, int bottom) = 0;
     virtual void Ellipse(int left, int top, int right, int bottom) = 0;
     virtual void Polygon(const std::vector<PlotPoint>& points) = 0;  // outline, filled with the brush
+    // The area inside points in color, opacity percent (100 opaque), no outline; a canvas that
+    // cannot blend leaves it out.
+    virtual void TranslucentFill(const std::vector<PlotPoint>& points, COLORREF color, int percent) {
+        (void)points;
+        (void)color;
+        (void)percent;
+    }
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
     virtual void Text(

@@ -116,6 +116,18 @@ void QtPlotCanvas::Polygon(const std::vector<PlotPoint>& points) {
     p_.drawPolygon(poly);
 }
 
+void QtPlotCanvas::TranslucentFill(const std::vector<PlotPoint>& points, COLORREF color, int percent) {
+    QPolygon poly;
+    for (const PlotPoint& q : points) poly << QPoint(q.x, q.y);
+    QColor c = ToQColor(color);
+    c.setAlpha(std::clamp(percent, 0, 100) * 255 / 100);
+    p_.save();
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(c);
+    p_.drawPolygon(poly);
+    p_.restore();
+}
+
 void QtPlotCanvas::MoveTo(int x, int y) {
     at_ = QPoint(x, y);
 }

@@ -42,6 +42,7 @@ class QtPlotCanvas : public PlotCanvas {
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
     void Polygon(const std::vector<PlotPoint>& points) override;
+    void TranslucentFill(const std::vector<PlotPoint>& points, COLORREF color, int percent) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void Text(int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont font) override;

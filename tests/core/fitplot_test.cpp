@@ -31,6 +31,15 @@ class LineCanvas : public PlotCanvas {
     void Rectangle(int, int, int, int) override {}
     void Ellipse(int l, int t, int r, int b) override { points.push_back({(l + r) / 2, (t + b) / 2}); }
     void Polygon(const std::vector<PlotPoint>&) override {}
+    void TranslucentFill(const std::vector<PlotPoint>& area, COLORREF color, int percent) override {
+        fills.push_back({area, color, percent});
+    }
+    struct Fill {
+        std::vector<PlotPoint> area;
+        COLORREF color;
+        int percent;
+    };
+    std::vector<Fill> fills;
     void MoveTo(int x, int y) override { at = {x, y}; }
     void LineTo(int x, int y) override {
         lines.push_back({pen, penStyle, at, {x, y}});
@@ -182,11 +191,21 @@ TEST_F(FitPlotTest, ConfidenceBandLiesOnBothSidesOfTheCurveAndIsNarrowestNearThe
     const double meanX = 3.5;
     const double xAt = g.xMin + (narrowest - kPlot.left) * static_cast<double>(g.xMax - g.xMin) / W;
     EXPECT_NEAR(xAt, meanX, 0.1);
+    // Its area is filled translucent in the curve's colour, inside the plot, none without a band.
+    EXPECT_TRUE(without.fills.empty());
+    ASSERT_EQ(c.fills.size(), 1u);
+    EXPECT_EQ(c.fills[0].color, kCurve);
+    EXPECT_LT(c.fills[0].percent, 50);
+    for (const PlotPoint& q : c.fills[0].area) {
+        EXPECT_GE(q.y, kPlot.top);
+        EXPECT_LE(q.y, kPlot.bottom);
+    }
 
     // Black and white: the band dotted in black.
     LineCanvas bw;
     DrawPlot(bw, g, kOuter, kPlot, 1, 1, ModelParam(500), kPlotBlackWhite);
     EXPECT_EQ(bw.Of(0, PS_DOT).size() - without.Of(0, PS_DOT).size(), band.size());
+    EXPECT_TRUE(bw.fills.empty());
 }
 
 TEST_F(FitPlotTest, NoBandWithoutAStoredRegressionFit) {
