@@ -46,21 +46,20 @@ void BM_FitscoutAllFamilies(benchmark::State& state) {
     ResetGlobals();
     historyFile.enabled = false;
     const int n = static_cast<int>(state.range(0));
-    batchThreads = static_cast<int>(state.range(1));
-    sweepsTestedOnce = state.range(2) != 0;
+    BatchOptions options;
+    options.threads = static_cast<int>(state.range(1));
+    options.solver.sweepsTestedOnce = state.range(2) != 0;
     LoadData(n);
     int best = 0;
     for (auto _ : state) {
-        best = Fitscout(kMaxDegree, static_cast<int>(kFitscoutFamilies));
+        best = Fitscout(kMaxDegree, static_cast<int>(kFitscoutFamilies), options);
         benchmark::DoNotOptimize(best);
     }
     state.counters["fitted"] = bestfit.InQueue();
     state.counters["best"] = best;
     state.SetItemsProcessed(state.iterations() * n);
-    state.SetLabel(std::to_string(batchThreads) + (batchThreads == 1 ? " thread" : " threads") +
-                   (sweepsTestedOnce ? "" : ", every evaluation tested"));
-    batchThreads = 0;
-    sweepsTestedOnce = true;
+    state.SetLabel(std::to_string(options.threads) + (options.threads == 1 ? " thread" : " threads") +
+                   (options.solver.sweepsTestedOnce ? "" : ", every evaluation tested"));
     headless.calls.clear();
     host = nullptr;
 }

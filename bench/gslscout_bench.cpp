@@ -145,13 +145,14 @@ void BM_Search(benchmark::State& state) {
     gsl_set_error_handler_off();
     LoadData(static_cast<int>(state.range(0)));
     const int threads = state.range(1) < 0 ? UsableCpuCount() : static_cast<int>(state.range(1));
-    batchThreads = threads;
+    BatchOptions options;
+    options.threads = threads;
     int result = 0;
     for (auto _ : state) {
-        result = threads == 0 ? GslSearch() : Fitscout(kMaxDegree, static_cast<int>(kFitscoutFamilies));
+        result =
+            threads == 0 ? GslSearch() : Fitscout(kMaxDegree, static_cast<int>(kFitscoutFamilies), options);
         benchmark::DoNotOptimize(result);
     }
-    batchThreads = 0;
     state.SetLabel(threads == 0 ? "GSL search" : "Fitscout, " + std::to_string(threads) + " threads");
     headless.calls.clear();
     host = nullptr;

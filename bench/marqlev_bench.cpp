@@ -16,6 +16,7 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "errors/error.h"
+#include "nonlin/derivatives.h"
 #include "nonlin/optimize.h"
 
 namespace velmora {
@@ -193,12 +194,13 @@ DATATYPE Counted(const DATATYPE* p, DATATYPE x) {
 void BM_FitOverhead(benchmark::State& state) {
     const ModelCase& m = kModels[state.range(0)];
     Problem p(m, 1000, 1);
-    sweepsTestedOnce = state.range(1) != 0;
-    chunkThreads = 1;
+    SolverOptions options;
+    options.sweepsTestedOnce = state.range(1) != 0;
+    options.chunkThreads = 1;
     countedModel = p.d.model;
     evaluations = 0;
     p.d.model = Counted;
-    MARQLEV(&p.d);
+    MARQLEV(&p.d, options);
     p.d.model = countedModel;
     const int64_t perFit = evaluations;
     // The time of one evaluation, the formula alone.
@@ -216,14 +218,12 @@ void BM_FitOverhead(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(evaluated);
     const auto fits = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        MARQLEV(&p.d);
+        MARQLEV(&p.d, options);
         benchmark::DoNotOptimize(p.params.data());
     }
     const double perFitSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - fits).count() /
         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    sweepsTestedOnce = true;
-    chunkThreads = 0;
     state.counters["evaluations"] = double(perFit);
     state.counters["evalShare"] = double(perFit) * perEvaluation / perFitSeconds;
     state.SetLabel(std::to_string(m.id) +
@@ -239,16 +239,20 @@ void BM_NormalSystemChunked(benchmark::State& state) {
     std::vector<DATATYPE> a(static_cast<std::size_t>(n * (n + 1))), work(static_cast<std::size_t>(3 * n));
     std::vector<DATATYPE> values(p.x.size());
     MarqlevObjective(p.d, p.params.data(), values.data());
-    const int32_t threshold = chunkedSweepPoints;
-    chunkedSweepPoints = 1;
-    chunkThreads = static_cast<int>(state.range(1));
+    SolverOptions options;
+    options.chunkedSweepPoints = 1;
+    options.chunkThreads = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        MarqlevNormalSystem(
-            p.d, p.params.data(), static_cast<DATATYPE>(0.001), a.data(), work.data(), values.data());
+        MarqlevNormalSystem(p.d,
+                            p.params.data(),
+                            static_cast<DATATYPE>(0.001),
+                            a.data(),
+                            work.data(),
+                            values.data(),
+                            0,
+                            options);
         benchmark::DoNotOptimize(a.data());
     }
-    chunkedSweepPoints = threshold;
-    chunkThreads = 0;
     state.SetLabel(std::to_string(state.range(1)) + (state.range(1) == 1 ? " thread" : " threads"));
 }
 

@@ -87,16 +87,16 @@ int Info(const Args& a) {
     return kExitOk;
 }
 
-// How the fit of model id ended, from its kind and the message the fit driver stored: solved
-// (a direct regression), interpolated, converged, iteration-limit or stopped.
 // What the nonlinear driver appends to the message of a fit that converged on a plateau.
 constexpr std::string_view kPlateauWarning = "  Warning: plateau: ";
 
-std::string FitStatus(const CFParam& p, const std::string& message) {
+// How the fit of model id ended, from its kind and the condition that ended the nonlinear fit:
+// solved (a direct regression), interpolated, converged, iteration-limit or stopped.
+std::string FitStatus(const CFParam& p, MarqlevStop stop) {
     if (p.kind == kKindDirect) return "solved";
     if (p.kind == kKindInterpolation) return "interpolated";
-    if (message.rfind("The iteration count of ", 0) == 0) return "iteration-limit";
-    if (message.find("Aborted by user.") != std::string::npos) return "stopped";
+    if (stop == MarqlevStop::kIterationLimit) return "iteration-limit";
+    if (stop == MarqlevStop::kCallback) return "stopped";
     return "converged";
 }
 
@@ -154,8 +154,7 @@ std::string InterpolationJson(const CFParam& p) {
 }  // namespace
 
 std::string FitStatusOf(int id) {
-    const GraphAttr* record = graphQueue.Find(graphQueue.FindModel(id));
-    return FitStatus(ModelParam(id), record ? record->fitMessage : std::string());
+    return FitStatus(ModelParam(id), fitStops[id - kFirstModel]);
 }
 
 std::string FitJson(int id, bool withStats) {
@@ -177,7 +176,7 @@ std::string FitJson(int id, bool withStats) {
             << ", \"sdev\": " << Num(p.stats[2]);
     if (withStats) out << StatsJsonMembers(StatsOf(id));
     out << ReadingJson();
-    out << ", \"status\": " << JsonString(FitStatus(p, message));
+    out << ", \"status\": " << JsonString(FitStatusOf(id));
     // A converged fit that ended on a plateau: the driver's warning, from "plateau:" on.
     if (const std::size_t at = message.find(kPlateauWarning); at != std::string::npos) {
         std::string warning =
@@ -200,7 +199,7 @@ int Fit(const Args& a, HeadlessHost& headless) {
     const std::string message = record ? record->fitMessage : std::string();
     const CFParam p = ModelParam(id);
     const int nCoef = p.coef && p.kind != kKindInterpolation ? p.nParams : 0;
-    const std::string status = FitStatus(p, message);
+    const std::string status = FitStatusOf(id);
     if (a.json) {
         TheRunReport().jsonPrinted = true;
         std::cout << FitJson(id, true) << "\n";

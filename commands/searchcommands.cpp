@@ -22,7 +22,7 @@
 
 namespace velmora {
 
-int RunFitscoutCommand() {
+int RunFitscoutCommand(const BatchOptions& options) {
     // One fit at a time: the shell refuses this command while busy, and so does the core.
     if (busyState != 0) {
         host->beep();
@@ -41,7 +41,7 @@ int RunFitscoutCommand() {
         Application_OnIterate(2);
         const ScopeExit idleAgain(idle);
         try {
-            best = Fitscout(choice.maxDegree, static_cast<int>(choice.families));
+            best = Fitscout(choice.maxDegree, static_cast<int>(choice.families), options);
         } catch (const ErrorInfo& e) {
             // A cancel ends the whole search quietly; anything else goes on to the shell.
             if (e.code == kErrBatchCancelled) return 0;
@@ -59,7 +59,7 @@ int RunFitscoutCommand() {
     return best;
 }
 
-int HandleCalcAll(int familyMask) {
+int HandleCalcAll(int familyMask, const BatchOptions& options) {
     graphQueue.Remove(familyMask);
     const int before = graphQueue.nWindows();
     {
@@ -81,7 +81,7 @@ int HandleCalcAll(int familyMask) {
             for (int id = kFirstModel; id <= kLastModel; ++id)
                 if (fitted(id)) ids.push_back(id);
             // The nonlinear fits are computed ahead on the pool and recorded here in this order.
-            FitsAhead ahead("Calculate Groups", ids);
+            FitsAhead ahead("Calculate Groups", ids, options);
             for (int id = kFirstModel; id <= kLastModel; ++id) {
                 if (!fitted(id)) continue;
                 ahead.Reached(id);
@@ -103,8 +103,8 @@ int HandleCalcAll(int familyMask) {
     return graphQueue.nWindows() == before ? -1 : 0;
 }
 
-int CalculateGroups(int familyMask) {
-    const int rc = HandleCalcAll(familyMask);
+int CalculateGroups(int familyMask, const BatchOptions& options) {
+    const int rc = HandleCalcAll(familyMask, options);
     if (rc < 0) {
         host->messageBox(
             LoadString(kCapCalculateGroups), LoadString(kStrNoGroupFitted), MB_OK | MB_ICONEXCLAMATION);

@@ -15,6 +15,7 @@ namespace velmora {
 CurveFit curveFit;
 uint8_t fitDone[kModelCount] = {};
 uint32_t fitFixed[kModelCount] = {};
+MarqlevStop fitStops[kModelCount] = {};
 int16_t lastModel = 0;
 uint8_t docModified = 0;
 uint8_t dataChanged = 0;
@@ -166,6 +167,7 @@ int DataSort() {
 int ResetFlags() {
     std::fill(std::begin(fitDone), std::end(fitDone), uint8_t(0));
     std::fill(std::begin(fitFixed), std::end(fitFixed), uint32_t(0));
+    std::fill(std::begin(fitStops), std::end(fitStops), MarqlevStop::kNone);
     lastModel = 0;
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "core/linlib.h"
 #include "errors/types.h"
+#include "numeric/marqlevdata.h"
 
 namespace velmora {
 
@@ -197,6 +198,9 @@ extern uint8_t fitDone[kModelCount];  // index id - 500; for 502 the fitted degr
 // Index id - 500: bit j set where parameter j was held fixed in the stored fit (nonlinear and
 // user models); 0 for every other fit.
 extern uint32_t fitFixed[kModelCount];
+// Index id - 500: the condition that ended the stored nonlinear fit (MARQLEV's); kNone for every
+// other fit.
+extern MarqlevStop fitStops[kModelCount];
 extern int16_t lastModel;  // last model fitted successfully, 0 when none
 extern uint8_t docModified;
 extern uint8_t dataChanged;

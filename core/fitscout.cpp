@@ -47,7 +47,7 @@ bool PolynomialTrial(int d, DATATYPE& score) {
 
 }  // namespace
 
-int Fitscout(int maxDegree, int familyMask) {
+int Fitscout(int maxDegree, int familyMask, const BatchOptions& options) {
     const DATATYPE kStartScore = Limits::max();
     DATATYPE bestScore = kStartScore;
     int bestId = -1;
@@ -84,7 +84,7 @@ int Fitscout(int maxDegree, int familyMask) {
         for (int id = kFirstModel; id <= kLastModel; ++id)
             if (searched(id, ModelParam(id))) ids.push_back(id);
         // The nonlinear fits are computed ahead on the pool and recorded here in this order.
-        FitsAhead ahead("Fitscout", ids);
+        FitsAhead ahead("Fitscout", ids, options);
         for (int id = kFirstModel; id <= kLastModel; ++id) {
             const CFParam p = ModelParam(id);
             if (!searched(id, p)) continue;

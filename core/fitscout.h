@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/catalogue.h"
+#include "nonlin/fitahead.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -26,8 +27,9 @@ constexpr int kFitscoutStartDegree = 4;
 // id with the lowest score (on equal scores the lower id), or -1 when no model could be fitted.
 // When the polynomial wins, polyDegree becomes its degree and askPolyDegree is cleared; when the
 // user model wins, askUserModel is cleared; otherwise polyDegree keeps its value. A cancel
-// during the search (ErrorInfo code 15) leaves the same flags clean and passes on.
-int Fitscout(int maxDegree, int familyMask);
+// during the search (ErrorInfo code 15) leaves the same flags clean and passes on. options: how
+// the batch computes its fits ahead (never what they give).
+int Fitscout(int maxDegree, int familyMask, const BatchOptions& options = {});
 
 // The search dialog's rules, free of any window.
 // The polynomial box is enabled (and checked by "check all") only for 5 points or more.

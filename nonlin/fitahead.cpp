@@ -20,9 +20,6 @@
 
 namespace velmora {
 
-int batchThreads = 0;
-void (*taskStarting)(int modelId) = nullptr;
-
 namespace {
 
 constexpr int kUserModel = 533;
@@ -50,7 +47,8 @@ struct FitsAhead::Record {
     DATATYPE guesses[kMaxNonlinParams] = {};
     std::vector<DATATYPE> params;
     std::vector<Request> requests;
-    bool complete = false;  // MARQLEV ran to its end (not stopped by the pool)
+    MarqlevSummary summary;  // as MARQLEV ended
+    bool complete = false;   // MARQLEV ran to its end (not stopped by the pool)
     bool threw = false;
     std::optional<ErrorInfo> error;
     int result = 0;
@@ -61,6 +59,7 @@ struct FitsAhead::Record {
 
 struct FitsAhead::Impl {
     std::string label;
+    BatchOptions options;  // solver.chunkThreads decided: the batch's threads where it was 0
     std::vector<int> ids;
     int current = 0;  // the model the recording thread is at, 0 before the first
     std::vector<std::unique_ptr<Record>> records;
@@ -93,14 +92,14 @@ int RecordingCallback(MARQLEVDATA* data, unsigned char request) {
 // A task: the guesses, then MARQLEV. Nothing leaves it; a record it could not complete (no
 // guesses, an early end, memory running out) is simply not replayed, and the recording thread
 // computes that fit itself.
-void Compute(FitsAhead::Record& r, const std::atomic<bool>& ending) {
+void Compute(FitsAhead::Record& r, const BatchOptions& options, const std::atomic<bool>& ending) {
     recording = &r;
     leaving = &ending;
     const ScopeExit done([] {
         recording = nullptr;
         leaving = nullptr;
     });
-    if (taskStarting) taskStarting(r.modelId);
+    if (options.taskStarting) options.taskStarting(r.modelId);
     try {
         try {
             r.init(r.guesses);
@@ -114,7 +113,8 @@ void Compute(FitsAhead::Record& r, const std::atomic<bool>& ending) {
         d.guesses = r.guesses;
         d.callback = RecordingCallback;
         try {
-            r.result = MARQLEV(&d);
+            r.result = MARQLEV(&d, options.solver);
+            r.summary = d.summary;
             // The task's callback answers nothing else: only an early end cancels.
             r.complete = r.result != ML_CANCELLED;
         } catch (const ErrorInfo& e) {
@@ -182,10 +182,14 @@ bool SameBlock(const MARQLEVDATA& a, const MARQLEVDATA& b) {
 
 }  // namespace
 
-FitsAhead::FitsAhead(std::string label, const std::vector<int>& ids) : impl_(std::make_unique<Impl>()) {
+FitsAhead::FitsAhead(std::string label, const std::vector<int>& ids, const BatchOptions& options)
+    : impl_(std::make_unique<Impl>()) {
     impl_->label = std::move(label);
     impl_->ids = ids;
-    const int threads = batchThreads > 0 ? batchThreads : PoolThreads();
+    impl_->options = options;
+    if (options.threads > 0 && options.solver.chunkThreads == 0)
+        impl_->options.solver.chunkThreads = options.threads;
+    const int threads = options.threads > 0 ? options.threads : PoolThreads();
     if (threads > 1) {
         for (int id : ids) {
             const CFParam p = ModelParam(id);
@@ -200,7 +204,7 @@ FitsAhead::FitsAhead(std::string label, const std::vector<int>& ids) : impl_(std
             Impl* impl = impl_.get();
             impl->tasks =
                 std::make_unique<TasksAhead>(static_cast<int>(impl->records.size()), threads, [impl](int k) {
-                    Compute(*impl->records[static_cast<std::size_t>(k)], impl->ending);
+                    Compute(*impl->records[static_cast<std::size_t>(k)], impl->options, impl->ending);
                 });
         }
     }
@@ -236,8 +240,10 @@ int DriverMarqlev(MARQLEVDATA* data) {
     // The task's result serves only the block it was computed for.
     if (!r || !r->guessed || !r->complete || !SameBlock(r->block, *data) ||
         !SameBits(r->guesses, data->guesses, data->nParams))
-        return MARQLEV(data);
+        return MARQLEV(data, active ? active->options.solver : SolverOptions{});
     r->taken = true;
+    // The replay ends as the task's fit ended, and says so in the same words.
+    data->summary = r->summary;
     for (const Request& q : r->requests) {
         std::copy(q.params.begin(), q.params.end(), data->params);
         data->iteration = q.iteration;
@@ -254,13 +260,23 @@ int DriverMarqlev(MARQLEVDATA* data) {
         switch (q.request) {
             case CB_START:
                 if (r->heldStop) pendingStop = r->heldStop;
-                if (answer != 0) return ML_CANCELLED;
+                if (answer != 0) {
+                    MarqlevCallbackEnded(data, q.request, answer);
+                    return ML_CANCELLED;
+                }
                 break;
             case CB_ITERATION:
-                if (answer != 0) return answer;
+                if (answer != 0) {
+                    MarqlevCallbackEnded(data, q.request, answer);
+                    return answer;
+                }
                 break;
             case CB_FINISH:
-                return answer != 0 ? ML_CANCELLED : r->result;
+                if (answer != 0) {
+                    MarqlevCallbackEnded(data, q.request, answer);
+                    return ML_CANCELLED;
+                }
+                return r->result;
             default:
                 break;
         }

@@ -18,13 +18,23 @@
 
 #include "core/catalogue.h"
 #include "errors/types.h"
+#include "nonlin/sweeps.h"
 #include "numeric/marqlevdata.h"
 
 namespace velmora {
 
-// The pool size of a batch and of a fit's chunks: 0 (the default) takes PoolThreads(); tests and
-// benchmarks set it. 1 computes everything on the recording thread, as before there was a pool.
-extern int batchThreads;
+// How a batch computes its fits ahead; none of it changes a result.
+struct BatchOptions {
+    // The pool size of the batch: 0 takes PoolThreads(); 1 computes everything on the recording
+    // thread, as before there was a pool. Also the threads of its fits' chunks where
+    // solver.chunkThreads is 0.
+    int threads = 0;
+    // The sweeps of every fit of the batch, the tasks' and the recording thread's.
+    SolverOptions solver;
+    // Called by each task as it starts, with its model (nullptr: nothing). Tests hold a task
+    // there to make the recording thread wait for it.
+    void (*taskStarting)(int modelId) = nullptr;
+};
 
 class FitsAhead {
   public:
@@ -32,7 +42,7 @@ class FitsAhead {
     // order it fits them. Starts the tasks of its nonlinear built-in models (the user model fits
     // on the recording thread) when the pool has more than one thread. Reads the data set and
     // the settings once, here.
-    FitsAhead(std::string label, const std::vector<int>& ids);
+    FitsAhead(std::string label, const std::vector<int>& ids, const BatchOptions& options = {});
     // Starts no further task, waits for the running ones and leaves the batch.
     ~FitsAhead();
     FitsAhead(const FitsAhead&) = delete;
@@ -48,16 +58,12 @@ class FitsAhead {
     std::unique_ptr<Impl> impl_;
 };
 
-// Called by each task as it starts, with its model (nullptr, the default: nothing). Tests hold a
-// task there to make the recording thread wait for it.
-extern void (*taskStarting)(int modelId);
-
 // The initial guesses of model id into p: the ones a task of the running batch found, else
 // init(p) (which may throw as it always has).
 void FindGuesses(InitFn init, int modelId, DATATYPE* p);
 
 // MARQLEV for the fit driver: the replay of the running batch's task for the same block, or
-// MARQLEV itself.
+// MARQLEV itself (with the running batch's solver options).
 int DriverMarqlev(MARQLEVDATA* data);
 
 }  // namespace velmora

@@ -25,7 +25,6 @@
 #include "nonlin/optimize.h"
 #include "numeric/scaledsum.h"
 #include "platform/host.h"
-#include "platform/numbertext.h"
 
 namespace velmora {
 
@@ -35,11 +34,6 @@ uint8_t guessesReady = 0;
 uint8_t forceGuessDialog = 0;
 
 namespace {
-
-// "%f", in the C locale whatever the process locale is.
-std::string FormatF(DATATYPE v) {
-    return FormatC("%f", v);
-}
 
 [[noreturn]] void Throw(int code, int modelId) {
     ThrowError(code, {}, modelId);
@@ -448,30 +442,25 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     auto store = [&] {
         std::copy(params.begin(), params.end(), coefficients);
         fitFixed[modelId - kFirstModel] = mask;
+        fitStops[modelId - kFirstModel] = d.summary.stop;
     };
+    // The solver made the result's message where it decided how the fit ended.
     switch (kept->result) {
         case ML_CONVERGED:
             store();
-            fitMessageText = "The fit converged to a tolerance of " + FormatG(d.tolerance) + " in " +
-                             std::to_string(d.iteration) + " iterations.";
+            fitMessageText = d.summary.message;
             // Converged, but not to an answer: said so, and machine-readably after "plateau: ".
             if (!kept->plateau.empty()) fitMessageText += "  Warning: plateau: " + kept->plateau + ".";
             break;
         case ML_DIVERGED:
             Throw(kErrDiverged, modelId);
         case ML_ITERLIMIT:
+        case ML_STOPPED:
             store();
-            fitMessageText = "The iteration count of " + std::to_string(userData.MaxIterations) +
-                             " was exceeded.  The fit failed to converge to tolerance of " +
-                             FormatF(userData.NonlinearTolerance) + " (CHI2 at " + FormatF(d.stdError) + ").";
+            fitMessageText = d.summary.message;
             break;
         case ML_CANCELLED:
             Throw(busyState == 2 ? kErrBatchCancelled : kErrStopped, modelId);
-        case ML_STOPPED:
-            store();
-            fitMessageText = "The fit converged to a Chi Square level of " + FormatG(d.stdError) + " in " +
-                             std::to_string(d.iteration) + " iterations.  Aborted by user.";
-            break;
         default:
             break;
     }

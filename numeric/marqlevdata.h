@@ -31,6 +31,26 @@ enum : int {
     ML_STOPPED = 5     // the user stopped; params hold the last accepted values
 };
 
+// The condition that ended a MARQLEV fit, beside its result code.
+enum class MarqlevStop : uint8_t {
+    kNone = 0,           // no MARQLEV fit ended in this block (or another routine filled it)
+    kFunctionTolerance,  // ML_CONVERGED: an accepted step lowered S by less than tolerance
+    kResolution,         // ML_CONVERGED: an accepted step lowered S by less than S resolves
+    kStationary,         // ML_CONVERGED: a rejected step left S as it was, at a stationary point
+    kDiverged,           // ML_DIVERGED: more than maxDiverge consecutive rejected steps
+    kIterationLimit,     // ML_ITERLIMIT: maxIterations iterations ran
+    kCancelled,          // ML_CANCELLED: the callback objected to CB_START or CB_FINISH
+    kCallback            // the callback's own answer to CB_ITERATION (ML_STOPPED: the user stopped)
+};
+
+// What MARQLEV says of its end: the condition and the message made where it was decided.
+struct MarqlevSummary {
+    MarqlevStop stop = MarqlevStop::kNone;
+    // The message for the fit's result text ("The fit converged to a tolerance of 1e-06 in 7
+    // iterations."); empty where the fit ends without one (diverged, cancelled).
+    char message[480] = {};
+};
+
 struct MARQLEVDATA {
     int16_t nParams = 0;            // n
     DATATYPE* params = nullptr;     // working vector; on return the result
@@ -54,6 +74,8 @@ struct MARQLEVDATA {
     // MARQLEV only: the σ of each y (all above 0), so that Σ ((y − f)/σ)² is minimised; null
     // (unweighted) keeps the fit as it always was.
     const DATATYPE* sigma = nullptr;
+    // MARQLEV only, written on every return: which condition ended the fit, and its message.
+    MarqlevSummary summary;
 };
 
 }  // namespace velmora

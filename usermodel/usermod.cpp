@@ -225,6 +225,7 @@ int CurveFit::UserFit(CurveFit& data, long) {
                 // are computed.
                 fitMessageText = kNoParamsMessage;
                 fitIterations = 0;
+                fitStops[kModelIndex] = MarqlevStop::kNone;
                 fitFixed[kModelIndex] = 0;
             }
             StoreFit(data, kUserModelId);

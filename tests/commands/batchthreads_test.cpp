@@ -109,12 +109,15 @@ std::string Snapshot(int rc, const HeadlessHost& h) {
     return s;
 }
 
+// The hook the batches of RunBatch call as each task starts (nullptr: none).
+void (*taskStarting)(int modelId) = nullptr;
+
 // Runs command on the data with the given pool size, from a clean start and a fresh host.
 // onPump(host) stands in for the events at each hand-off.
 // chunkAt > 0: the normal systems of chunkAt points or more in chunks on three threads.
 std::string RunBatch(const DataSet& d,
                      int threads,
-                     const std::function<int()>& command,
+                     const std::function<int(const BatchOptions&)>& command,
                      const std::function<void(HeadlessHost&)>& onPump = nullptr,
                      int chunkAt = 0) {
     Host* const before = host;
@@ -129,18 +132,14 @@ std::string RunBatch(const DataSet& d,
     h->calls.clear();
     h->fitscoutAnswer = {kFitscoutFamilies, 6};
     if (onPump) h->onPump = [&] { onPump(*h); };
-    batchThreads = threads;
-    const int32_t threshold = chunkedSweepPoints;
+    BatchOptions options;
+    options.threads = threads;
+    options.taskStarting = taskStarting;
     if (chunkAt > 0) {
-        chunkedSweepPoints = chunkAt;
-        chunkThreads = 3;
+        options.solver.chunkedSweepPoints = chunkAt;
+        options.solver.chunkThreads = 3;
     }
-    const ScopeExit back([threshold] {
-        batchThreads = 0;
-        chunkedSweepPoints = threshold;
-        chunkThreads = 0;
-    });
-    const int rc = command();
+    const int rc = command(options);
     h->onPump = nullptr;
     std::string s = Snapshot(rc, *h);
     ResetGlobals();
@@ -149,11 +148,11 @@ std::string RunBatch(const DataSet& d,
     return s;
 }
 
-int FitscoutRun() {
-    return RunFitscoutCommand();
+int FitscoutRun(const BatchOptions& options) {
+    return RunFitscoutCommand(options);
 }
-int GroupsRun() {
-    return CalculateGroups(0x7ff);
+int GroupsRun(const BatchOptions& options) {
+    return CalculateGroups(0x7ff, options);
 }
 
 TEST(BatchThreads, FitscoutAndCalculateGroupsStoreAndShowTheSame) {
@@ -211,14 +210,16 @@ TEST(BatchThreads, AStopOrCancelAfterTheKthModelEndsTheSame) {
 std::atomic<int> heldModel{0};
 std::atomic<bool> holding{false}, released{false};
 
+void HoldTask(int id) {
+    if (id != heldModel) return;
+    holding = true;
+    // Never for ever: a test that went wrong must still end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!released && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
 TEST(BatchThreads, ARequestWhileTheRecordingThreadWaitsComesAtTheFirstIteration) {
-    taskStarting = [](int id) {
-        if (id != heldModel) return;
-        holding = true;
-        // Never for ever: a test that went wrong must still end.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!released && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    };
+    taskStarting = HoldTask;
     const ScopeExit unhook([] {
         taskStarting = nullptr;
         heldModel = 0;

@@ -2,6 +2,8 @@
 // the callback protocol, faults passing through, and no allocation inside the iterations.
 #include "nonlin/optimize.h"
 
+#include "nonlin/derivatives.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -595,8 +597,8 @@ int SilentCallback(MARQLEVDATA*, unsigned char request) {
 // number of iterations, points or the derivative method, and all of it is released. On the
 // calling thread: the pool's threads and their buffers are made once per process.
 TEST(Marqlev, AllocatesNothingPerIterationOrPoint) {
-    chunkThreads = 1;
-    const ScopeExit pool([] { chunkThreads = 0; });
+    SolverOptions options;
+    options.chunkThreads = 1;
     const struct {
         int maxIterations, points, quick;
     } runs[] = {{1, 20, 1}, {8, 20, 1}, {8, 200, 1}, {8, 200, 0}};
@@ -608,7 +610,7 @@ TEST(Marqlev, AllocatesNothingPerIterationOrPoint) {
         fit.d.quickDerivatives = static_cast<int16_t>(r.quick);
         fit.d.tolerance = 0;
         const long allocated = allocations, released = releases;
-        fit.Run();
+        MARQLEV(&fit.d, options);
         EXPECT_EQ(allocations - allocated, releases - released);
         counts.push_back(allocations - allocated);
     }

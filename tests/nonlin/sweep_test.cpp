@@ -46,15 +46,10 @@ uint8_t fixedFirst[4] = {1, 0, 0, 0};
 bool weighted = false;
 
 Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick, bool once, int chunks = 1) {
-    sweepsTestedOnce = once;
-    const int32_t threshold = chunkedSweepPoints;
-    chunkedSweepPoints = 1;
-    chunkThreads = chunks;
-    const ScopeExit back([threshold] {
-        sweepsTestedOnce = true;
-        chunkedSweepPoints = threshold;
-        chunkThreads = 0;
-    });
+    SolverOptions options;
+    options.sweepsTestedOnce = once;
+    options.chunkedSweepPoints = 1;
+    options.chunkThreads = chunks;
     Outcome o;
     o.params.assign(static_cast<std::size_t>(p.nParams), 0);
     std::vector<DATATYPE> g = guesses;
@@ -76,7 +71,7 @@ Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick,
         d.fixed = fixedFirst;
     }
     try {
-        o.code = MARQLEV(&d);
+        o.code = MARQLEV(&d, options);
     } catch (const ErrorInfo& e) {
         o.threw = true;
         o.code = e.code;
