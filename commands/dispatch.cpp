@@ -39,6 +39,10 @@ bool ClosePending() {
     return static_cast<bool>(pendingClose);
 }
 
+void ResetDispatchGlobals() {
+    pendingClose = nullptr;
+}
+
 DispatchResult DispatchCommand(int command) {
     if (busyState != 0 && !CommandAllowedWhileBusy(command)) {
         if (host) host->beep();

@@ -28,6 +28,9 @@ DispatchResult DispatchCommand(int command);
 void RequestClose(std::function<void()> close);
 // True while a cancelled fit still has to end before the program closes.
 bool ClosePending();
+// Drops a close still waiting for its fit to end (part of ResetGlobals). The shell's handler
+// stays: it is the shell's binding, made once at start-up.
+void ResetDispatchGlobals();
 
 // Depth of nested command handlers (a command run from inside a fit's event hand-off).
 int CommandDepth();

@@ -1,6 +1,8 @@
 #include "commands/globals.h"
 
 #include "commands/commandregistry.h"
+#include "commands/dispatch.h"
+#include "commands/pastepoints.h"
 #include "core/globals.h"
 #include "platform/waitcursor.h"
 
@@ -10,6 +12,8 @@ void ResetGlobals() {
     InstallCommandRules();
     ResetCoreGlobals();
     ResetDocumentGlobals();
+    ResetDispatchGlobals();
+    ForgetDataChange();  // the Undo snapshots of Paste Points, Import, Sort, Scale and Prune
     ResetWaitCursor();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/globals.h"
+#include "commands/pastepoints.h"
 #include "core/commandstate.h"
 #include "core/fits.h"
 #include "core/gqueue.h"
@@ -67,6 +69,25 @@ TEST_F(DispatchTest, CloseDuringAFitCancelsAndClosesOnceIdle) {
     EXPECT_FALSE(ClosePending());
     DispatchCommand(481);
     EXPECT_EQ(closed, 1);
+}
+
+// A fresh start forgets what the last one left waiting: the close of a cancelled fit and the
+// data an Undo would give back.
+TEST_F(DispatchTest, ResetGlobalsForgetsAPendingCloseAndTheUndoSnapshots) {
+    int closed = 0;
+    busyState = 1;
+    RequestClose([&] { ++closed; });
+    ASSERT_TRUE(ClosePending());
+    busyState = 0;
+    ASSERT_TRUE(ApplyPoints({7, 8}, {9, 10}, true));
+    ASSERT_TRUE(CanUndoDataChange());
+    BeginDataChange();
+    ResetGlobals();
+    EXPECT_FALSE(ClosePending());
+    EXPECT_FALSE(CanUndoDataChange());
+    EXPECT_FALSE(EndDataChange());  // the snapshot of a command under way is gone too
+    DispatchCommand(481);
+    EXPECT_EQ(closed, 0);
 }
 
 TEST_F(DispatchTest, ExitInsideACommandClosesAtItsEnd) {
