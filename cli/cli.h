@@ -68,6 +68,10 @@ RunReport& TheRunReport();
 // showed (whose fault class and detail it carries).
 JsonError RunFault(const HeadlessHost& headless);
 
+// A message of the program in the command line's words: options and the settings file's keys
+// where the desktop's texts name its menus and dialogs.
+std::string ForTheCommandLine(std::string text);
+
 // Prints "velmora-cli: message" on standard error and keeps it as the run's failure; returns
 // status.
 int Fail(int status, const std::string& message);
@@ -88,6 +92,10 @@ bool ParseInt(const std::string& s, int& v);
 // The letter of parameter i: a, b, c, ...
 std::string ParamName(int i);
 
+// Why text is no number a value option takes: "takes a number, not x", or "1e400 is beyond the
+// largest number this build can hold (1.8e308)".
+std::string NumberProblem(const std::string& text);
+
 // A number option read by the program's one number reader. Returns true when present and valid;
 // otherwise false, with rc set to the usage error when it is required or malformed.
 bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, int& rc);
@@ -96,6 +104,9 @@ bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, i
 // examines it; "-" reads standard input. kExitOk, or kExitUsage with the reason on standard
 // error.
 int Open(const Args& a);
+
+// With --progress, the search's last progress line: "LABEL: n of n models" once all are done.
+void FinishProgress(const Args& a, const HeadlessHost& headless);
 
 // The history file's failure (--history), once the fits that write it are done: kExitOk, or
 // kExitFailed with the path and the reason, the part written removed.

@@ -31,6 +31,7 @@
 #include "core/interpfits.h"
 #include "core/resources.h"
 #include "errors/error.h"
+#include "files/datafile.h"
 #include "files/settings.h"
 #include "headless/headlesshost.h"
 #include "nonlin/nlinreg.h"
@@ -114,12 +115,31 @@ RunReport& TheRunReport() {
     return Report();
 }
 
+std::string ForTheCommandLine(std::string text) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"the maximum polynomial degree of the Preferences",
+         "MaxPolyDegree (the settings file; --max-degree for scout)"},
+        {"the maximum polynomial degree of the\nPreferences", "MaxPolyDegree (the settings file)"},
+        {"more diverging iterations in Preferences",
+         "more DivergeIterations in the settings file (--guess sets the guesses)"},
+        {"polynomial degree plus 1 (Preferences)",
+         "polynomial degree plus 1 (MaxPolyDegree in the settings file)"},
+        {"Sort the data (Data menu)", "Sort the data file by x"},
+        {"(Scale/Translate on the Data menu)", "(shift the x column of the data file)"},
+        {"Please enter the starting values by hand.", "Give them with --guess A,B,..."},
+    };
+    for (const auto& [desktop, cli] : kWords)
+        for (std::size_t at; (at = text.find(desktop)) != std::string::npos;)
+            text.replace(at, std::string(desktop).size(), cli);
+    return text;
+}
+
 JsonError RunFault(const HeadlessHost& headless) {
     JsonError e;
     const std::string& own = TheRunReport().failure;
     const std::string shown = headless.messages.empty() ? std::string() : headless.messages.back();
     if (!shown.empty()) ParseFaultMessage(shown, e.code, e.detail);
-    e.message = own.empty() ? shown : (shown.empty() ? own : own + ": " + shown);
+    e.message = ForTheCommandLine(own.empty() ? shown : (shown.empty() ? own : own + ": " + shown));
     if (e.message.empty()) e.message = "the command failed";
     if (e.code == kErrDiverged) e.status = "diverged";
     return e;
@@ -169,6 +189,13 @@ std::string ParamName(int i) {
     return std::string(1, static_cast<char>('a' + i));
 }
 
+std::string NumberProblem(const std::string& text) {
+    const NumberRead r = ReadNumber(text, 0);
+    if (r.status == NumberRead::kOutOfRange)
+        return text + " is beyond the largest number this build can hold (" + LargestNumberText() + ")";
+    return "takes a number, not " + text;
+}
+
 // A number option, read by the program's one number reader.
 bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, int& rc) {
     auto o = a.options.find(name);
@@ -177,7 +204,7 @@ bool NumberOption(const Args& a, const char* name, DATATYPE& v, bool required, i
         return false;
     }
     if (!ReadWholeNumber(o->second, v)) {
-        rc = UsageError(std::string(name) + " takes a number, not " + o->second);
+        rc = UsageError(std::string(name) + " " + NumberProblem(o->second));
         return false;
     }
     return true;
@@ -236,7 +263,9 @@ int SolverOverrides(const Args& a) {
         DATATYPE v = 0;
         const int refusal = CheckToleranceField(t->second, v);
         if (refusal < 0)
-            return UsageError("--tolerance takes a number of at most 25 characters, not " + t->second);
+            return UsageError(t->second.size() > 25 ? "--tolerance takes at most 25 characters, not " +
+                                                          std::to_string(t->second.size())
+                                                    : "--tolerance " + NumberProblem(t->second));
         if (refusal > 0) return UsageError("--tolerance " + t->second + " refused: " + LoadString(refusal));
         userData.NonlinearTolerance = v;
     }
@@ -370,6 +399,26 @@ int FixOption(const std::string& text, int nParams, bool nonlinear, HeadlessHost
 }
 }  // namespace
 
+// Why the data gray model id: too few points, or the values of the data outside its domain.
+std::string GrayedBecause(int id) {
+    const CurveFit& cf = curveFit;
+    if (cf.nPoints < 2) return "it has fewer than 2 points";
+    int grayedBy = 0;
+    for (const CommandRule& r : CommandRules())
+        if (r.command == id) grayedBy |= r.grayedBy;
+    const int bits = filter(0, nullptr, cf) & grayedBy;
+    std::vector<std::string> held;
+    if (bits & kXZero) held.push_back("an x of 0");
+    if (bits & kXNegative) held.push_back("negative x (the smallest is " + Num(cf.minX) + ")");
+    if (bits & kYZero) held.push_back("a y of 0");
+    if (bits & kYNegative) held.push_back("negative y (the smallest is " + Num(cf.minY) + ")");
+    if (held.empty()) return "its rules exclude these data";
+    std::string list;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == held.size() ? " and " : ", ") + held[i];
+    return "its formula takes no such values, and the data hold " + list;
+}
+
 // Fits the model of --model as the model command does; 0 when its fit is stored.
 int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function<int()>& open) {
     auto m = a.options.find("--model");
@@ -429,8 +478,8 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
     const CFParam before = ModelParam(id);
     if (commandState.ItemGrayed(id)) {
         return Fail(kExitUsage,
-                    "model " + std::to_string(id) + " (" + before.name + ") does not apply to this data set" +
-                        (curveFit.nPoints < 2 ? ": it has fewer than 2 points" : ""));
+                    "model " + std::to_string(id) + " (" + before.name +
+                        ") does not apply to this data set: " + GrayedBecause(id));
     }
     if (curveFit.weighted()) {
         if (before.kind != kKindNonlinear && before.kind != kKindDirect)
@@ -492,6 +541,16 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
     headless.beginCommand();
     if (DoModelCommand(id) != 0) return kExitFailed;
     return HistoryFailure();
+}
+
+void FinishProgress(const Args& a, const HeadlessHost& headless) {
+    if (!a.flags.count("--progress") || headless.batchProgress.empty()) return;
+    const std::string& last = headless.batchProgress.back();
+    const std::size_t colon = last.find(": "), of = last.find(" of "), models = last.find(" models");
+    if (colon == std::string::npos || of == std::string::npos || models == std::string::npos || models < of)
+        return;
+    const std::string n = last.substr(of + 4, models - of - 4);
+    std::cerr << last.substr(0, colon) << ": " << n << " of " << n << " models\n";
 }
 
 int HistoryFailure() {

@@ -209,8 +209,8 @@ int Fit(const Args& a, HeadlessHost& headless) {
         std::cout << p.name << "\n";
         for (int i = 0; i < nCoef; ++i) std::cout << ParameterLine(stats, i, p.coef[i]) << "\n";
         if (p.stats)
-            std::cout << "S\t" << Num(p.stats[0]) << "\nr\t" << Num(p.stats[1]) << "\nsdev\t"
-                      << Num(p.stats[2]) << "\n";
+            std::cout << "S\t" << StatText(p.stats[0]) << "\nr\t" << StatText(p.stats[1]) << "\nsdev\t"
+                      << StatText(p.stats[2]) << "\n";
         if (regression) std::cout << GoodnessLines(stats);
         if (!message.empty()) std::cout << message << "\n";
     }

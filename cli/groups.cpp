@@ -32,6 +32,7 @@ int Groups(const Args& a, HeadlessHost& headless) {
     const int mask = requested & GroupCheckAllMask(curveFit.nPoints);
     headless.beginCommand();
     const int rc = CalculateGroups(mask);
+    FinishProgress(a, headless);
     if (int history = HistoryFailure()) return history;
 
     std::vector<int> fitted, failed;

@@ -238,6 +238,7 @@ int Run(int argc, char** argv, HeadlessHost& headless, Args& a) {
 int main(int argc, char** argv) {
     using namespace velmora::cli;
     HeadlessHost headless;
+    headless.wording = ForTheCommandLine;
     host = &headless;
     InstallFailureHandlers();
     Args a;

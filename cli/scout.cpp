@@ -86,6 +86,7 @@ int ScoutModels(const Args& a, HeadlessHost& headless, int& best, const DataPoin
     headless.fitscoutAnswer = choice;
     headless.beginCommand();
     best = RunFitscoutCommand();
+    if (headless.printBatchProgress) FinishProgress(a, headless);
     // No model could be fitted (the program's message is on standard error), or a cancel.
     if (best <= 0) return kExitFailed;
     return HistoryFailure();
@@ -120,6 +121,15 @@ std::vector<RankedModel> Ranking() {
     return out;
 }
 
+// A ranked model's coefficients, null for the interpolations (their pieces are fit's).
+std::string CoefficientsJson(int id) {
+    const CFParam p = ModelParam(id);
+    if (!p.coef || p.kind == kKindInterpolation) return "null";
+    std::string out = "[";
+    for (int i = 0; i < p.nParams; ++i) out += (i ? ", " : "") + Num(p.coef[i]);
+    return out + "]";
+}
+
 std::string RankingJson() {
     std::string out = "[";
     bool first = true;
@@ -127,7 +137,7 @@ std::string RankingJson() {
         out += std::string(first ? "" : ", ") + "{\"rank\": " + std::to_string(m.rank) +
                ", \"id\": " + std::to_string(m.id) + ", \"name\": " + JsonString(m.name) +
                ", \"score\": " + Num(m.score) + ", \"aicc\": " + Num(m.aicc) + ", \"S\": " + Num(m.S) +
-               ", \"r\": " + Num(m.r) + "}";
+               ", \"r\": " + Num(m.r) + ", \"coefficients\": " + CoefficientsJson(m.id) + "}";
         first = false;
     }
     return out + "]";

@@ -1,6 +1,8 @@
 #include "cli/stats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "cli/output.h"
 #include "core/errorreport.h"
 #include "errors/error.h"
+#include "platform/numbertext.h"
 
 namespace velmora::cli {
 
@@ -32,7 +35,7 @@ std::string Member(const char* name, const std::string& value) {
 }
 
 std::string TextOf(const std::optional<double>& v) {
-    return v ? Num(*v) : std::string("not determined");
+    return v ? StatText(*v) : std::string("not determined");
 }
 
 }  // namespace
@@ -93,13 +96,36 @@ std::string StatsJsonMembers(const StatsResult& r) {
     return out;
 }
 
+std::string StatText(double v) {
+    return std::isfinite(v) ? FormatC("%.7g", v) : Num(v);
+}
+
+std::string ValueWithError(double v, double e) {
+    if (!(e > 0) || !std::isfinite(e) || !std::isfinite(v)) return Num(v) + " ± " + Num(e);
+    const int lead = static_cast<int>(std::floor(std::log10(e)));
+    int decimals = 1 - lead;
+    // Rounding may carry the error into the next decade (0.0996 is 0.10): one digit fewer.
+    if (std::round(e * std::pow(10.0, decimals)) >= 100) --decimals;
+    if (decimals >= 0 && decimals <= 6) {
+        const std::string f = "%." + std::to_string(decimals) + "f";
+        return FormatC(f, v) + " ± " + FormatC(f, e);
+    }
+    // Very small or very large: both as mantissas of one power of ten, "(2.834 ± 0.014)e-10".
+    const int power = static_cast<int>(std::floor(std::log10(std::max(std::fabs(v), e))));
+    const int digits = std::max(0, power - (1 - decimals) + 1);
+    const double unit = std::pow(10.0, power);
+    const std::string f = "%." + std::to_string(digits) + "f";
+    return "(" + FormatC(f, v / unit) + " ± " + FormatC(f, e / unit) + ")e" + (power < 0 ? "-" : "+") +
+           (std::abs(power) < 10 ? "0" : "") + std::to_string(std::abs(power));
+}
+
 std::string ParameterLine(const StatsResult& r, int i, DATATYPE value) {
-    std::string line = ParamName(i) + "\t" + Num(value) + " ± ";
     const FitStats* s = r.stats ? &*r.stats : nullptr;
     const auto at = static_cast<std::size_t>(i);
     if (s && at < s->fixed.size() && s->fixed[at]) return ParamName(i) + "\t" + Num(value) + " (fixed)";
-    if (s && s->determined() && at < s->stdError.size()) return line + Num(s->stdError[at]);
-    return line + "not determined";
+    if (s && s->determined() && at < s->stdError.size())
+        return ParamName(i) + "\t" + ValueWithError(value, s->stdError[at]);
+    return ParamName(i) + "\t" + Num(value) + " ± not determined";
 }
 
 std::string GoodnessLines(const StatsResult& r) {
@@ -108,10 +134,10 @@ std::string GoodnessLines(const StatsResult& r) {
     std::string out;
     if (!s.determined()) out += "standard errors " + r.why + "\n";
     if (s.weighted)
-        out += "chi2\t" + Num(s.sse) + "\nredchi2\t" +
-               (s.dof > 0 ? Num(s.sse / s.dof) : std::string("not determined")) + "\n";
+        out += "chi2\t" + StatText(s.sse) + "\nredchi2\t" +
+               (s.dof > 0 ? StatText(s.sse / s.dof) : std::string("not determined")) + "\n";
     else
-        out += "SSE\t" + Num(s.sse) + "\n";
+        out += "SSE\t" + StatText(s.sse) + "\n";
     out += "dof\t" + std::to_string(s.dof) + "\nR2\t" + TextOf(s.r2) + "\nR2adj\t" + TextOf(s.r2adj) +
            "\nAIC\t" + TextOf(s.aic) + "\nAICc\t" + TextOf(s.aicc) + "\nBIC\t" + TextOf(s.bic) + "\n";
     return out;

@@ -27,6 +27,12 @@ StatsResult StatsOf(int id);
 std::string StatsJsonMembers(const StatsResult& r);
 
 // The line of parameter i: "a\tvalue ± stderr", "a\tvalue ± not determined", "a\tvalue (fixed)".
+// A statistic in text for people: seven significant digits.
+std::string StatText(double v);
+// v ± e with both rounded to e's second significant digit ("-0.28 ± 0.14"); as mantissas of one
+// power of ten when that takes more than six decimals or e is 100 or more ("(2.8 ± 0.1)e-10").
+std::string ValueWithError(double v, double e);
+
 std::string ParameterLine(const StatsResult& r, int i, DATATYPE value);
 // The goodness-of-fit lines (SSE, or chi2 and redchi2 when weighted; dof, R2, R2adj, AIC, AICc,
 // BIC) and, when the standard errors are not determined, the line that says why.

@@ -50,7 +50,17 @@ int RunFitscoutCommand(const BatchOptions& options) {
     }
 
     if (best < 0) {
-        host->messageBox(LoadString(kCapFitscout), LoadString(kStrNothingFitted), MB_OK | MB_ICONEXCLAMATION);
+        // "Check at least one family" only helps when no checked family applies to the data.
+        bool applies = false;
+        for (int id = kFirstModel; id <= kLastModel; ++id)
+            applies = applies || ((ModelParam(id).family & static_cast<int>(choice.families)) != 0 &&
+                                  !commandState.ItemGrayed(id));
+        host->messageBox(LoadString(kCapFitscout),
+                         applies
+                             ? std::string("No model could be fitted to the data: every model of the checked "
+                                           "families that applies to the data set failed.")
+                             : LoadString(kStrNothingFitted),
+                         MB_OK | MB_ICONEXCLAMATION);
         host->repaintStatusBar();
         return -1;
     }

@@ -51,7 +51,7 @@ bool HeadlessHost::answer(const std::string& dialog, bool defaultAnswer) {
 int HeadlessHost::messageBox(const std::string& caption, const std::string& text, unsigned style) {
     calls.push_back("messageBox: " + caption + ": " + text);
     messages.push_back(text);
-    if (echo) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    if (echo) std::fprintf(stderr, "%s: %s\n", caption.c_str(), (wording ? wording(text) : text).c_str());
     if (!buttons_.empty()) {
         int b = buttons_.front();
         buttons_.pop_front();
@@ -97,7 +97,7 @@ void HeadlessHost::errorDialog(const std::string& text) {
     calls.push_back("errorDialog: " + text);
     policy_.noteShown("errorDialog");
     messages.push_back(text);
-    if (echo) std::fprintf(stderr, "%s\n", text.c_str());
+    if (echo) std::fprintf(stderr, "%s\n", (wording ? wording(text) : text).c_str());
 }
 
 // The degree dialog answered with degreeAnswer (else the current degree) under its own rules; a

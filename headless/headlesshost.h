@@ -28,6 +28,9 @@ class HeadlessHost : public Host {
     void beginCommand();
 
     bool echo = true;  // write messages to standard error
+    // The words of an echoed message for its reader (velmora-cli names its options where the
+    // desktop's texts name menus); the recorded message stays as the program showed it.
+    std::function<std::string(const std::string&)> wording;
     // Batch progress ("Fitscout: 3 of 40 models ..."): kept apart from the fit progress, since
     // how often it comes depends on the threads; written to standard error when set.
     bool printBatchProgress = false;

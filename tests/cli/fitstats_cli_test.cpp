@@ -159,11 +159,14 @@ TEST(CliFitStatistics, TextShowsEachParameterWithItsStandardError) {
     ASSERT_EQ(r.status, 0);
     const auto j = Parse(test::RunCli({"fit", "line.dat", "--model", "500", "--json"}).out);
     EXPECT_TRUE(Has(r.out, "\ndof\t3\n")) << r.out;
-    // The text's numbers are the JSON's, digit for digit.
+    // The text's error is the JSON's, rounded to its second significant digit.
     const std::string first = r.out.substr(r.out.find("\na\t") + 1);
     const std::string line = first.substr(0, first.find('\n'));
     const std::string se = line.substr(line.find(" ± ") + std::string(" ± ").size());
-    EXPECT_EQ(std::stod(se), j["stderr"][0].number) << line;
+    const std::size_t point = se.find('.');
+    const double unit =
+        std::pow(10.0, -static_cast<double>(point == std::string::npos ? 0 : se.size() - point - 1));
+    EXPECT_LE(std::fabs(std::stod(se) - j["stderr"][0].number), unit / 2 + 1e-15) << line;
     EXPECT_FALSE(Has(r.out, "not determined")) << r.out;
 }
 

@@ -257,14 +257,18 @@ TEST(FitscoutCommand, AWinningUserModelIsShownWithoutItsDialog) {
     EXPECT_EQ(askUserModel, 1);
 }
 
-TEST(FitscoutCommand, NoModelShowsStrings9And8) {
+// "Check at least one family that applies" (string 8) is for a search where no checked family
+// applies; when every checked model that applies failed, the message says that instead.
+TEST(FitscoutCommand, NoModelSaysWhetherNoFamilyAppliedOrEveryModelFailed) {
     LoadPolynomial(3);
     currentUserModel.NewInfo("a/(x-x)+b");
     auto& h = test::Host();
     h.fitscoutAnswer = {kFamUser, 0};
     EXPECT_EQ(RunFitscoutCommand(), -1);
     ASSERT_EQ(h.messages.size(), 1u);
-    EXPECT_TRUE(h.saw("messageBox: " + LoadString(9) + ": " + LoadString(8)));
+    EXPECT_TRUE(h.saw("messageBox: " + LoadString(9) +
+                      ": No model could be fitted to the data: every model of the checked families that "
+                      "applies to the data set failed."));
     EXPECT_EQ(h.count("openGraphWindow"), 0);
     EXPECT_EQ(busyState, 0);
 }
