@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "commands/commandregistry.h"
 #include "commands/commandtable.h"
 #include "core/autoscale.h"
 #include "core/catalogue.h"
@@ -16,7 +17,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kDataPlot = 521;
+constexpr int kDataPlot = kCmdPlot;
 
 bool IsRegression(int id) {
     if (id < kFirstModel || id > kLastModel) return false;
@@ -27,20 +28,22 @@ bool IsRegression(int id) {
 }  // namespace
 
 bool GraphItemEnabled(const GraphAttr* a, int command) {
-    switch (command) {
-        case kGraphInformation:
-            return a && a->modelId != kDataPlot && a->modelId > 0;
-        case kGraphQuickCalc:
-        case kGraphTable:
-            return a && a->modelId != kDataPlot && a->modelId > 0 && a->kind == GraphKind::kCurve;
-        case kGraphAnalyze:
-            return !a || a->kind == GraphKind::kCurve;
-        case kGraphResiduals:
-        case kGraphConfidenceBands:
-            return a && a->kind == GraphKind::kCurve && IsRegression(a->modelId);
-        default:
+    const CommandRow* row = FindCommand(command);
+    const bool fit = a && a->modelId != kDataPlot && a->modelId > 0;
+    const bool curve = a && a->kind == GraphKind::kCurve;
+    switch (row ? row->graphNeeds : GraphNeeds::kAny) {
+        case GraphNeeds::kAny:
             return true;
+        case GraphNeeds::kFit:
+            return fit;
+        case GraphNeeds::kFitCurve:
+            return fit && curve;
+        case GraphNeeds::kCurveOrNone:
+            return !a || curve;
+        case GraphNeeds::kRegressionCurve:
+            return curve && IsRegression(a->modelId);
     }
+    return true;
 }
 
 bool GraphItemChecked(const GraphAttr* a, int command) {

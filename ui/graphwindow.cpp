@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "commands/commandregistry.h"
 #include "commands/commandtable.h"
 #include "commands/dispatch.h"
 #include "commands/fitgraphs.h"
@@ -52,6 +53,7 @@ GraphWindow::GraphWindow(WindowId id, const QString& title) : QWidget(nullptr), 
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(kGraphMinWidth, kGraphMinHeight);
     setCursor(Qt::CrossCursor);
+    bindCommands();
     // The information button is its picture: raised, pressed (while held down) and grayed.
     InitDialogPictures();
     info_ = new QToolButton(this);
@@ -119,49 +121,49 @@ void GraphWindow::onGraphCommand(int command) {
     GraphAttr* a = record();
     // A grayed item does nothing, whether chosen, clicked or reached by its key.
     if (!GraphItemEnabled(a, command)) return;
-    switch (command) {
-        case kGraphClose:
-            close();
-            break;
-        case kGraphFindMain:
-            findMainWindow();
-            break;
-        case kGraphHelp:
-            host->showHelp(kGraphWindowHelp);
-            break;
-        case kGraphCopy:
-            if (a) ClipboardCopyGraph(this, *a);
-            break;
-        case kGraphPrint:
-            if (a) HandleGraphPrint(this, *a);
-            break;
-        case kGraphPrintPreview:
-            if (a) ShowGraphPrintPreview(this, *a);
-            break;
-        case kGraphSavePicture:
-            if (a) {
-                SavePictureDialog d(
-                    this, *a, QDir::current().filePath(windowTitle() + QStringLiteral(".png")));
-                d.exec();
-            }
-            break;
-        case kGraphResiduals:
-            OpenResidualGraph(*a);
-            break;
-        case kGraphConfidenceBands:
-            ToggleConfidenceBands(*a);
-            update();
-            break;
-        default:
-            if (Opener() && Opener()(*this, command)) break;
-            interimAnswer(command);
-            break;
+    if (auto it = commands_.find(command); it != commands_.end()) {
+        it->second(a);
+        return;
     }
+    if (Opener() && Opener()(*this, command)) return;
+    interimAnswer(command);
+}
+
+void GraphWindow::bindCommands() {
+    commands_ = {
+        {kGraphClose, [this](GraphAttr*) { close(); }},
+        {kGraphFindMain, [this](GraphAttr*) { findMainWindow(); }},
+        {kGraphHelp, [](GraphAttr*) { host->showHelp(kGraphWindowHelp); }},
+        {kGraphCopy,
+         [this](GraphAttr* a) {
+             if (a) ClipboardCopyGraph(this, *a);
+         }},
+        {kGraphPrint,
+         [this](GraphAttr* a) {
+             if (a) HandleGraphPrint(this, *a);
+         }},
+        {kGraphPrintPreview,
+         [this](GraphAttr* a) {
+             if (a) ShowGraphPrintPreview(this, *a);
+         }},
+        {kGraphSavePicture,
+         [this](GraphAttr* a) {
+             if (!a) return;
+             SavePictureDialog d(this, *a, QDir::current().filePath(windowTitle() + QStringLiteral(".png")));
+             d.exec();
+         }},
+        {kGraphResiduals, [](GraphAttr* a) { OpenResidualGraph(*a); }},
+        {kGraphConfidenceBands,
+         [this](GraphAttr* a) {
+             ToggleConfidenceBands(*a);
+             update();
+         }},
+    };
 }
 
 void GraphWindow::interimAnswer(int command) {
     GraphAttr* a = record();
-    if (command != kGraphInformation || !a || a->modelId <= 0 || a->modelId == 521) {
+    if (command != kGraphInformation || !a || a->modelId <= 0 || a->modelId == kCmdPlot) {
         QApplication::beep();
         return;
     }
@@ -208,7 +210,7 @@ void GraphWindow::showGraphMenu(const QPoint& globalPos) {
         const int cmd = e.command;
         act->setData(cmd);
         act->setEnabled(GraphItemEnabled(a, cmd));
-        if (cmd == kGraphConfidenceBands) {
+        if (FindCommand(cmd)->checkable) {
             act->setCheckable(true);
             act->setChecked(GraphItemChecked(a, cmd));
         }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <map>
 
 #include "platform/host.h"
 
@@ -52,6 +53,10 @@ class GraphWindow : public QWidget {
     void interimAnswer(int command);
     void updateInfoButton();
     void findMainWindow();
+    void bindCommands();
+    // The graphing menu's commands this window runs itself, by number; the dialogs open through
+    // the opener.
+    std::map<int, std::function<void(GraphAttr*)>> commands_;
     WindowId id_;
     GraphAttr* fallback_ = nullptr;
     QRubberBand* band_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "commands/commandregistry.h"
 #include "commands/commandtable.h"
 #include "commands/datagrid.h"
 #include "commands/dispatch.h"
@@ -57,7 +58,13 @@ QKeySequence MenuKey(const std::string& text) {
 }
 
 bool Checkable(int command) {
-    return (command >= kFirstModel && command <= kLastModel) || command == kCmdAutoGuess;
+    const CommandRow* row = FindCommand(command);
+    return row && row->checkable;
+}
+
+// A key of the registry as Qt's key sequence.
+QKeySequence Sequence(const KeyBinding& k) {
+    return QKeySequence(QString::fromStdString(KeyText(k)));
 }
 
 }  // namespace
@@ -85,11 +92,13 @@ MainWindow::MainWindow() {
     InstallGraphDialogs();
     InstallDialogHelpKey();
     qApp->installEventFilter(this);
+    bindShellCommands();
     // The stop keys act from the main window and its children while a fit runs.
-    for (auto [seq, cmd] :
-         {std::pair{QKeySequence(Qt::Key_Escape), 298}, {QKeySequence(Qt::SHIFT | Qt::Key_Escape), 299}}) {
-        auto* s = new QShortcut(seq, this);
-        const int command = cmd;
+    for (const KeyBinding& k : MainWindowKeys()) {
+        if (k.key != Key::kEscape) continue;
+        auto* s = new QShortcut(Sequence(k), this);
+        s->setProperty("command", k.command);
+        const int command = k.command;
         connect(s, &QShortcut::activated, this, [this, command] {
             if (busyState != 0) onCommand(command);
         });
@@ -139,11 +148,15 @@ void MainWindow::buildMenus() {
         m->menuAction()->setData(0);
         ++position;
     }
-    // The accelerators without a menu text: Ctrl+E (Fitscout), Ctrl+O (stop), Ctrl+S (cancel).
+    // The accelerators no menu item shows (Ctrl+E for Fitscout, Ctrl+O and Ctrl+S for the stop
+    // commands) are actions of the window.
     for (const KeyBinding& k : Accelerators()) {
-        if (k.key != Key::kChar || (k.ch != 'E' && k.ch != 'O' && k.ch != 'S')) continue;
+        const CommandRow* row = FindCommand(k.command);
+        const KeyBinding& shown = row->keys[0];
+        if (row->text && shown.key == k.key && shown.ch == k.ch && shown.shift == k.shift) continue;
         auto* a = new QAction(this);
-        a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (k.ch - 'A'))));
+        a->setShortcut(Sequence(k));
+        a->setData(k.command);
         const int cmd = k.command;
         connect(a, &QAction::triggered, this, [this, cmd] { onCommand(cmd); });
         addAction(a);
@@ -160,7 +173,7 @@ void MainWindow::fillRecentFiles() {
         }
     std::vector<std::string> list;
     Guarded([&] { list = RecentFiles(); });
-    QAction* exit = menuAction(490);
+    QAction* exit = menuAction(kCmdExit);
     if (list.empty() || !exit) return;
     auto* sep = new QAction(file);
     sep->setSeparator(true);
@@ -224,15 +237,12 @@ void MainWindow::buildToolbar() {
             toolbar_->addSeparator();
             continue;
         }
-        QAction* a = toolbar_->addAction(ToolbarIcon(t.image), MenuText(MainMenu().empty() ? "" : ""));
-        a->setData(t.command);
-        a->setCheckable(t.style == 2);
         const int cmd = t.command;
-        std::string tip = StatusText(cmd);
-        if (cmd == 298) tip = "Stop the fit and keep its parameters (Esc)";
-        if (cmd == 299) tip = "Cancel the fit (Shift+Esc)";
-        a->setToolTip(QString::fromStdString(tip));
-        a->setText(QString::fromStdString(tip));
+        const QString tip = QString::fromStdString(StatusText(cmd));
+        QAction* a = toolbar_->addAction(ToolbarIcon(t.image), tip);
+        a->setData(cmd);
+        a->setCheckable(t.style == 2);
+        a->setToolTip(tip);
         connect(a, &QAction::triggered, this, [this, cmd] { onCommand(cmd); });
         toolActions_[cmd] = a;
     }
@@ -298,16 +308,18 @@ void MainWindow::onCommand(int command) {
         if (CommandDepth() == 0)
             if (auto* h = dynamic_cast<QtHost*>(host)) h->beginCommand();
         const std::string before = docPath;
+        const CommandRow* row = FindCommand(command);
+        const UndoScope scope = row ? row->undo : UndoScope::kNone;
         // A new document: the data kept for Undo belongs to the old one.
-        if (command == kCmdNew || command == kCmdOpen) {
+        if (scope == UndoScope::kNewDocument) {
             ForgetDataChange();
-            if (lastEditCommand_ == kCmdPastePoints) lastEditCommand_ = 0;
+            if (lastEdit_ == UndoScope::kWholeData) lastEdit_ = UndoScope::kNone;
         }
         // Sort, Scale/Translate and Prune are undone as a whole, one level.
-        const bool wholeData = command == 480 || command == 479 || command == 467;
+        const bool wholeData = scope == UndoScope::kWholeData;
         if (wholeData) BeginDataChange();
         DispatchCommand(command);
-        if (wholeData && EndDataChange()) lastEditCommand_ = kCmdPastePoints;
+        if (wholeData && EndDataChange()) lastEdit_ = UndoScope::kWholeData;
         noteDocument(before);
     });
     syncCommandState();
@@ -432,81 +444,64 @@ bool MainWindow::importFile() {
     return ImportFile(block.path, d.options(), d.append());
 }
 
-bool MainWindow::shellCommand(int command) {
-    switch (command) {
-        case 469:
-            showAbout();
-            return true;
-        case 490:
-            close();
-            return true;
-        case kCmdHelp:
-            host->showHelp(0);
-            return true;
-        case 463:  // keyword search
-            HelpBrowser::instance()->showIndex();
-            return true;
-        case 475:  // how to use help
-            HelpBrowser::instance()->openTarget(QString::fromLatin1(kHelpOnHelp));
-            return true;
-        case 464:
-            host->openInEditor(historyFile.path);
-            return true;
-        case 465:
-            host->openInEditor(docPath);
-            return true;
-        case 483:  // cut last row
-            lastEditCommand_ = 483;
-            if (CutLastRow(grid_->state())) grid_->afterRowCountChange();
-            return true;
-        case kCmdPastePoints:
-            if (pastePoints()) lastEditCommand_ = kCmdPastePoints;
-            return true;
-        case kCmdImport:
-            if (importFile()) lastEditCommand_ = kCmdPastePoints;
-            return true;
-        case 485:  // undo: the points pasted, imported, sorted, scaled or pruned, the row cut, else the
-                   // editor's own undo
-            if (lastEditCommand_ == kCmdPastePoints) {
-                if (UndoDataChange()) grid_->afterRowCountChange();
-                lastEditCommand_ = 0;
-            } else if (lastEditCommand_ == 483) {
-                if (UndoCutRow(grid_->state())) grid_->afterRowCountChange();
-                lastEditCommand_ = 0;
-            } else {
-                grid_->editor()->undo();
-            }
-            return true;
-        case 484:
-            grid_->editor()->selectAll();
-            return true;
-        case 486:
-            lastEditCommand_ = 486;
-            grid_->editor()->clear();
-            return true;
-        case 487:
-            lastEditCommand_ = 487;
-            grid_->editor()->paste();
-            return true;
-        case 488:
-            lastEditCommand_ = 488;
-            grid_->editor()->copy();
-            return true;
-        case 489:
-            lastEditCommand_ = 489;
-            grid_->editor()->cut();
-            return true;
-        case 491:
-            HandlePrintSetup(this);
-            return true;
-        case 492:
-            HandleDataPrint(this);
-            return true;
-        default:
-            // The dialogs of the File and Data menus; a command without a window beeps.
-            if (!RunMainCommandDialog(this, command)) QApplication::beep();
-            return true;
+void MainWindow::bindShellCommands() {
+    auto editor = [this] { return grid_->editor(); };
+    shell_ = {
+        {kCmdAbout, [this] { showAbout(); }},
+        {kCmdExit, [this] { close(); }},
+        {kCmdHelp, [] { host->showHelp(0); }},
+        {kCmdKeywordSearch, [] { HelpBrowser::instance()->showIndex(); }},
+        {kCmdHelpOnHelp, [] { HelpBrowser::instance()->openTarget(QString::fromLatin1(kHelpOnHelp)); }},
+        {kCmdHistoryFile, [] { host->openInEditor(historyFile.path); }},
+        {kCmdEditFile, [] { host->openInEditor(docPath); }},
+        {kCmdCutLastRow,
+         [this] {
+             if (CutLastRow(grid_->state())) grid_->afterRowCountChange();
+         }},
+        {kCmdPastePoints,
+         [this] {
+             if (pastePoints()) lastEdit_ = UndoScope::kWholeData;
+         }},
+        {kCmdImport,
+         [this] {
+             if (importFile()) lastEdit_ = UndoScope::kWholeData;
+         }},
+        {kCmdUndo, [this] { undo(); }},
+        {kCmdSelectAll, [editor] { editor()->selectAll(); }},
+        {kCmdClear, [editor] { editor()->clear(); }},
+        {kCmdPaste, [editor] { editor()->paste(); }},
+        {kCmdCopy, [editor] { editor()->copy(); }},
+        {kCmdCut, [editor] { editor()->cut(); }},
+        {kCmdPrintSetup, [this] { HandlePrintSetup(this); }},
+        {kCmdPrint, [this] { HandleDataPrint(this); }},
+    };
+}
+
+// Undo: the points pasted, imported, sorted, scaled or pruned, the row cut, else the editor's
+// own undo.
+void MainWindow::undo() {
+    if (lastEdit_ == UndoScope::kWholeData) {
+        if (UndoDataChange()) grid_->afterRowCountChange();
+        lastEdit_ = UndoScope::kNone;
+    } else if (lastEdit_ == UndoScope::kLastRow) {
+        if (UndoCutRow(grid_->state())) grid_->afterRowCountChange();
+        lastEdit_ = UndoScope::kNone;
+    } else {
+        grid_->editor()->undo();
     }
+}
+
+bool MainWindow::shellCommand(int command) {
+    // The cell editor's commands and Cut Last Row are what Undo undoes next.
+    const CommandRow* row = FindCommand(command);
+    if (row && (row->undo == UndoScope::kEditor || row->undo == UndoScope::kLastRow)) lastEdit_ = row->undo;
+    if (auto it = shell_.find(command); it != shell_.end()) {
+        it->second();
+        return true;
+    }
+    // The dialogs of the File and Data menus; a command without a window beeps.
+    if (!RunMainCommandDialog(this, command)) QApplication::beep();
+    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* ev) {

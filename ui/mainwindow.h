@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
+#include <functional>
 #include <map>
 
 #include "platform/host.h"
@@ -12,6 +14,8 @@ class QMenu;
 class QToolBar;
 
 namespace velmora {
+
+enum class UndoScope : uint8_t;  // commands/commandregistry.h
 
 class DataGrid;
 class RankedList;
@@ -62,6 +66,8 @@ class MainWindow : public QMainWindow {
     void updateLockPanels();
     void openPendingFile();
     bool shellCommand(int command);
+    void bindShellCommands();
+    void undo();
     int askAppend(int count);
     bool pastePoints();
     bool importFile();
@@ -83,7 +89,11 @@ class MainWindow : public QMainWindow {
     bool closing_ = false;
     bool inCloseEvent_ = false;
     QString pendingOpen_;
-    int lastEditCommand_ = 0;
+    // What Undo undoes next: the data kept (a paste, an import, a whole-data command), the row
+    // cut, or the editor's own edit.
+    UndoScope lastEdit_{};  // kNone
+    // The commands this window runs itself, by number.
+    std::map<int, std::function<void()>> shell_;
 };
 
 }  // namespace velmora

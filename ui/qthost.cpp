@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "commands/document.h"
+#include "core/commandids.h"
 #include "core/curvefit.h"
 #include "core/datatools.h"
 #include "core/fits.h"
@@ -212,14 +213,14 @@ void QtHost::arrangeWindows(int command) {
         if (GraphWindow* w = graphWindow(id)) list.push_back(w);
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     switch (command) {
-        case 474:  // minimise all
+        case kCmdMinimizeAll:
             for (GraphWindow* w : list) w->showMinimized();
             if (main_) main_->showNormal();
             break;
-        case 472:  // restore all
+        case kCmdRestoreAll:
             for (GraphWindow* w : list) w->showNormal();
             break;
-        case 471: {  // tile
+        case kCmdTile: {
             if (main_) main_->lower();
             const auto rects =
                 TileLayout(static_cast<int>(list.size()), screen.width(), screen.height(), kIconHeight);
@@ -236,7 +237,7 @@ void QtHost::arrangeWindows(int command) {
             }
             break;
         }
-        case 477: {  // cascade
+        case kCmdCascade: {
             const int tm = QFontMetrics(GetMyFont()).height();
             const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2;
             const auto rects = CascadeLayout(

@@ -6,10 +6,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
+#include "commands/commandregistry.h"
 #include "commands/commandtable.h"
 #include "core/bestfit.h"
 #include "core/commandstate.h"
@@ -78,6 +80,7 @@ class MainWindowTest : public QObject {
   private Q_SLOTS:
     void menuBarEqualsTheTable();
     void toolbarFollowsTheTable();
+    void everyCommandIsReachableAsItsRowSays();
     void statusTextFollowsTheMenu();
     void aboutNamesThePrecision();
     void linearFitOpensItsWindow();
@@ -122,6 +125,37 @@ void MainWindowTest::menuBarEqualsTheTable() {
         QCOMPARE(tops[static_cast<int>(i)]->text(), QString::fromStdString(MainMenu()[i].text));
         CompareMenu(tops[static_cast<int>(i)]->menu(), MainMenu()[i].entries);
     }
+}
+
+// Each main-window row's menu item, toolbar button and keys exist in the window and send its
+// command; every menu item and button sends a command of the registry.
+void MainWindowTest::everyCommandIsReachableAsItsRowSays() {
+    Program p;
+    QList<QAction*> keyed = p.window->actions();
+    for (QMenu* m : p.window->findChildren<QMenu*>()) keyed += m->actions();
+    const auto shortcuts = p.window->findChildren<QShortcut*>();
+    for (const CommandRow& r : Commands()) {
+        if (r.InGraphWindow()) continue;
+        const QByteArray where = QByteArray::number(r.command);
+        QVERIFY2(static_cast<bool>(p.window->menuAction(r.command)) == (r.text != nullptr), where);
+        if (r.text) QCOMPARE(p.window->menuAction(r.command)->text(), QString::fromLatin1(r.text));
+        QVERIFY2(static_cast<bool>(p.window->toolAction(r.command)) == (r.toolbar.slot >= 0), where);
+        for (const KeyBinding& k : r.keys) {
+            if (k.key == Key::kNone) continue;
+            const QKeySequence seq(QString::fromStdString(KeyText(k)));
+            bool found = false;
+            for (QAction* a : keyed) found |= a->shortcut() == seq && a->data().toInt() == r.command;
+            for (QShortcut* s : shortcuts)
+                found |= s->key() == seq && s->property("command").toInt() == r.command;
+            QVERIFY2(found, where + " " + seq.toString().toLatin1());
+        }
+    }
+    for (QMenu* m : p.window->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->menu() && !a->property("recentFile").isValid())
+                QVERIFY2(FindCommand(a->data().toInt()), a->text().toLatin1());
+    for (QAction* a : p.window->toolBar()->actions())
+        if (!a->isSeparator()) QVERIFY(FindCommand(a->data().toInt()));
 }
 
 void MainWindowTest::toolbarFollowsTheTable() {

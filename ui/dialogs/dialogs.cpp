@@ -9,29 +9,44 @@
 
 namespace velmora {
 
+namespace {
+
+// The dialogs of the graphing menu and of the File and Data menus, by command.
+struct GraphDialog {
+    int command;
+    void (*run)(GraphWindow*);
+};
+constexpr GraphDialog kGraphDialogs[] = {
+    {kGraphAttributes, [](GraphWindow* w) { RunGraphAttrDialog(w); }},
+    {kGraphScaling, [](GraphWindow* w) { RunGraphScalingDialog(w); }},
+    {kGraphInformation, RunInfoDialog},
+    {kGraphQuickCalc, RunQuickCalcDialog},
+    {kGraphAnalyze, RunAnalyzeDialog},
+    {kGraphTable, [](GraphWindow* w) { RunTableCommand(w); }},
+};
+
+struct MainDialog {
+    int command;
+    void (*run)(QWidget*);
+};
+constexpr MainDialog kMainDialogs[] = {
+    {kCmdScale, RunScaleDialog},
+    {kCmdPrune, RunPruneDialog},
+    {kCmdDataInfo, RunDataInfoDialog},
+    {kCmdCalcGroups, RunGroupDialog},
+    {kCmdPreferences, RunPreferencesDialog},
+    {kCmdExport, [](QWidget* p) { RunExportCommand(p); }},
+};
+
+}  // namespace
+
 bool RunGraphCommandDialog(GraphWindow* window, int command) {
-    switch (command) {
-        case kGraphAttributes:
-            RunGraphAttrDialog(window);
+    for (const GraphDialog& d : kGraphDialogs)
+        if (d.command == command) {
+            d.run(window);
             return true;
-        case kGraphScaling:
-            RunGraphScalingDialog(window);
-            return true;
-        case kGraphInformation:
-            RunInfoDialog(window);
-            return true;
-        case kGraphQuickCalc:
-            RunQuickCalcDialog(window);
-            return true;
-        case kGraphAnalyze:
-            RunAnalyzeDialog(window);
-            return true;
-        case kGraphTable:
-            RunTableCommand(window);
-            return true;
-        default:
-            return false;
-    }
+        }
+    return false;
 }
 
 void InstallGraphDialogs() {
@@ -39,28 +54,12 @@ void InstallGraphDialogs() {
 }
 
 bool RunMainCommandDialog(QWidget* parent, int command) {
-    switch (command) {
-        case 479:
-            RunScaleDialog(parent);
+    for (const MainDialog& d : kMainDialogs)
+        if (d.command == command) {
+            d.run(parent);
             return true;
-        case 467:
-            RunPruneDialog(parent);
-            return true;
-        case 468:
-            RunDataInfoDialog(parent);
-            return true;
-        case 482:
-            RunGroupDialog(parent);
-            return true;
-        case 494:
-            RunPreferencesDialog(parent);
-            return true;
-        case 495:
-            RunExportCommand(parent);
-            return true;
-        default:
-            return false;
-    }
+        }
+    return false;
 }
 
 }  // namespace velmora
