@@ -13,6 +13,7 @@
 
 #include "commands/infodialog.h"
 #include "commands/quickcalc.h"
+#include "core/commandids.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
 #include "platform/host.h"
@@ -179,10 +180,7 @@ InfoDialog::InfoDialog(QWidget* parent, const GraphAttr& g) : QDialog(parent) {
     auto* top = new QHBoxLayout;
     top->addLayout(head, 1);
     top->addWidget(picture, 0, Qt::AlignTop);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    box->button(QDialogButtonBox::Ok)->setDefault(true);
-    AddHelpButton(box, kHelpInfoDialog);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QDialogButtonBox* box = OkCancelHelp(this, kHelpInfoDialog, false);
     auto* l = new QVBoxLayout(this);
     l->addLayout(top);
     l->addWidget(coefBox);
@@ -219,13 +217,9 @@ QuickCalcDialog::QuickCalcDialog(GraphWindow* window) : QDialog(window), window_
     grid->addWidget(solution_, 4, 3);
     grid->addWidget(RightLabel(QStringLiteral("Start &near x:"), x0_, this), 5, 0);
     grid->addWidget(x0_, 5, 1);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* box = OkCancelHelp(this, kHelpQuickCalcDialog);
     box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Calculate"));
-    box->button(QDialogButtonBox::Ok)->setDefault(true);
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Close"));
-    AddHelpButton(box, kHelpQuickCalcDialog);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addWidget(box);
@@ -336,14 +330,14 @@ void AnalyzeDialog::integrate() {
 
 void RunInfoDialog(GraphWindow* window) {
     const GraphAttr* g = window->record();
-    if (!g || g->modelId <= 0 || g->modelId == 521) return;
+    if (!g || g->modelId <= 0 || g->modelId == kCmdPlot) return;
     InfoDialog d(window, *g);
     ExecDialog(d);
 }
 
 void RunQuickCalcDialog(GraphWindow* window) {
     const GraphAttr* g = window->record();
-    if (!g || g->modelId <= 0 || g->modelId == 521) return;
+    if (!g || g->modelId <= 0 || g->modelId == kCmdPlot) return;
     QuickCalcDialog d(window);
     ExecDialog(d);
 }

@@ -22,16 +22,6 @@ namespace velmora {
 
 namespace {
 
-QDialogButtonBox* Buttons(QDialog* d, int helpContext, bool cancel = true) {
-    auto* box = new QDialogButtonBox(
-        cancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, d);
-    box->button(QDialogButtonBox::Ok)->setDefault(true);
-    AddHelpButton(box, helpContext);
-    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return box;
-}
-
 QLabel* RightLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -110,7 +100,7 @@ ScaleDialog::ScaleDialog(QWidget* parent) : QDialog(parent) {
         2);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
-    l->addWidget(Buttons(this, kHelpScaleDialog));
+    l->addWidget(OkCancelHelp(this, kHelpScaleDialog));
     fields_[kScaleXFactor]->setFocus();
 }
 
@@ -159,7 +149,7 @@ PruneDialog::PruneDialog(QWidget* parent) : QDialog(parent) {
     }
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
-    l->addWidget(Buttons(this, kHelpPruneDialog));
+    l->addWidget(OkCancelHelp(this, kHelpPruneDialog));
     setTabOrder(fields_[kPruneXLow], fields_[kPruneXHigh]);
     setTabOrder(fields_[kPruneXHigh], fields_[kPruneYLow]);
     setTabOrder(fields_[kPruneYLow], fields_[kPruneYHigh]);
@@ -222,7 +212,7 @@ DataInfoDialog::DataInfoDialog(QWidget* parent) : QDialog(parent) {
     auto* l = new QVBoxLayout(this);
     l->addWidget(title);
     l->addLayout(grid);
-    l->addWidget(Buttons(this, kHelpDataInfoDialog, false));
+    l->addWidget(OkCancelHelp(this, kHelpDataInfoDialog, false));
 }
 
 // ---- Calculate Groups ----
@@ -247,7 +237,7 @@ GroupDialog::GroupDialog(QWidget* parent) : QDialog(parent) {
     l->addWidget(new QLabel(QStringLiteral("Fit every model of these families:"), this));
     l->addLayout(grid);
     l->addLayout(row);
-    l->addWidget(Buttons(this, kHelpGroupDialog));
+    l->addWidget(OkCancelHelp(this, kHelpGroupDialog));
 }
 
 void GroupDialog::setAll(bool on) {
@@ -303,7 +293,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(classicAxes_, r++, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
-    l->addWidget(Buttons(this, 494));
+    l->addWidget(OkCancelHelp(this, 494));
     fields_[kPrefMaxPolyDegree]->setFocus();
     fields_[kPrefMaxPolyDegree]->selectAll();
 }

@@ -98,6 +98,16 @@ QPushButton* AddHelpButton(QDialogButtonBox* box, int context) {
     return b;
 }
 
+QDialogButtonBox* OkCancelHelp(QDialog* d, int helpContext, bool cancel) {
+    auto* box = new QDialogButtonBox(
+        cancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, d);
+    box->button(QDialogButtonBox::Ok)->setDefault(true);
+    AddHelpButton(box, helpContext);
+    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return box;
+}
+
 int ExecDialog(QDialog& d, bool onScreen) {
     InitDialogPictures();
     std::fexcept_t flags;

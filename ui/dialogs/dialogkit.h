@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class QDialog;
 class QDialogButtonBox;
 class QHBoxLayout;
 class QPushButton;
@@ -41,6 +42,10 @@ class NumberField : public QLineEdit {
 
 // A Help button in box that opens the manual at context.
 QPushButton* AddHelpButton(QDialogButtonBox* box, int context);
+
+// The button row under a dialog's controls: OK (the default button, accepting d), Cancel (when
+// cancel is set, rejecting d) and Help at helpContext.
+QDialogButtonBox* OkCancelHelp(QDialog* d, int helpContext, bool cancel = true);
 
 // "Check All" and "Uncheck All" in a row, neither of them a default button: each calls setAll
 // with true or false.

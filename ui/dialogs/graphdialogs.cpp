@@ -110,12 +110,45 @@ void SaveAsDefault(GraphAttr& g) {
             MB_OK | MB_ICONEXCLAMATION);
 }
 
+// ---- The record dialogs' common part ----
+
+RecordDialog::RecordDialog(GraphWindow* window) : QDialog(window), window_(window) {
+    backup_ = *record();
+}
+
+GraphAttr* RecordDialog::record() const {
+    return window_->record();
+}
+
+bool RecordDialog::apply() {
+    applied_ = false;
+    if (!applyFields()) return false;
+    window_->update();
+    applied_ = true;
+    return true;
+}
+
+void RecordDialog::applyToAll() {
+    apply();
+    backup_ = *record();
+    if (applied_) graphQueue.GlobalApply(*record());
+}
+
+void RecordDialog::accept() {
+    if (apply()) QDialog::accept();
+}
+
+void RecordDialog::reject() {
+    CopyGraphAttributes(*record(), backup_, 1);
+    window_->update();
+    QDialog::reject();
+}
+
 // ---- Graph Attributes ----
 
-GraphAttrDialog::GraphAttrDialog(GraphWindow* window) : QDialog(window), window_(window) {
+GraphAttrDialog::GraphAttrDialog(GraphWindow* window) : RecordDialog(window) {
     setObjectName(QStringLiteral("graphAttrDialog"));
     setWindowTitle(QStringLiteral("Graph Attributes"));
-    backup_ = *record();
     const GraphAttrFields in = GraphAttrDialogFields(*record());
 
     auto* sizes = new QGridLayout;
@@ -285,11 +318,7 @@ GraphAttrDialog::GraphAttrDialog(GraphWindow* window) : QDialog(window), window_
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons_[kAttrApply], &QPushButton::clicked, this, [this] { apply(); });
-    connect(buttons_[kAttrApplyToAll], &QPushButton::clicked, this, [this] {
-        apply();
-        backup_ = *record();
-        if (applied_) graphQueue.GlobalApply(*record());
-    });
+    connect(buttons_[kAttrApplyToAll], &QPushButton::clicked, this, [this] { applyToAll(); });
     connect(buttons_[kAttrSaveAsDefault], &QPushButton::clicked, this, [this] { SaveAsDefault(*record()); });
 
     auto* l = new QVBoxLayout(this);
@@ -309,10 +338,6 @@ GraphAttrDialog::GraphAttrDialog(GraphWindow* window) : QDialog(window), window_
     fields_[kAttrPointSize]->selectAll();
 }
 
-GraphAttr* GraphAttrDialog::record() const {
-    return window_->record();
-}
-
 void GraphAttrDialog::updateSwatches() {
     for (auto& [control, w] : swatches_)
         static_cast<Swatch*>(w)->setColor(ToQColor(AttrColor(*record(), control)));
@@ -325,8 +350,7 @@ void GraphAttrDialog::pickColor(int control) {
     updateSwatches();
 }
 
-bool GraphAttrDialog::apply() {
-    applied_ = false;
+bool GraphAttrDialog::applyFields() {
     GraphAttrFields in;
     in.pointSize = fields_[kAttrPointSize]->text8();
     in.lineWidth = fields_[kAttrLineWidth]->text8();
@@ -352,27 +376,14 @@ bool GraphAttrDialog::apply() {
         AutoScale(g);
     }
     g.tickFormat = format;
-    window_->update();
-    applied_ = true;
     return true;
-}
-
-void GraphAttrDialog::accept() {
-    if (apply()) QDialog::accept();
-}
-
-void GraphAttrDialog::reject() {
-    CopyGraphAttributes(*record(), backup_, 1);
-    window_->update();
-    QDialog::reject();
 }
 
 // ---- Graph Scaling ----
 
-GraphScalingDialog::GraphScalingDialog(GraphWindow* window) : QDialog(window), window_(window) {
+GraphScalingDialog::GraphScalingDialog(GraphWindow* window) : RecordDialog(window) {
     setObjectName(QStringLiteral("graphScalingDialog"));
     setWindowTitle(QStringLiteral("Graph Scaling"));
-    backup_ = *record();
     auto* grid = new QGridLayout;
     struct Row {
         int control;
@@ -434,11 +445,7 @@ GraphScalingDialog::GraphScalingDialog(GraphWindow* window) : QDialog(window), w
         AutoscaleScalingFields(*record(), f);
         showFields(f);
     });
-    connect(buttons_[kScalingApplyToAll], &QPushButton::clicked, this, [this] {
-        apply();
-        backup_ = *record();
-        if (applied_) graphQueue.GlobalApply(*record());
-    });
+    connect(buttons_[kScalingApplyToAll], &QPushButton::clicked, this, [this] { applyToAll(); });
     connect(
         buttons_[kScalingSaveAsDefault], &QPushButton::clicked, this, [this] { SaveAsDefault(*record()); });
 
@@ -448,10 +455,6 @@ GraphScalingDialog::GraphScalingDialog(GraphWindow* window) : QDialog(window), w
     showFields(GraphScalingDialogFields(*record(), curveFit));
     fields_[kScalingXMin]->setFocus();
     fields_[kScalingXMin]->selectAll();
-}
-
-GraphAttr* GraphScalingDialog::record() const {
-    return window_->record();
 }
 
 void GraphScalingDialog::showFields(const GraphScalingFields& f) {
@@ -494,8 +497,7 @@ GraphScalingFields GraphScalingDialog::readFields() const {
     return f;
 }
 
-bool GraphScalingDialog::apply() {
-    applied_ = false;
+bool GraphScalingDialog::applyFields() {
     if (loading_) return false;
     const GraphScalingFields f = readFields();
     const DataToolOutcome o = ApplyGraphScalingFields(f, *record());
@@ -504,19 +506,7 @@ bool GraphScalingDialog::apply() {
         return false;
     }
     shown_ = {f.xMin, f.xMax, f.yMin, f.yMax, f.xTickStep, f.yTickStep};
-    window_->update();
-    applied_ = true;
     return true;
-}
-
-void GraphScalingDialog::accept() {
-    if (apply()) QDialog::accept();
-}
-
-void GraphScalingDialog::reject() {
-    CopyGraphAttributes(*record(), backup_, 1);
-    window_->update();
-    QDialog::reject();
 }
 
 bool RunGraphAttrDialog(GraphWindow* window) {

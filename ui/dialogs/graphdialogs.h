@@ -24,7 +24,31 @@ class GraphWindow;
 class NumberField;
 class SpinArrows;
 
-class GraphAttrDialog : public QDialog {
+// A dialog over a graph window's record, taken from the window at every use, with a backup for
+// Cancel: Apply writes the fields into the record, OK applies and closes when the record took
+// them, Cancel puts the backup back, and Apply to All applies, renews the backup and gives the
+// record's look to every window.
+class RecordDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit RecordDialog(GraphWindow* window);
+    void accept() override;
+    void reject() override;
+
+  protected:
+    GraphAttr* record() const;
+    // The fields into the record; false when the rule refused them (the bad field selected).
+    virtual bool applyFields() = 0;
+    bool apply();
+    void applyToAll();
+    GraphWindow* window_;
+
+  private:
+    GraphAttr backup_;
+    bool applied_ = false;
+};
+
+class GraphAttrDialog : public RecordDialog {
     Q_OBJECT
   public:
     explicit GraphAttrDialog(GraphWindow* window);
@@ -43,17 +67,11 @@ class GraphAttrDialog : public QDialog {
     QSpinBox* tickDecimals() const { return decimals_; }
     // The colour dialog the colour buttons open; a test replaces it (nullopt: cancelled).
     std::function<std::optional<QColor>(const QColor& initial)> chooseColor;
-    void accept() override;
-    void reject() override;
 
   private:
-    GraphAttr* record() const;
-    bool apply();
+    bool applyFields() override;
     void pickColor(int control);
     void updateSwatches();
-    GraphWindow* window_;
-    GraphAttr backup_;
-    bool applied_ = false;
     std::map<int, NumberField*> fields_;
     std::map<int, SpinArrows*> arrows_;
     std::map<int, QCheckBox*> boxes_;
@@ -68,7 +86,7 @@ class GraphAttrDialog : public QDialog {
     QSpinBox* decimals_;
 };
 
-class GraphScalingDialog : public QDialog {
+class GraphScalingDialog : public RecordDialog {
     Q_OBJECT
   public:
     explicit GraphScalingDialog(GraphWindow* window);
@@ -76,17 +94,11 @@ class GraphScalingDialog : public QDialog {
     QCheckBox* box(int control) const { return boxes_.at(control); }
     QRadioButton* radio(int control) const { return radios_.at(control); }
     QPushButton* button(int control) const { return buttons_.at(control); }
-    void accept() override;
-    void reject() override;
 
   private:
-    GraphAttr* record() const;
-    bool apply();
+    bool applyFields() override;
     void showFields(const struct GraphScalingFields& f);
     struct GraphScalingFields readFields() const;
-    GraphWindow* window_;
-    GraphAttr backup_;
-    bool applied_ = false;
     bool loading_ = false;  // the widgets are being filled from the record
     // The number fields' texts as last shown or applied: a field still holding its text keeps the
     // record's value (the text is rounded for display).

@@ -23,17 +23,6 @@ namespace velmora {
 
 namespace {
 
-// OK (the default button), Cancel and Help under a dialog's controls.
-QDialogButtonBox* OkCancelHelp(QDialog* d, int helpContext, bool cancel = true) {
-    auto* box = new QDialogButtonBox(
-        cancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, d);
-    box->button(QDialogButtonBox::Ok)->setDefault(true);
-    AddHelpButton(box, helpContext);
-    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    return box;
-}
-
 // A number field with its arrows in one row after its label.
 QHBoxLayout* FieldRow(QLabel* label, NumberField* field, SpinArrows* arrows) {
     auto* row = new QHBoxLayout;

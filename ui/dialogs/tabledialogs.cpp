@@ -11,6 +11,7 @@
 
 #include "commands/document.h"
 #include "commands/fitgraphs.h"
+#include "core/commandids.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
 #include "files/samefile.h"
@@ -43,13 +44,10 @@ QLabel* RightLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     return l;
 }
 
+// OK reads "Save As...": the file is asked for next.
 QDialogButtonBox* Buttons(QDialog* d, int help) {
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    box->button(QDialogButtonBox::Ok)->setDefault(true);
+    QDialogButtonBox* box = OkCancelHelp(d, help);
     box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Save As..."));
-    AddHelpButton(box, help);
-    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
 }
 
@@ -144,7 +142,7 @@ void TableDialog::accept() {
 
 int RunTableCommand(GraphWindow* window) {
     GraphAttr* g = window->record();
-    if (!g || g->modelId <= 0 || g->modelId == 521) return 0;
+    if (!g || g->modelId <= 0 || g->modelId == kCmdPlot) return 0;
     TableAttr t = TableAttrFor(*g);
     TableDialog d(window, t, g->modelId);
     if (ExecDialog(d) != QDialog::Accepted) return 0;

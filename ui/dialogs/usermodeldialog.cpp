@@ -84,11 +84,7 @@ UserModelDialog::UserModelDialog(QWidget* parent) : QDialog(parent) {
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(expression_, 1);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Ok)->setDefault(true);
-    AddHelpButton(box, kHelpUserModelDialog);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* box = OkCancelHelp(this, kHelpUserModelDialog);
     auto* l = new QVBoxLayout(this);
     l->addLayout(row);
     l->addWidget(warnings_);
