@@ -492,16 +492,14 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
         const int n = curveFit.nPoints;
         const int wanted = degreeGiven ? degree : polyDegree;
         if (!PolyDegreeDialogMayOpen(n)) {
-            return Fail(
-                kExitUsage,
-                "a polynomial fit needs at least 5 points; " + a.positional[0] + " has " + std::to_string(n));
+            return Fail(kExitUsage,
+                        "a polynomial fit needs at least " + std::to_string(kMinPolyPoints) + " points; " +
+                            a.positional[0] + " has " + std::to_string(n));
         }
         if (!PolyDegreeAccepted(wanted, n, userData.MaxPolyDegree)) {
             return Fail(kExitUsage,
-                        "degree " + std::to_string(wanted) + " refused: the degree must be from 3 to " +
-                            std::to_string(userData.MaxPolyDegree) +
-                            " (MaxPolyDegree) and below the number of points minus 1 (" +
-                            std::to_string(n - 1) + ")");
+                        "degree " + std::to_string(wanted) + " refused: the degree must be " +
+                            PolyDegreeLimitsText(n, userData.MaxPolyDegree));
         }
         headless.degreeAnswer = wanted;
     }

@@ -44,9 +44,9 @@ int Choice(const Args& a, FitscoutChoice& choice) {
     }
     if (polynomial) {
         if (!FitscoutPolynomialEnabled(n)) {
-            return Fail(
-                kExitUsage,
-                "the polynomial needs at least 5 points; " + a.positional[0] + " has " + std::to_string(n));
+            return Fail(kExitUsage,
+                        "the polynomial needs at least " + std::to_string(kMinPolyPoints) + " points; " +
+                            a.positional[0] + " has " + std::to_string(n));
         }
         if (d == a.options.end()) {
             degree = kFitscoutStartDegree;
@@ -55,10 +55,8 @@ int Choice(const Args& a, FitscoutChoice& choice) {
         }
         if (!PolyDegreeAccepted(degree, n, userData.MaxPolyDegree)) {
             return Fail(kExitUsage,
-                        "maximum degree " + std::to_string(degree) + " refused: it must be from 3 to " +
-                            std::to_string(MaxPolyDegreeAllowed(userData.MaxPolyDegree)) +
-                            " (MaxPolyDegree) and below the number of points minus 1 (" +
-                            std::to_string(n - 1) + ")");
+                        "maximum degree " + std::to_string(degree) + " refused: it must be " +
+                            PolyDegreeLimitsText(n, userData.MaxPolyDegree));
         }
     }
     choice.families = static_cast<unsigned>(families);

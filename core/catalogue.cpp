@@ -8,9 +8,18 @@
 #include "core/fits.h"
 #include "core/resources.h"
 #include "nonlin/guessdialog.h"
+#include "nonlin/nlinreg.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {
+
+// The parameter limits of the different layers are one limit: a user model's letters a .. s are
+// the nonlinear fit's parameters, and the polynomial's coefficients (degree 19 and the constant)
+// fill the coefficient array and the guess dialog's trial vector.
+static_assert(kMaxUserParams == kMaxNonlinParams, "a user model's parameters are the fit's");
+static_assert(kMaxPolyDegree + 1 == kPolyCoefRoom, "the highest degree fills the coefficient array");
+static_assert(kTrialVectorSize == kPolyCoefRoom, "the trial vector holds every coefficient");
+static_assert(kMaxNonlinParams < kPolyCoefRoom, "a nonlinear model's parameters fit the array");
 
 namespace {
 

@@ -35,7 +35,13 @@ int MaxPolyDegreeAllowed(int maxPolyDegree) {
 }
 
 bool PolyDegreeDialogMayOpen(int nPoints) {
-    return nPoints > 4;
+    return nPoints >= kMinPolyPoints;
+}
+
+std::string PolyDegreeLimitsText(int nPoints, int maxPolyDegree) {
+    return "from " + std::to_string(kMinPolyDegree) + " to " +
+           std::to_string(MaxPolyDegreeAllowed(maxPolyDegree)) +
+           " (MaxPolyDegree) and below the number of points minus 1 (" + std::to_string(nPoints - 1) + ")";
 }
 
 bool PolyDegreeAccepted(int degree, int nPoints, int maxPolyDegree) {

@@ -13,6 +13,7 @@ extern uint8_t polyDegree;
 
 constexpr int kMinPolyDegree = 3;   // lowest degree the dialogs offer
 constexpr int kMaxPolyDegree = 19;  // the coefficient array has room for 20 coefficients
+constexpr int kMinPolyPoints = 5;   // the fewest points a polynomial fit takes
 
 // The degree the polynomial works at: the fitted degree (fitDone of 502) while it is fitted,
 // else polyDegree; never above 19.
@@ -26,6 +27,8 @@ int MaxPolyDegreeAllowed(int maxPolyDegree);
 bool PolyDegreeDialogMayOpen(int nPoints);
 // A degree is accepted when 3 <= degree <= maxPolyDegree (at most 19) and degree < nPoints - 1.
 bool PolyDegreeAccepted(int degree, int nPoints, int maxPolyDegree);
+// Those limits in words: "from 3 to 10 (MaxPolyDegree) and below the number of points minus 1 (7)".
+std::string PolyDegreeLimitsText(int nPoints, int maxPolyDegree);
 // Up arrow: the field's integer plus 1 while it is below maxPolyDegree (at most 19); otherwise a
 // beep and the value unchanged. Returns what the field is rewritten with; nullopt (after the
 // beep) when the field held no valid integer, whose text then stays.

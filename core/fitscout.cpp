@@ -123,7 +123,7 @@ int Fitscout(int maxDegree, int familyMask, const BatchOptions& options) {
 }
 
 bool FitscoutPolynomialEnabled(int nPoints) {
-    return nPoints > 4;
+    return nPoints >= kMinPolyPoints;
 }
 
 unsigned FitscoutCheckAll(int nPoints) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/curvefit.h"
 #include "errors/types.h"
 
 namespace velmora {
@@ -15,7 +16,7 @@ namespace velmora {
 constexpr int kLinePiece = 254;
 // The most bytes a data file may hold: as many maximal lines (a piece and CR LF) as a data set
 // holds points. A larger file is refused before it is read.
-constexpr long long kMaxDataFileBytes = 32667LL * (kLinePiece + 2);
+constexpr long long kMaxDataFileBytes = static_cast<long long>(kMaxPoints) * (kLinePiece + 2);
 // The longest CSV record (an unclosed quote would otherwise take in the rest of the file).
 constexpr int kMaxCsvRecord = 65536;
 
