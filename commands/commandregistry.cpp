@@ -161,7 +161,7 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Busy(BusyRule::kAllowed),
     B(kCmdEditFile, M::kExtras, 1, "Edit Current File..").Status("Edit the current data file with a text editor")
         .Busy(BusyRule::kAllowed),
-    B(kCmdClearCurvefits, M::kData, 3, "C&lear Curvefits").Status("Invalidate all performed curvefits")
+    B(kCmdClearCurvefits, M::kData, 3, "Clear C&urvefits").Status("Invalidate all performed curvefits")
         .Run([](int) { ClearCurvefits(); }),
     B(kCmdPrune, M::kData, 5, "&Prune Outliers...").Status("Remove outliers from the data set")
         .Undo(U::kWholeData),
@@ -184,7 +184,7 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Windows().Run([](int) { graphQueue.Close(); }),
     B(kCmdCascade, M::kWindow, 1, "&Cascade").Status("Cascade graphing windows on desktop").Busy(BusyRule::kAllowed)
         .Windows().Run([](int) { graphQueue.Cascade(); }),
-    B(kCmdFitscout, M::kData, 9, "Fit&scout...").Keys(Ctrl('F'), Ctrl('E')).Tool(13, 12)
+    B(kCmdFitscout, M::kData, 9, "Fitsc&out...").Keys(Ctrl('F'), Ctrl('E')).Tool(13, 12)
         .Status("Use the Fitscout to find the best curvefit").Data(kBothNeedData).Run(RunFitscout),
     B(kCmdScale, M::kData, 4, "S&cale/Translate...").Status("Multiply x and/or y data by scale factor")
         .Undo(U::kWholeData),
@@ -192,7 +192,7 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Run([](int) { SortCommand(); }),
     B(kCmdReexamine, M::kData, 2, "Re&examine").Status("Check the data set for applicable curve fits")
         .Run([](int) { ReexamineCommand(); }),
-    B(kCmdCalcGroups, M::kData, 7, "&Calculate Groups...").Status("Calculate all applicable curvefits")
+    B(kCmdCalcGroups, M::kData, 7, "Calculate &Groups...").Status("Calculate all applicable curvefits")
         .Data(kItemNeedsData),
     B(kCmdCutLastRow, M::kEdit, 7, "Cut Last &Row").Status("Remove last row from data set").Undo(U::kLastRow),
     B(kCmdSelectAll, M::kEdit, 6, "&Select All").Keys(Ctrl('A')).Status("Select the current data entry"),
@@ -201,14 +201,14 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Status("Delete the Contents of the current cell").Undo(U::kEditor),
     B(kCmdPaste, M::kEdit, 3, "&Paste").Keys(Ctrl('V')).Tool(7, 2)
         .Status("Paste the clipboard contents at the cursor").Data(kButtonNeedsData).Undo(U::kEditor),
-    B(kCmdCopy, M::kEdit, 2, "&Copy").Keys(Ctrl('C')).Tool(6, 1)
+    B(kCmdCopy, M::kEdit, 2, "Cop&y").Keys(Ctrl('C')).Tool(6, 1)
         .Status("Copy the current selection to the clipboard").Data(kButtonNeedsData).Undo(U::kEditor),
     B(kCmdCut, M::kEdit, 1, "&Cut").Keys(Ctrl('X')).Tool(5, 0)
         .Status("Cut the current selection to the clipboard").Data(kButtonNeedsData).Undo(U::kEditor),
     B(kCmdExit, M::kFile, 12, "E&xit").Status("Exit Velmora 1.0"),
     B(kCmdPrintSetup, M::kFile, 10, "P&rint setup...").Status("Set up the printer for printing"),
     B(kCmdPrint, M::kFile, 9, "&Print...").Tool(3, 6).Status("Print the current data file").Data(kBothNeedData),
-    B(kCmdAutoGuess, M::kFile, 7, "&AutoGuess Enabled").Tool(14, 13, true)
+    B(kCmdAutoGuess, M::kFile, 7, "Auto&Guess Enabled").Tool(14, 13, true)
         .Status("Use computer generated initial guesses").Data(kButtonNeedsData).Check()
         .Run([](int) { ToggleAutoGuess(); }),
     B(kCmdPreferences, M::kFile, 6, "Pre&ferences...").Status("Customize Velmora default settings"),

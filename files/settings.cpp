@@ -383,7 +383,7 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in) {
     userData.BackgroundProcess = in.background ? 1 : 0;
     userData.RankBy = in.rankByAicc ? 1 : 0;
     {
-        // "&AutoGuess Enabled" carries its check mark while InitGuess is 0.
+        // "Auto&Guess Enabled" carries its check mark while InitGuess is 0.
         CommandState::Batch batch(commandState);
         commandState.SetItemChecked(kCmdAutoGuess, userData.InitGuess == 0);
         commandState.SetButtonChecked(kCmdAutoGuess, userData.InitGuess == 0);

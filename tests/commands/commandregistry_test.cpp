@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -96,6 +97,35 @@ TEST(CommandRegistry, NoTwoRowsShareAPlaceOrAKey) {
             if (HasKey(k)) {
                 EXPECT_TRUE(keys.insert({r.InGraphWindow(), k.key, k.ch, k.ctrl, k.shift}).second);
             }
+    }
+}
+
+// The mnemonic of a menu text, lower case; 0 when it has none ("&&" is a literal '&').
+char Mnemonic(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (*p == '&') {
+            if (p[1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(p[1])));
+            ++p;
+        }
+    return 0;
+}
+
+// In every menu, the menu bar included, no two entries share a mnemonic (the second could not be
+// reached by its key).
+TEST(CommandRegistry, MnemonicsAreUniqueInEveryMenu) {
+    std::map<std::pair<Menu, char>, std::string> seen;
+    auto note = [&](Menu menu, const char* text) {
+        const char m = Mnemonic(text);
+        if (!m) return;
+        auto [it, fresh] = seen.insert({{menu, m}, text});
+        EXPECT_TRUE(fresh) << text << " and " << it->second << " share '" << m << "'";
+    };
+    // The popups in the menu bar or their parent menu, the items in theirs.
+    for (const MenuRow& r : Menus()) {
+        if (r.menu != Menu::kGraph) note(r.parent, r.text);
+    }
+    for (const CommandRow& r : Commands()) {
+        if (r.text) note(r.menu, r.text);
     }
 }
 
