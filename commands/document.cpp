@@ -128,7 +128,7 @@ int SavePrompt(std::string& path, SavePromptFor command) {
         NoSaveAllowed();
         return 1;
     }
-    if (WriteFile(path)) return 1;
+    if (WriteFile(path) != WriteOutcome::kWritten) return 1;
     docModified = 0;
     return 0;
 }
@@ -166,7 +166,7 @@ int HandleFileSave(std::string& path, const std::string& dialogTitle) {
     block.readOnly = readOnly;
     if (!host->fileDialog(block)) return 0;
     // A failed write keeps the old path and title: Save must not aim at a file never written.
-    if (WriteFile(block.path)) return 0;
+    if (WriteFile(block.path) != WriteOutcome::kWritten) return 0;
     path = block.path;
     curveFit.title = FileTitle(block.path);
     readOnly = block.readOnly ? 1 : 0;
@@ -181,7 +181,7 @@ int HandleSaveCommand(std::string& path) {
     if (IsUntitled()) return HandleFileSave(path, "Save As");
     if (readOnly) return NoSaveAllowed();
     if (dataChanged && !host->grabText()) return 0;
-    if (WriteFile(path)) return 0;
+    if (WriteFile(path) != WriteOutcome::kWritten) return 0;
     docModified = 0;
     return 1;
 }

@@ -18,13 +18,13 @@
 
 namespace velmora {
 
-int HandleAll(CurveFit& cf, int id) {
-    if (id < kFirstModel || id > kLastModel) return 1;
+GraphWindowOutcome HandleAll(CurveFit& cf, int id) {
+    if (id < kFirstModel || id > kLastModel) return GraphWindowOutcome::kNone;
     if (fitRunning) {
         host->beep();
-        return 1;
+        return GraphWindowOutcome::kNone;
     }
-    if (!host->grabText()) return 1;
+    if (!host->grabText()) return GraphWindowOutcome::kNone;
 
     auto attr = std::make_unique<GraphAttr>();
     constexpr auto kRecordSize = static_cast<int32_t>(sizeof(GraphAttr));
@@ -39,7 +39,7 @@ int HandleAll(CurveFit& cf, int id) {
         attr.reset();
         cf.memoryUsed -= kRecordSize;
         host->repaintStatusBar();
-        return 1;
+        return GraphWindowOutcome::kNone;
     };
 
     // A window of the model kept open through a change of the data takes the new fit, so one
@@ -85,7 +85,7 @@ int HandleAll(CurveFit& cf, int id) {
         host->redrawWindow(kept);
         host->raiseWindow(kept);
         host->repaintStatusBar();
-        return 0;
+        return GraphWindowOutcome::kRefitted;
     }
 
     const WindowId w = host->openGraphWindow(*attr, title);
@@ -102,13 +102,13 @@ int HandleAll(CurveFit& cf, int id) {
     record->fitMessage = fitMessageText;
     fitMessageText.clear();
     host->repaintStatusBar();
-    return 0;
+    return GraphWindowOutcome::kOpened;
 }
 
-int PopGraphWindow(int id) {
-    if (id < kFirstModel || id > kLastModel) return 0;
+GraphWindowOutcome PopGraphWindow(int id) {
+    if (id < kFirstModel || id > kLastModel) return GraphWindowOutcome::kNone;
     // The check mark says a window of the model is open.
-    if (!commandState.ItemChecked(id)) return 0;
+    if (!commandState.ItemChecked(id)) return GraphWindowOutcome::kNone;
     WindowId w = host->findGraphWindow(GraphWindowTitle(id));
     // The polynomial's title follows polyDegree, which may have changed since its window opened.
     // The model's curve window is the one brought forward, never its residual graph.
@@ -120,14 +120,14 @@ int PopGraphWindow(int id) {
         if (bestfit.InQueue() > 0) bestfit.Scan();
     }
     if (fitDone[id - kFirstModel]) {
-        if (!w) return 0;
+        if (!w) return GraphWindowOutcome::kNone;
         host->raiseWindow(w);
-        return 1;
+        return GraphWindowOutcome::kRaised;
     }
     // The residual graphs of an invalidated fit go; its curve window stays for HandleAll, which
     // refits into it (or closes it when the fit fails).
     while (const WindowId r = graphQueue.FindModel(id, GraphKind::kResiduals)) graphQueue.Remove(r);
-    return 0;
+    return GraphWindowOutcome::kNone;
 }
 
 }  // namespace velmora

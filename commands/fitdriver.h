@@ -5,13 +5,21 @@ namespace velmora {
 
 class CurveFit;
 
+// What a model command did about its graph window.
+enum class GraphWindowOutcome {
+    kOpened,    // a window was opened (after a fit when the model was not fitted yet)
+    kRefitted,  // the new fit is shown in the model's window kept open through a change of the data
+    kRaised,    // the open window of the fitted model was brought to the front
+    kNone,      // nothing was shown
+};
+
 // Fits model id when it is not fitted yet and opens its graph window, or shows the new fit in
-// the model's window kept open through a change of the data. 0 when a window was opened or
-// refitted, 1 when nothing was shown.
-int HandleAll(CurveFit& cf, int id);
-// 1 when an open window of the model was brought to the front, 0 when HandleAll must run (a
-// window whose fit was invalidated stays open, and HandleAll refits into it; its residual
+// the model's window kept open through a change of the data: kOpened or kRefitted, kNone when
+// nothing was shown.
+GraphWindowOutcome HandleAll(CurveFit& cf, int id);
+// kRaised when an open window of the model was brought to the front, kNone when HandleAll must
+// run (a window whose fit was invalidated stays open, and HandleAll refits into it; its residual
 // graphs are closed).
-int PopGraphWindow(int id);
+GraphWindowOutcome PopGraphWindow(int id);
 
 }  // namespace velmora

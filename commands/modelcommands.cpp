@@ -16,16 +16,21 @@ namespace velmora {
 
 namespace {
 
+// 0 when the command left its graph window shown (opened or raised), 1 when it did not.
+int Shown(GraphWindowOutcome o) {
+    return o == GraphWindowOutcome::kNone ? 1 : 0;
+}
+
 // A model with a dialog: with the flag clear, fit directly and set the flag again; otherwise
 // an open window comes to the front, else the dialog decides.
 int AskFirst(int id, uint8_t& flag, bool (Host::*dialog)()) {
     if (!flag) {
         flag = 1;
-        return HandleAll(curveFit, id);
+        return Shown(HandleAll(curveFit, id));
     }
-    if (PopGraphWindow(id)) return 0;
+    if (PopGraphWindow(id) == GraphWindowOutcome::kRaised) return 0;
     if (!(host->*dialog)()) return 1;
-    return HandleAll(curveFit, id);
+    return Shown(HandleAll(curveFit, id));
 }
 
 }  // namespace
@@ -33,14 +38,15 @@ int AskFirst(int id, uint8_t& flag, bool (Host::*dialog)()) {
 int DoModelCommand(int id) {
     if (id < kFirstModel || id > kLastModel) return 1;
     switch (id) {
-        case 502:
+        case kCmdPolynomial:
             return AskFirst(id, askPolyDegree, &Host::polyDegreeDialog);
-        case 511:
+        case kCmdTensionSpline:
             return AskFirst(id, askTension, &Host::tensionDialog);
-        case 533:
+        case kCmdUserModel:
             return AskFirst(id, askUserModel, &Host::userModelDialog);
         default:
-            return PopGraphWindow(id) ? 0 : HandleAll(curveFit, id);
+            if (PopGraphWindow(id) == GraphWindowOutcome::kRaised) return 0;
+            return Shown(HandleAll(curveFit, id));
     }
 }
 

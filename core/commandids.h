@@ -54,6 +54,7 @@ enum Command : int {
     kCmdLinear = 500,
     kCmdQuadratic = 501,
     kCmdPolynomial = 502,
+    kCmdTensionSpline = 511,
     kCmdPlot = 521,
     kCmdUserModel = 533,
 };

@@ -694,11 +694,11 @@ int ReadFile(const std::string& path) {
     return n;
 }
 
-int WriteFile(const std::string& path) {
+WriteOutcome WriteFile(const std::string& path) {
     WaitCursor wait;
-    if (WriteReplacing(path, WritePoints)) return 0;
+    if (WriteReplacing(path, WritePoints)) return WriteOutcome::kWritten;
     FileMessage(LoadString(kCannotWrite));
-    return 1;
+    return WriteOutcome::kFailed;
 }
 
 }  // namespace velmora

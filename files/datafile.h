@@ -80,10 +80,11 @@ std::string WideTextEncoding(std::string_view start);
 int ReadPoints(const std::string& path, DataPoints& points, int limit, const ReadOptions& options = {});
 
 // Writes all curveFit.nPoints points (x, y and, when the data set has them, σ, tab-separated). The text goes
-// to a temporary file beside path, which replaces path only when every write and the close succeeded; 0 on
-// success, 1 on failure (message shown, the old file untouched). Each value is written in the shortest form
+// to a temporary file beside path, which replaces path only when every write and the close succeeded;
+// kFailed on failure (message shown, the old file untouched). Each value is written in the shortest form
 // that reads back to the same value (FormatNumber).
-int WriteFile(const std::string& path);
+enum class WriteOutcome { kWritten, kFailed };
+WriteOutcome WriteFile(const std::string& path);
 
 // The data-line test and the conversion of one line (piece) as the reader applies them:
 // 0 when the line is not a data line, 1 with x and y when it is one, -1 when it is one that

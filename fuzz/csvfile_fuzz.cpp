@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(curveFit.nPoints == n, "");
 
     // Saved in the program's own format, the points read back exactly.
-    FUZZ_CHECK(WriteFile(out) == 0, "");
+    FUZZ_CHECK(WriteFile(out) == WriteOutcome::kWritten, "");
     DataPoints back;
     FUZZ_CHECK(ReadPoints(out, back, kMaxPoints) == n, fuzz::ReadBytes(out));
     for (int i = 0; i < n; ++i) {

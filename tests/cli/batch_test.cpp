@@ -14,10 +14,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
@@ -98,7 +94,7 @@ TEST(CliBatch, EachGroupIsItsFitInInputOrderWithAnyNumberOfWorkers) {
                   "{\"index\": " + std::to_string(g) + ", \"group\": " + name + "\", " + fit.out.substr(1));
     }
     // The one-point group fails on its own line; the run goes on and ends well.
-    EXPECT_TRUE(Has(one.back(), "{\"index\": 5, \"group\": \"lonely\", \"error\": {")) << one.back();
+    EXPECT_THAT(one.back(), HasSubstr("{\"index\": 5, \"group\": \"lonely\", \"error\": {"));
     EXPECT_EQ(Batch({"--model", "528"}, 2), one);
     EXPECT_EQ(Batch({"--model", "528"}, 8), one);
 }
@@ -107,22 +103,23 @@ TEST(CliBatch, ScoutCsvAndNoStats) {
     GroupFile file;
     const auto scout = Batch({"--scout", "--families", "sigmoidal"}, 2);
     ASSERT_EQ(scout.size(), 6u);
-    EXPECT_TRUE(Has(scout[0], "\"model\": {\"id\": ")) << scout[0];
-    EXPECT_TRUE(Has(scout[0], "\"ranking\": [{\"rank\": 1, ")) << scout[0];
+    EXPECT_THAT(scout[0], HasSubstr("\"model\": {\"id\": "));
+    EXPECT_THAT(scout[0], HasSubstr("\"ranking\": [{\"rank\": 1, "));
 
     const auto bare = Batch({"--model", "528", "--no-stats"}, 1);
-    EXPECT_FALSE(Has(bare[0], "\"stderr\"")) << bare[0];
-    EXPECT_TRUE(Has(bare[0], "\"coefficients\"")) << bare[0];
+    EXPECT_THAT(bare[0], Not(HasSubstr("\"stderr\"")));
+    EXPECT_THAT(bare[0], HasSubstr("\"coefficients\""));
 
     const auto csv = Batch({"--model", "528", "--format", "csv"}, 2);
     ASSERT_EQ(csv.size(), 7u);
     EXPECT_EQ(csv[0].rfind("index,group,a,b,c,d,", 0), 0u) << csv[0];
-    EXPECT_TRUE(Has(csv[0], ",se_a,") && Has(csv[0], ",sse,r2,aicc,status,error")) << csv[0];
+    EXPECT_THAT(csv[0], HasSubstr(",se_a,"));
+    EXPECT_THAT(csv[0], HasSubstr(",sse,r2,aicc,status,error"));
     EXPECT_EQ(csv[2].rfind("1,\"B,c\",", 0), 0u) << csv[2];
     EXPECT_EQ(csv[3].rfind("2,\"q\"\"uote\",", 0), 0u) << csv[3];
     EXPECT_EQ(csv[4].rfind("3,,", 0), 0u) << csv[4];
-    EXPECT_TRUE(Has(csv[1], ",converged,")) << csv[1];
-    EXPECT_TRUE(Has(csv[6], ",error,")) << csv[6];
+    EXPECT_THAT(csv[1], HasSubstr(",converged,"));
+    EXPECT_THAT(csv[6], HasSubstr(",error,"));
 }
 
 TEST(CliBatch, ShardsCoverTheInputAndMergeByIndex) {
@@ -155,7 +152,7 @@ TEST(CliBatch, ShardsCoverTheInputAndMergeByIndex) {
                                "--shard",
                                bad});
         EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_TRUE(Has(r.err, "--shard takes K/N with 0 <= K < N")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("--shard takes K/N with 0 <= K < N"));
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
 }
@@ -190,7 +187,7 @@ TEST(CliBatch, ResumeRedoesACutLineAndRefusesAnotherRunsFile) {
                            "--resume",
                            "other.jsonl"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "--resume refuses other.jsonl")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("--resume refuses other.jsonl"));
     EXPECT_EQ(test::ReadTextFile("other.jsonl"), other);
 }
 
@@ -213,7 +210,7 @@ TEST(CliBatch, FilesAndFoldersInByteOrderAndOutputsThatAreInputs) {
           std::vector<std::string>{"batch", "sets/b.dat", "--model", "528", "--resume", "sets/b.dat"}}) {
         auto refused = test::RunCli(args);
         EXPECT_EQ(refused.status, 2) << args[5];
-        EXPECT_TRUE(Has(refused.err, "the output")) << refused.err;
+        EXPECT_THAT(refused.err, HasSubstr("the output"));
     }
     EXPECT_FALSE(std::filesystem::exists("sets/new.jsonl"));
     EXPECT_EQ(test::ReadTextFile("sets/B.dat"), GroupPoints(4, 0.01));
@@ -248,13 +245,13 @@ TEST(CliBatch, LineEndsBlankLinesAndQuotedBreaks) {
         test::RunCli({"batch", "crlf.csv", "--csv", "--group", "g", "--columns", "x,y", "--model", "500"});
     ASSERT_EQ(lf.status, 0) << lf.err;
     EXPECT_EQ(crlf.out, lf.out);
-    EXPECT_TRUE(Has(lf.out, "\"coefficients\": [1, 2]")) << lf.out;
+    EXPECT_THAT(lf.out, HasSubstr("\"coefficients\": [1, 2]")) << lf.out;
 
     test::WriteTextFile("quoted.csv", "g,x,y\n\"two\nlines\",0,1\n\"two\nlines\",1,3\n\"two\nlines\",2,5\n");
     auto q =
         test::RunCli({"batch", "quoted.csv", "--csv", "--group", "g", "--columns", "x,y", "--model", "500"});
     ASSERT_EQ(q.status, 0) << q.err;
-    EXPECT_TRUE(Has(q.out, "{\"index\": 0, \"group\": \"two\\nlines\", \"model\"")) << q.out;
+    EXPECT_THAT(q.out, HasSubstr("{\"index\": 0, \"group\": \"two\\nlines\", \"model\"")) << q.out;
 }
 
 TEST(CliBatch, UsageErrorsAreOneClearMessage) {
@@ -280,7 +277,7 @@ TEST(CliBatch, UsageErrorsAreOneClearMessage) {
         auto r = test::RunCli(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_TRUE(r.out.empty()) << r.out;
-        EXPECT_TRUE(Has(r.err, "velmora-cli: ")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("velmora-cli: "));
     }
 }
 

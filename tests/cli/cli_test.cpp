@@ -12,10 +12,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 TEST(CliFit, LinearJsonOnThreePoints) {
     test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n");
     auto r = test::RunCli({"fit", "line.dat", "--model", "500", "--json"});
@@ -50,7 +46,7 @@ TEST(CliFit, NonlinearJsonCarriesTheConvergenceMessageAndIterationCount) {
         r.out.rfind("{\"model\": {\"id\": 504, \"name\": \"Exponential Fit\"}, \"coefficients\": [2.38", 0),
         0u)
         << r.out;
-    EXPECT_TRUE(Has(r.out, "\"message\": \"The fit converged to a tolerance of 1e-06 in ")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("\"message\": \"The fit converged to a tolerance of 1e-06 in "));
     const auto at = r.out.find("\"iterations\": ");
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(std::stoi(r.out.substr(at + 14)), 0);
@@ -65,7 +61,7 @@ TEST(CliFit, PolynomialDegreeGoesThroughTheDialogsRules) {
     test::WriteTextFile("six.dat", "0 1\n1 2\n2 5\n3 10\n4 17\n5 26\n");
     auto ok = test::RunCli({"fit", "six.dat", "--model", "502", "--degree", "3", "--json"});
     ASSERT_EQ(ok.status, 0) << ok.err;
-    EXPECT_TRUE(Has(ok.out, "\"name\": \"3rd degree Polynomial Fit\"")) << ok.out;
+    EXPECT_THAT(ok.out, HasSubstr("\"name\": \"3rd degree Polynomial Fit\""));
 
     struct Refused {
         std::vector<std::string> args;
@@ -82,21 +78,21 @@ TEST(CliFit, PolynomialDegreeGoesThroughTheDialogsRules) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = test::RunCli(args);
         EXPECT_EQ(r.status, 2) << c.args[1];
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
         EXPECT_TRUE(r.out.empty());
     }
 
     test::WriteTextFile("four.dat", "0 1\n1 2\n2 5\n3 10\n");
     auto few = test::RunCli({"fit", "four.dat", "--model", "502", "--degree", "3"});
     EXPECT_EQ(few.status, 2);
-    EXPECT_TRUE(Has(few.err, "at least 5 points")) << few.err;
+    EXPECT_THAT(few.err, HasSubstr("at least 5 points"));
 }
 
 TEST(CliFit, ModelThatDoesNotApplyToTheDataIsRefused) {
     test::WriteTextFile("zero.dat", "0 1\n1 3\n2 5\n");
     auto r = test::RunCli({"fit", "zero.dat", "--model", "505"});  // power law: x = 0
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "does not apply")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("does not apply"));
 }
 
 TEST(CliFit, FailedComputationExitsWith1AndSaysWhy) {
@@ -142,11 +138,11 @@ TEST(CliUsage, ExitCodes) {
         for (const auto& a : c.args) joined += a + " ";
         EXPECT_EQ(r.status, c.status) << joined << "\n" << r.err;
         if (c.status == 2) {
-            EXPECT_TRUE(Has(r.err, "velmora-cli")) << joined;
+            EXPECT_THAT(r.err, HasSubstr("velmora-cli")) << joined;
         }
     }
-    EXPECT_TRUE(Has(test::RunCli({"--version"}).out, "velmora-cli 1.1"));
-    EXPECT_TRUE(Has(test::RunCli({"--help"}).out, "--history FILE"));
+    EXPECT_THAT(test::RunCli({"--version"}).out, HasSubstr("velmora-cli 1.1"));
+    EXPECT_THAT(test::RunCli({"--help"}).out, HasSubstr("--history FILE"));
 }
 
 TEST(CliModels, JsonListsEveryModelWithItsShape) {
@@ -157,7 +153,7 @@ TEST(CliModels, JsonListsEveryModelWithItsShape) {
                     0),
         0u)
         << r.out;
-    EXPECT_TRUE(Has(r.out, "{\"id\": 538, ")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("{\"id\": 538, "));
     std::size_t objects = 0;
     for (std::size_t at = r.out.find("{\"id\""); at != std::string::npos; at = r.out.find("{\"id\"", at + 1))
         ++objects;
@@ -172,10 +168,10 @@ TEST(CliInfo, JsonStatisticsOfTwoPoints) {
     EXPECT_EQ(r.out.rfind("{\"nPoints\": 2, \"minX\": 1, \"maxX\": 3, \"meanX\": 2, \"sdevX\": ", 0), 0u)
         << r.out;
     // Shortest round-trip text of each build's value.
-    EXPECT_TRUE(Has(r.out, GetPrecision() ? "\"sdevX\": 1.4142135," : "\"sdevX\": 1.4142135623730951,"))
+    EXPECT_THAT(r.out, HasSubstr(GetPrecision() ? "\"sdevX\": 1.4142135," : "\"sdevX\": 1.4142135623730951,"))
         << r.out;
-    EXPECT_TRUE(Has(r.out, "\"minY\": 2, \"maxY\": 6, \"meanY\": 4, \"sdevY\": ")) << r.out;
-    EXPECT_TRUE(Has(r.out, ", \"memoryUsed\": ")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("\"minY\": 2, \"maxY\": 6, \"meanY\": 4, \"sdevY\": "));
+    EXPECT_THAT(r.out, HasSubstr(", \"memoryUsed\": "));
 }
 
 // Values near the largest the build holds: means and deviations found per column; a deviation
@@ -185,15 +181,16 @@ TEST(CliInfo, StatisticsOfValuesNearTheLargest) {
     test::WriteTextFile("two.dat", single ? "1e38 1\n2e38 2\n" : "1e300 1\n2e300 2\n");
     auto r = test::RunCli({"info", "two.dat"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(
-        Has(r.out, single ? "mean 1.5e+38\tsdev 7.071067" : "mean 1.5e+300\tsdev 7.071067811865476e+299"))
+    EXPECT_THAT(
+        r.out,
+        HasSubstr(single ? "mean 1.5e+38\tsdev 7.071067" : "mean 1.5e+300\tsdev 7.071067811865476e+299"))
         << r.out;
-    EXPECT_TRUE(Has(r.out, "y\tmin 1\tmax 2\tmean 1.5\tsdev 0.7071")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("y\tmin 1\tmax 2\tmean 1.5\tsdev 0.7071"));
     test::WriteTextFile("wide.dat", single ? "-3e38 1\n3e38 2\n" : "-1.7e308 1\n1.7e308 2\n");
     r = test::RunCli({"info", "wide.dat", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "\"meanX\": 0, \"sdevX\": null")) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"meanY\": 1.5, \"sdevY\": 0.7071")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("\"meanX\": 0, \"sdevX\": null"));
+    EXPECT_THAT(r.out, HasSubstr("\"meanY\": 1.5, \"sdevY\": 0.7071"));
 }
 
 // A fit that converges on a plateau (the step function from a start at b = 5.9e5) is converged
@@ -203,14 +200,15 @@ TEST(CliFit, APlateauIsConvergedWithAWarning) {
                         "221 20\n665 114\n867 149.1\n1011 168.1\n1303 164.5\n1515 200.7\n1564 163.4\n");
     auto r = test::RunCli({"fit", "g.dat", "--model", "528", "--guess", "159.97,594711,0.051358", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(
-        Has(r.out, "\"status\": \"converged\", \"warning\": \"plateau: two parameters are not independent"))
+    EXPECT_THAT(
+        r.out,
+        HasSubstr("\"status\": \"converged\", \"warning\": \"plateau: two parameters are not independent"))
         << r.out;
     r = test::RunCli({"fit", "g.dat", "--model", "528", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(Has(r.out, "\"warning\"")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("\"warning\""))) << r.out;
     if (!GetPrecision()) {
-        EXPECT_TRUE(Has(r.out, "\"sse\": 881.45")) << r.out;
+        EXPECT_THAT(r.out, HasSubstr("\"sse\": 881.45")) << r.out;
     }
 }
 
@@ -237,7 +235,7 @@ TEST(CliSettings, GivenFileSetsTheDegreeLimit) {
     EXPECT_EQ(test::RunCli({"fit", "ten.dat", "--model", "502", "--degree", "6"}).status, 0);
     auto r = test::RunCli({"fit", "ten.dat", "--model", "502", "--degree", "6", "--settings", "low.ini"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "from 3 to 5")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("from 3 to 5"));
     EXPECT_EQ(test::ReadTextFile("low.ini"), before);
 }
 

@@ -13,10 +13,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 test::Json Parse(const std::string& text) {
     test::Json j;
     std::string error;
@@ -147,10 +143,10 @@ TEST(CliFitStatistics, WhatIsNotDeterminedIsNullAndTheTextSaysWhy) {
     test::WriteTextFile("two.dat", "0 1\n1 3\n");
     const auto text = test::RunCli({"fit", "two.dat", "--model", "500"});
     ASSERT_EQ(text.status, 0);
-    EXPECT_TRUE(Has(text.out, "a\t1 ± not determined\nb\t2 ± not determined\n")) << text.out;
-    EXPECT_TRUE(Has(text.out, "standard errors not determined: no more points than parameters\n"))
+    EXPECT_THAT(text.out, HasSubstr("a\t1 ± not determined\nb\t2 ± not determined\n"));
+    EXPECT_THAT(text.out, HasSubstr("standard errors not determined: no more points than parameters\n"))
         << text.out;
-    EXPECT_TRUE(Has(text.out, "\nR2adj\tnot determined\n")) << text.out;
+    EXPECT_THAT(text.out, HasSubstr("\nR2adj\tnot determined\n"));
 }
 
 TEST(CliFitStatistics, TextShowsEachParameterWithItsStandardError) {
@@ -158,7 +154,7 @@ TEST(CliFitStatistics, TextShowsEachParameterWithItsStandardError) {
     const auto r = test::RunCli({"fit", "line.dat", "--model", "500"});
     ASSERT_EQ(r.status, 0);
     const auto j = Parse(test::RunCli({"fit", "line.dat", "--model", "500", "--json"}).out);
-    EXPECT_TRUE(Has(r.out, "\ndof\t3\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("\ndof\t3\n")) << r.out;
     // The text's error is the JSON's, rounded to its second significant digit.
     const std::string first = r.out.substr(r.out.find("\na\t") + 1);
     const std::string line = first.substr(0, first.find('\n'));
@@ -167,7 +163,7 @@ TEST(CliFitStatistics, TextShowsEachParameterWithItsStandardError) {
     const double unit =
         std::pow(10.0, -static_cast<double>(point == std::string::npos ? 0 : se.size() - point - 1));
     EXPECT_LE(std::fabs(std::stod(se) - j["stderr"][0].number), unit / 2 + 1e-15) << line;
-    EXPECT_FALSE(Has(r.out, "not determined")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("not determined"))) << r.out;
 }
 
 TEST(CliResiduals, EveryPointWithItsResidualLeverageAndStandardisedResidual) {
@@ -212,20 +208,20 @@ TEST(CliResiduals, RefusalsAndUndeterminedValues) {
     test::WriteTextFile("two.dat", "0 1\n1 3\n");
     const auto two = test::RunCli({"residuals", "two.dat", "--model", "500"});
     ASSERT_EQ(two.status, 0) << two.err;
-    EXPECT_TRUE(Has(two.out, "\t0\tERR\tERR\n")) << two.out;
+    EXPECT_THAT(two.out, HasSubstr("\t0\tERR\tERR\n"));
     const auto twoJson = Parse(test::RunCli({"residuals", "two.dat", "--model", "500", "--json"}).out);
     EXPECT_EQ(twoJson["residuals"][0]["leverage"].kind, test::Json::kNull);
 
     test::WriteTextFile("four.dat", "0 1\n1 3\n2 4\n3 8\n");
     const auto spline = test::RunCli({"residuals", "four.dat", "--model", "510"});
     EXPECT_EQ(spline.status, 2);
-    EXPECT_TRUE(Has(spline.err, "no regression model")) << spline.err;
+    EXPECT_THAT(spline.err, HasSubstr("no regression model"));
     EXPECT_TRUE(spline.out.empty());
 
     // Its output may not replace the data it reads.
     const auto same = test::RunCli({"residuals", "four.dat", "--model", "500", "-o", "./four.dat"});
     EXPECT_EQ(same.status, 2);
-    EXPECT_TRUE(Has(same.err, "is the same file as the data file")) << same.err;
+    EXPECT_THAT(same.err, HasSubstr("is the same file as the data file"));
     EXPECT_EQ(test::ReadTextFile("four.dat"), "0 1\n1 3\n2 4\n3 8\n");
 }
 
@@ -291,19 +287,19 @@ TEST(CliTableBands, FourBandColumnsAroundTheCurve) {
     const auto spline = test::RunCli(
         {"table", "four.dat", "--model", "510", "--start", "0", "--end", "1", "--step", "1", "--bands"});
     EXPECT_EQ(spline.status, 2);
-    EXPECT_TRUE(Has(spline.err, "--bands applies to the regression models")) << spline.err;
+    EXPECT_THAT(spline.err, HasSubstr("--bands applies to the regression models"));
 }
 
 TEST(CliExportFitStatistics, TheSectionAndTheColumnsOnlyWhenAsked) {
     test::WriteTextFile("line.dat", LineData());
     const auto plain = test::RunCli({"export", "line.dat", "--model", "500", "--sep", "comma"});
     ASSERT_EQ(plain.status, 0);
-    EXPECT_FALSE(Has(plain.out, "Standard Error\"")) << plain.out;
+    EXPECT_THAT(plain.out, Not(HasSubstr("Standard Error\"")));
     const auto r =
         test::RunCli({"export", "line.dat", "--model", "500", "--sep", "comma", "--fit-statistics"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto j = Parse(test::RunCli({"fit", "line.dat", "--model", "500", "--json"}).out);
-    EXPECT_TRUE(Has(r.out, "\"Parameter\",\"Value\",\"Standard Error\",\"95% Low\",\"95% High\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("\"Parameter\",\"Value\",\"Standard Error\",\"95% Low\",\"95% High\"\n"));
     const auto rows = Cells(r.out, ',');
     bool sawA = false;
     for (const auto& row : rows) {
@@ -315,7 +311,7 @@ TEST(CliExportFitStatistics, TheSectionAndTheColumnsOnlyWhenAsked) {
         }
     }
     EXPECT_TRUE(sawA) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"Degrees of Freedom:\",,3\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("\"Degrees of Freedom:\",,3\n"));
     const std::size_t header = r.out.find("\"X Data\"");
     ASSERT_NE(header, std::string::npos);
     const auto data = Cells(r.out.substr(header), ',');
@@ -392,7 +388,7 @@ TEST(CliFix, AFixedParameterIsAConstantOfTheModelForTheFitAndItsStatistics) {
                                     "2,0.5,0.3",
                                     "--fix",
                                     "c=0.5"});
-    EXPECT_TRUE(Has(text.out, "\nc\t0.5 (fixed)\n")) << text.out;
+    EXPECT_THAT(text.out, HasSubstr("\nc\t0.5 (fixed)\n"));
     // A built-in model too, from its own guesses (the exponential a·e^(bx)).
     const auto builtIn = test::RunCli({"fit", "decay.dat", "--model", "504", "--fix", "a=2.9", "--json"});
     ASSERT_EQ(builtIn.status, 0) << builtIn.err;
@@ -417,7 +413,7 @@ TEST(CliFix, Refusals) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = test::RunCli(args);
         EXPECT_EQ(r.status, 2) << c.says;
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
         EXPECT_TRUE(r.out.empty());
     }
 }

@@ -8,10 +8,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Four points on y = 1 + 2x: too few for the polynomial, which the group dialog then leaves out.
 void WriteLine() {
     test::WriteTextFile("line.dat", "0 1\n1 3\n2 5\n3 7\n");
@@ -36,8 +32,8 @@ TEST(CliGroups, InterpolationsHaveNoStatisticsAndTheDataPlotIsNoGroupModel) {
     WriteLine();
     auto r = test::RunCli({"groups", "line.dat", "--families", "interpolation", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "{\"id\": 510, \"name\": \"Cubic Spline\", \"S\": null, \"r\": null}")) << r.out;
-    EXPECT_FALSE(Has(r.out, "521")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("{\"id\": 510, \"name\": \"Cubic Spline\", \"S\": null, \"r\": null}"));
+    EXPECT_THAT(r.out, Not(HasSubstr("521")));
 }
 
 TEST(CliGroups, FailingModelsStaySilentAndNoWindowAtAllFailsWithStrings47And48) {
@@ -62,7 +58,7 @@ TEST(CliGroups, FamiliesTakeNamesOrAMaskAndRefuseTheRest) {
     }
     const auto all = test::RunCli({"groups", "line.dat", "--json"});
     EXPECT_EQ(all.out, test::RunCli({"groups", "line.dat", "--families", "all", "--json"}).out);
-    EXPECT_TRUE(Has(all.out, "\"id\": 533")) << all.out;
+    EXPECT_THAT(all.out, HasSubstr("\"id\": 533"));
 
     struct Refused {
         const char* families;
@@ -81,7 +77,7 @@ TEST(CliGroups, FamiliesTakeNamesOrAMaskAndRefuseTheRest) {
     for (const auto& c : refused) {
         const auto r = test::RunCli({"groups", "line.dat", "--families", c.families});
         EXPECT_EQ(r.status, 2) << c.families;
-        EXPECT_TRUE(Has(r.err, c.says)) << c.families << ": " << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says)) << c.families << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.families;
     }
 }

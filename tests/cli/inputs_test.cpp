@@ -15,10 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 class CliInputs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -44,11 +40,11 @@ TEST_F(CliInputs, DevicesPipesAndFoldersAreRefusedAsDataFiles) {
             if (std::string(command) == "fit") args.insert(args.end(), {"--model", "500"});
             const auto r = test::RunCli(args);
             EXPECT_EQ(r.status, 2) << command << " " << c.path;
-            EXPECT_TRUE(Has(r.err, "cannot read the data file " + std::string(c.path))) << r.err;
+            EXPECT_THAT(r.err, HasSubstr("cannot read the data file " + std::string(c.path)));
             test::Json j;
             std::string error;
             ASSERT_TRUE(test::ParseJson(r.out, j, error)) << error << r.out;
-            EXPECT_TRUE(Has(j["error"]["message"].string, c.says)) << r.out;
+            EXPECT_THAT(j["error"]["message"].string, HasSubstr(c.says)) << r.out;
         }
     }
 }
@@ -75,7 +71,7 @@ TEST_F(CliInputs, DevicesPipesFoldersAndHugeFilesAreRefusedAsSettings) {
         for (const auto& args : runs) {
             const auto r = test::RunCli(args);
             EXPECT_EQ(r.status, 2) << args[0] << " " << c.path;
-            EXPECT_TRUE(Has(r.err, "the settings file " + std::string(c.path) + " " + c.says)) << r.err;
+            EXPECT_THAT(r.err, HasSubstr("the settings file " + std::string(c.path) + " " + c.says));
         }
     }
     EXPECT_EQ(test::ReadTextFile("huge.ini"), huge);

@@ -19,10 +19,6 @@ namespace {
 
 using test::Json;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 Json Parsed(const test::CliResult& r) {
     Json j;
     std::string error;
@@ -131,7 +127,7 @@ TEST_F(CliJson, EveryFailureGivesTheErrorObject) {
         } else {
             EXPECT_EQ(e["code"].number, c.code) << r.out;
         }
-        EXPECT_TRUE(Has(e["message"].string, c.says)) << r.out;
+        EXPECT_THAT(e["message"].string, HasSubstr(c.says)) << r.out;
         EXPECT_FALSE(e["message"].string.empty()) << r.out;
         EXPECT_EQ(e["detail"].kind, Json::kString);
     }
@@ -148,7 +144,7 @@ TEST_F(CliJson, FitStatusAndTheExitStatusOfAFitAtTheIterationLimit) {
     const Json j = Parsed(limited);
     EXPECT_EQ(j["status"].string, "iteration-limit");
     EXPECT_EQ(j["coefficients"].array.size(), 3u);
-    EXPECT_TRUE(Has(j["message"].string, "The iteration count of 2 was exceeded")) << limited.out;
+    EXPECT_THAT(j["message"].string, HasSubstr("The iteration count of 2 was exceeded")) << limited.out;
 
     const Json spline = Parsed(test::RunCli({"fit", "line.dat", "--model", "513", "--json"}));
     EXPECT_EQ(spline["status"].string, "interpolated");
@@ -181,10 +177,10 @@ TEST_F(CliJson, SolverSettingsForOneRunGoThroughThePreferencesChecks) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = test::RunCli(args);
         EXPECT_EQ(r.status, 2) << c.args[1];
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
     }
     const auto ok = test::RunCli({"fit", "line.dat", "--model", "504", "--tolerance", "0.01", "--json"});
-    EXPECT_TRUE(Has(ok.out, "tolerance of 0.01 in")) << ok.out << ok.err;
+    EXPECT_THAT(ok.out, HasSubstr("tolerance of 0.01 in")) << ok.out << ok.err;
     // Not a fitting command: refused rather than ignored.
     EXPECT_EQ(test::RunCli({"info", "line.dat", "--tolerance", "1"}).status, 2);
 }
@@ -194,9 +190,9 @@ TEST_F(CliJson, UnreadableSettingsValuesReadAsTheirDefaultsWithAWarning) {
         "s.ini", "[" + std::string(SettingsSection()) + "]\nNonlinearTolerance=abc\nMaxIterations=-\n");
     const auto r = test::RunCli({"fit", "line.dat", "--model", "504", "--settings", "s.ini", "--json"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(r.err, "warning: s.ini holds NonlinearTolerance=abc, which is no number")) << r.err;
-    EXPECT_TRUE(Has(r.err, "MaxIterations=-")) << r.err;
-    EXPECT_TRUE(Has(r.out, "tolerance of 1e-06 in")) << r.out;
+    EXPECT_THAT(r.err, HasSubstr("warning: s.ini holds NonlinearTolerance=abc, which is no number"));
+    EXPECT_THAT(r.err, HasSubstr("MaxIterations=-"));
+    EXPECT_THAT(r.out, HasSubstr("tolerance of 1e-06 in"));
 }
 
 }  // namespace
@@ -210,7 +206,7 @@ TEST(CliUserModels, ASavedModelIsFittedByNameAndADuplicateNeedsReplace) {
     ASSERT_EQ(test::RunCli({"usermodels", "save", "Line", "a+b*x"}).status, 0);
     const auto again = test::RunCli({"usermodels", "save", "Line", "a*x"});
     EXPECT_EQ(again.status, 2);
-    EXPECT_TRUE(Has(again.err, "a user model called Line is stored already; --replace replaces it"))
+    EXPECT_THAT(again.err, HasSubstr("a user model called Line is stored already; --replace replaces it"))
         << again.err;
     const auto fit = test::RunCli({"fit", "line.dat", "--model", "533", "--user", "Line", "--json"});
     ASSERT_EQ(fit.status, 0) << fit.err;
@@ -223,18 +219,18 @@ TEST(CliUserModels, ASavedModelIsFittedByNameAndADuplicateNeedsReplace) {
     EXPECT_EQ(list.out, "Line\ta*x^b\n");
     const auto missing = test::RunCli({"fit", "line.dat", "--model", "533", "--user", "Nobody"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(Has(missing.err, "no stored user model is called Nobody")) << missing.err;
+    EXPECT_THAT(missing.err, HasSubstr("no stored user model is called Nobody"));
     EXPECT_EQ(test::RunCli({"fit", "line.dat", "--model", "500", "--user", "Line"}).status, 2);
 }
 
 TEST(CliUserModels, OnlyTheDefaultSettingsFolderIsEverCreated) {
     const auto r = test::RunCli({"usermodels", "save", "Line", "a+b*x", "--settings", "new/dir/s.ini"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "only the default settings folder is ever created")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("only the default settings folder is ever created"));
     EXPECT_FALSE(std::filesystem::exists("new"));
     // A missing file in a folder that exists is created.
     ASSERT_EQ(test::RunCli({"usermodels", "save", "Line", "a+b*x", "--settings", "s.ini"}).status, 0);
-    EXPECT_TRUE(Has(test::ReadTextFile("s.ini"), "Line,a+b*x"));
+    EXPECT_THAT(test::ReadTextFile("s.ini"), HasSubstr("Line,a+b*x"));
 }
 
 TEST(CliColumns, OtherColumnsAndCsvThroughTheOneReader) {

@@ -13,10 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 const char kData[] = "# four points\r\n0 1\n1 3\n2 5\n3 7\n";
 
 TEST(CliOutputs, AnOutputThatIsTheDataFileIsRefusedAndTheDataStayByteForByte) {
@@ -51,8 +47,9 @@ TEST(CliOutputs, AnOutputThatIsTheDataFileIsRefusedAndTheDataStayByteForByte) {
             args.push_back(path);
             const auto r = test::RunCli(args);
             EXPECT_EQ(r.status, 2) << o.command[0] << " " << path;
-            EXPECT_TRUE(
-                Has(r.err, std::string(o.what) + " " + path + " is the same file as the data file v.dat"))
+            EXPECT_THAT(
+                r.err,
+                HasSubstr(std::string(o.what) + " " + path + " is the same file as the data file v.dat"))
                 << r.err;
             EXPECT_TRUE(r.out.empty()) << r.out;
             ASSERT_EQ(test::ReadTextFile("v.dat"), kData) << o.command[0] << " " << path;
@@ -71,7 +68,7 @@ TEST(CliOutputs, AnOutputThatIsTheSettingsFileIsRefused) {
     test::WriteTextFile("s.ini", settings);
     const auto r = test::RunCli({"export", "v.dat", "--model", "500", "--settings", "s.ini", "-o", "s.ini"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "is the same file as the settings file s.ini")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("is the same file as the settings file s.ini"));
     EXPECT_EQ(test::ReadTextFile("s.ini"), settings);
 }
 
@@ -91,7 +88,7 @@ TEST(CliOutputs, AnOutputInAMissingFolderOrOnAFolderIsRefusedBeforeTheFit) {
     for (const Case& c : cases) {
         const auto r = test::RunCli(c.args);
         EXPECT_EQ(r.status, 2) << c.args.back();
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_FALSE(fs::exists("missing"));

@@ -13,10 +13,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Every value after "key": in the JSON text, in order.
 std::vector<double> Values(const std::string& json, const std::string& key) {
     std::vector<double> out;
@@ -60,7 +56,8 @@ TEST(CliScout, LogisticDataRankASigmoidalModelFirst) {
     ASSERT_EQ(scores.size(), ranks.size());
     for (std::size_t i = 0; i < ranks.size(); ++i) EXPECT_EQ(ranks[i], double(i + 1));
     for (std::size_t i = 1; i < scores.size(); ++i) EXPECT_LE(scores[i - 1], scores[i]);
-    EXPECT_TRUE(Has(r.out, "\"S\": ") && Has(r.out, "\"r\": ")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("\"S\": "));
+    EXPECT_THAT(r.out, HasSubstr("\"r\": "));
     EXPECT_TRUE(r.err.empty()) << r.err;  // failing models stay silent
 }
 
@@ -93,7 +90,7 @@ TEST(CliScout, NoModelExitsWith1AndTheProgramsMessage) {
     ASSERT_TRUE(test::ParseJson(r.out, j, error)) << error;
     EXPECT_EQ(j["error"]["message"].string, LoadString(8));
     EXPECT_EQ(j["error"]["code"].kind, test::Json::kNull);
-    EXPECT_TRUE(Has(r.err, LoadString(8))) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(LoadString(8)));
 }
 
 TEST(CliScout, RefusesWhatTheDialogRefuses) {
@@ -121,7 +118,7 @@ TEST(CliScout, RefusesWhatTheDialogRefuses) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         EXPECT_EQ(r.status, 2) << joined << "\n" << r.err;
-        EXPECT_TRUE(Has(r.err, c.says)) << joined << "\n" << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says)) << joined << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << joined;
     }
 }
@@ -130,8 +127,8 @@ TEST(CliScout, FourPointsSearchEverythingButThePolynomial) {
     test::WriteTextFile("four.dat", "1 1\n2 4\n3 9\n4 16.5\n");
     auto r = test::RunCli({"scout", "four.dat", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(Has(r.out, "\"id\": 502")) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"id\": 501")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("\"id\": 502")));
+    EXPECT_THAT(r.out, HasSubstr("\"id\": 501"));
 }
 
 }  // namespace

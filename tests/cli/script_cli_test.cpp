@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 test::Json Parse(const std::string& text) {
     test::Json j;
     std::string error;
@@ -72,10 +68,10 @@ TEST(CliOptions, ValueFormsRepeatsAndUsageErrorsOnOneLine) {
     for (const Case& c : cases) {
         const auto r = test::RunCli(c.args);
         EXPECT_EQ(r.status, 2) << c.says;
-        EXPECT_TRUE(Has(r.err, std::string("velmora-cli: ") + c.says + "\n")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(std::string("velmora-cli: ") + c.says + "\n")) << r.err;
         const std::string help =
             std::string("see velmora-cli ") + (*c.help ? std::string(c.help) + " " : "") + "--help\n";
-        EXPECT_TRUE(Has(r.err, help)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(help)) << r.err;
         EXPECT_EQ(LineCount(r.err), 2) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
@@ -90,7 +86,7 @@ TEST(CliStandardStreams, DashReadsStandardInputAndWritesStandardOutput) {
     // A pipe's data can be read twice (the reader's two passes) and through --csv.
     const auto csv = test::RunCli({"info", "-", "--csv", "--json"}, "x,y\n0,1\n1,3\n");
     EXPECT_EQ(csv.status, 0) << csv.err;
-    EXPECT_TRUE(Has(csv.out, "\"nPoints\": 2")) << csv.out;
+    EXPECT_THAT(csv.out, HasSubstr("\"nPoints\": 2")) << csv.out;
 
     const std::vector<std::string> table = {
         "table", "v.dat", "--model", "500", "--start", "0", "--end", "2", "--step", "1"};
@@ -103,7 +99,7 @@ TEST(CliStandardStreams, DashReadsStandardInputAndWritesStandardOutput) {
     dash.push_back("--json");
     const auto json = test::RunCli(dash);
     EXPECT_EQ(json.status, 2);
-    EXPECT_TRUE(Has(json.err, "-o - writes to standard output, which --json owns")) << json.err;
+    EXPECT_THAT(json.err, HasSubstr("-o - writes to standard output, which --json owns")) << json.err;
     EXPECT_EQ(Parse(json.out)["error"]["code"].kind, test::Json::kNull) << json.out;
 }
 
@@ -125,7 +121,7 @@ TEST(CliOutputs, OneFileForTwoOutputsIsRefused) {
                                      "--history",
                                      second});
         EXPECT_EQ(r.status, 2) << second;
-        EXPECT_TRUE(Has(r.err, "name one file")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("name one file")) << r.err;
         EXPECT_FALSE(fs::exists("both.txt"));
     }
 }
@@ -147,7 +143,7 @@ TEST(CliOutputs, AnOutputThatCannotBeWrittenInFullFailsAndLeavesNoPart) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const auto r = test::RunCli(args);
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says)) << r.err;
     }
     const auto table = test::RunCli({"table",
                                      "exp.dat",
@@ -162,7 +158,7 @@ TEST(CliOutputs, AnOutputThatCannotBeWrittenInFullFailsAndLeavesNoPart) {
                                      "-o",
                                      "/dev/full"});
     EXPECT_EQ(table.status, 1);
-    EXPECT_TRUE(Has(table.err, "cannot write the output file (-o) /dev/full: it is a device or a pipe"))
+    EXPECT_THAT(table.err, HasSubstr("cannot write the output file (-o) /dev/full: it is a device or a pipe"))
         << table.err;
 
     // A disk that fills while the history is written: the part written is removed. (The limit
@@ -195,22 +191,24 @@ TEST(CliReading, PointsSkippedLinesAndLinesReadUnexpectedlyAreReported) {
                         "5 6\n");
     const auto r = test::RunCli({"fit", "odd.dat", "--model", "500"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(
-        r.err, "velmora-cli: warning: Line 2: \"1,000 2\" was read as x = 1, y = 0: a comma inside a number"))
-        << r.err;
-    EXPECT_TRUE(
-        Has(r.err, "Line 3: \"2021-03-04 5\" was read as x = 2021, y = -3: a date, a time or a range"))
-        << r.err;
-    EXPECT_TRUE(Has(r.err,
-                    "Line 4: \"\xE2\x88\x92"
-                    "1 2\" starts with a Unicode minus sign (U+2212), so it was skipped"))
-        << r.err;
-    EXPECT_TRUE(Has(
+    EXPECT_THAT(
         r.err,
-        "Line 5: \"3 \xE2\x88\x92"
-        "4\" holds a Unicode minus sign (U+2212), which is no part of a number here: read as x = 3, y = 4"))
+        HasSubstr(
+            "velmora-cli: warning: Line 2: \"1,000 2\" was read as x = 1, y = 0: a comma inside a number"))
         << r.err;
-    EXPECT_TRUE(Has(r.err, "odd.dat: 4 points read, 2 lines skipped")) << r.err;
+    EXPECT_THAT(r.err,
+                HasSubstr("Line 3: \"2021-03-04 5\" was read as x = 2021, y = -3: a date, a time or a range"))
+        << r.err;
+    EXPECT_THAT(r.err,
+                HasSubstr("Line 4: \"\xE2\x88\x92"
+                          "1 2\" starts with a Unicode minus sign (U+2212), so it was skipped"))
+        << r.err;
+    EXPECT_THAT(r.err,
+                HasSubstr("Line 5: \"3 \xE2\x88\x92"
+                          "4\" holds a Unicode minus sign (U+2212), which is no part of a number here: read "
+                          "as x = 3, y = 4"))
+        << r.err;
+    EXPECT_THAT(r.err, HasSubstr("odd.dat: 4 points read, 2 lines skipped")) << r.err;
 
     const auto json = test::RunCli({"fit", "odd.dat", "--model", "500", "--json"});
     const test::Json j = Parse(json.out);
@@ -227,11 +225,11 @@ TEST(CliReading, PointsSkippedLinesAndLinesReadUnexpectedlyAreReported) {
     for (int i = 0; i < 9; ++i) many += std::to_string(i) + ",5 " + std::to_string(i) + ",5\n";
     test::WriteTextFile("comma.dat", many);
     const auto c = test::RunCli({"info", "comma.dat"});
-    EXPECT_TRUE(Has(c.err, "Line 5: ")) << c.err;
-    EXPECT_FALSE(Has(c.err, "Line 6: ")) << c.err;
-    EXPECT_TRUE(Has(c.err, "4 more lines were read in such a way")) << c.err;
+    EXPECT_THAT(c.err, HasSubstr("Line 5: ")) << c.err;
+    EXPECT_THAT(c.err, Not(HasSubstr("Line 6: "))) << c.err;
+    EXPECT_THAT(c.err, HasSubstr("4 more lines were read in such a way")) << c.err;
     // --decimal-comma reads them as meant, and says nothing.
-    EXPECT_FALSE(Has(test::RunCli({"info", "comma.dat", "--decimal-comma"}).err, "warning"));
+    EXPECT_THAT(test::RunCli({"info", "comma.dat", "--decimal-comma"}).err, Not(HasSubstr("warning")));
 }
 
 TEST(CliReading, WideTextIsRefusedNamingItsEncoding) {
@@ -265,7 +263,7 @@ TEST(CliReading, WideTextIsRefusedNamingItsEncoding) {
         test::WriteTextFile("wide.dat", c.bytes);
         const auto r = test::RunCli({"info", "wide.dat"});
         EXPECT_EQ(r.status, 2) << c.encoding;
-        EXPECT_TRUE(Has(r.err, std::string("The file is ") + c.encoding + " text")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(std::string("The file is ") + c.encoding + " text")) << r.err;
         EXPECT_EQ(test::ReadTextFile("wide.dat"), c.bytes);
     }
 }

@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Starts every command at once (each its own process, output to run<i>.err) and waits for all;
 // the exit statuses in order.
 std::vector<int> RunAtOnce(const std::vector<std::vector<std::string>>& commands) {
@@ -126,7 +122,8 @@ TEST(CliSettingsLock, ALockHeldPastTheWaitIsAClearFailureAndNothingIsWritten) {
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has(r.err, "the model could not be stored in s.ini: the file is locked by another program"))
+    EXPECT_THAT(r.err,
+                HasSubstr("the model could not be stored in s.ini: the file is locked by another program"))
         << r.err;
     EXPECT_EQ(test::ReadTextFile(ini), "[User Models]\nNumber=0\n");
     // The holder gone (as after a crash), the save goes through.
@@ -155,7 +152,7 @@ TEST(CliSettingsFile, AFileThatIsNoSettingsFileIsNeverRewritten) {
         }
         const auto r = test::RunCli({"usermodels", "save", "x", "a*x", "--settings", c.path});
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(Has(r.err, std::string("could not be stored in ") + c.path + ": the file " + c.why))
+        EXPECT_THAT(r.err, HasSubstr(std::string("could not be stored in ") + c.path + ": the file " + c.why))
             << r.err;
         // Read, it gives the defaults as before.
         EXPECT_EQ(test::RunCli({"usermodels", "list", "--settings", c.path}).status, 0);
@@ -167,7 +164,7 @@ TEST(CliSettingsFile, ALibraryWithoutItsCountListsAndKeepsEveryModel) {
     EXPECT_EQ(StoredNames("s.ini"), (std::vector<std::string>{"One", "Two"}));
     ASSERT_EQ(test::RunCli({"usermodels", "save", "Three", "a+x", "--settings", "s.ini"}).status, 0);
     EXPECT_EQ(StoredNames("s.ini"), (std::vector<std::string>{"One", "Three", "Two"}));
-    EXPECT_TRUE(Has(test::ReadTextFile("s.ini"), "Number=3"));
+    EXPECT_THAT(test::ReadTextFile("s.ini"), HasSubstr("Number=3"));
 }
 
 TEST(CliSettingsFile, AnInvalidNameIsAUsageErrorAndNothingIsWritten) {
@@ -175,7 +172,7 @@ TEST(CliSettingsFile, AnInvalidNameIsAUsageErrorAndNothingIsWritten) {
     for (const std::string& name : {std::string(50, 'n'), std::string("two\nlines"), std::string("   ")}) {
         const auto r = test::RunCli({"usermodels", "save", name, "a*x", "--settings", "s.ini"});
         EXPECT_EQ(r.status, 2) << name << ": " << r.err;
-        EXPECT_TRUE(Has(r.err, "the model name")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("the model name"));
     }
     EXPECT_EQ(test::ReadTextFile("s.ini"), "[User Models]\nNumber=0\n");
 }

@@ -10,10 +10,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -149,7 +145,7 @@ TEST_F(CliTable, RefusedInputExitsWithTwo) {
     for (const auto& c : cases) {
         auto r = test::RunCli(c.args);
         EXPECT_EQ(r.status, 2) << c.says << "\n" << r.err;
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
 }
@@ -159,10 +155,10 @@ TEST_F(CliTable, StuckFloatLoopEndsFloatOnly) {
     VELMORA_FLOAT_ONLY();
     auto r = test::RunCli(With(kTable, {"--start", "0", "--end", "100", "--step", "1e-6"}));
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "more than 1000000 rows")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("more than 1000000 rows"));
     r = test::RunCli(With(kTable, {"--start", "16777216", "--end", "16777300", "--step", "1"}));
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "adding it no longer changes x")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("adding it no longer changes x"));
     EXPECT_TRUE(r.out.empty());
 }
 
@@ -190,7 +186,7 @@ TEST_F(CliTable, UnwritableOutputIsRefusedBeforeTheFitOrExitsWithOne) {
         if (c.status == 1 && ::geteuid() == 0) continue;  // root writes anywhere
         auto r = test::RunCli(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
     }
     EXPECT_TRUE(std::filesystem::is_directory("taken"));
     std::filesystem::permissions("locked", std::filesystem::perms::owner_all);

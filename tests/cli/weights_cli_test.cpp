@@ -13,10 +13,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 test::Json Parse(const std::string& text) {
     test::Json j;
     std::string error;
@@ -175,8 +171,8 @@ TEST(CliWeights, WeightedStandardErrorsAreThoseOfTheWeightedNormalEquations) {
                                      "1",
                                      "--bands"});
     ASSERT_EQ(table.status, 0) << table.err;
-    EXPECT_TRUE(Has(table.out, "\tERR\tERR\n")) << table.out;
-    EXPECT_FALSE(Has(table.out, "\tERR\tERR\tERR")) << table.out;
+    EXPECT_THAT(table.out, HasSubstr("\tERR\tERR\n"));
+    EXPECT_THAT(table.out, Not(HasSubstr("\tERR\tERR\tERR")));
 }
 
 TEST(CliWeights, ABadSigmaNamesItsLineAndNothingIsFitted) {
@@ -185,7 +181,7 @@ TEST(CliWeights, ABadSigmaNamesItsLineAndNothingIsFitted) {
     args.insert(args.end(), kDecay.begin(), kDecay.end());
     const auto r = test::RunCli(args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err, "Line 4: \"2 5 0\": the σ is 0: each σ must be a positive number.")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Line 4: \"2 5 0\": the σ is 0: each σ must be a positive number."));
     const test::Json j = Parse(r.out);
     EXPECT_TRUE(j.has("error"));
     EXPECT_FALSE(j.has("coefficients"));
@@ -207,7 +203,7 @@ TEST(CliWeights, Refusals) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = test::RunCli(args);
         EXPECT_EQ(r.status, 2) << c.says;
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
 }

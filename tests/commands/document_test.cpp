@@ -33,7 +33,7 @@ std::string Prompt(const std::string& caption, const std::string& title) {
 void OpenEditedDocument(bool readOnlyBox = false) {
     test::WriteTextFile("TEST.DAT", "1 2\n2 4.5\n3 6\n");
     ASSERT_EQ(OpenDocument("TEST.DAT", readOnlyBox), 1);
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     curveFit.y()[2] = 7;
     docModified = dataChanged = 1;
     test::Host().calls.clear();
@@ -41,7 +41,7 @@ void OpenEditedDocument(bool readOnlyBox = false) {
 
 TEST(OpenDocument, OpensTheFileAsTheNewDocument) {
     test::LoadPoints({5, 6}, {7, 8});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     docModified = 1;
     test::WriteTextFile("TEST.DAT", "x y\n1 2\n3 4.5\n5 6\n");
     ASSERT_EQ(OpenDocument("TEST.DAT", true), 1);
@@ -274,7 +274,7 @@ TEST(HandleFileSave, FailedWriteKeepsPathAndTitle) {
 
 TEST(ApplicationInit, ReinitialisesTheDocument) {
     test::LoadPoints({1, 2, 3}, {2, 4, 7});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     curveFit.nPoints = 5;
     docModified = dataChanged = readOnly = 1;
     test::Host().calls.clear();
@@ -302,7 +302,7 @@ TEST(ApplicationInit, AutoGuessFollowsTheInitGuessSetting) {
 
 TEST(TerminateVelmora, FreesEveryCoefficient) {
     test::LoadPoints({1, 2, 3}, {2, 4, 7});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     ASSERT_NE(curveFit.coef[kSlot500], nullptr);
     EXPECT_EQ(Terminate_Velmora(), 0);
     EXPECT_EQ(curveFit.coef[kSlot500], nullptr);

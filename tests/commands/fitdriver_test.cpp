@@ -29,7 +29,7 @@ int Opened() {
 TEST(HandleAll, FitsOpensTheWindowAndMovesTheMessageIntoItsRecord) {
     test::LoadPoints({0, 1, 2}, {1, 3, 5});
     const int32_t memory = curveFit.memoryUsed;
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     EXPECT_TRUE(test::Host().saw("openGraphWindow: 500: Linear Fit"));
     const WindowId w = graphQueue.FindModel(500);
     ASSERT_NE(w, 0u);
@@ -50,7 +50,7 @@ TEST(HandleAll, FitsOpensTheWindowAndMovesTheMessageIntoItsRecord) {
 TEST(HandleAll, FailedFitOpensNothingAndGivesTheRecordBack) {
     test::LoadPoints({1, 1, 1}, {1, 2, 3});  // all x equal: the normal equations are singular
     const int32_t memory = curveFit.memoryUsed;
-    EXPECT_EQ(HandleAll(curveFit, 500), 1);
+    EXPECT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kNone);
     EXPECT_EQ(Opened(), 0);
     EXPECT_EQ(graphQueue.nWindows(), 0);
     EXPECT_EQ(fitDone[0], 0);
@@ -62,16 +62,17 @@ TEST(HandleAll, InvalidCellTextStopsBeforeAnything) {
     test::LoadPoints({0, 1, 2}, {1, 3, 5});
     test::Host().grabTextAnswer = false;
     const int32_t memory = curveFit.memoryUsed;
-    EXPECT_EQ(HandleAll(curveFit, 500), 1);
+    EXPECT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kNone);
     EXPECT_EQ(Fits(), 0);
     EXPECT_EQ(curveFit.memoryUsed, memory);
 }
 
 TEST(HandleAll, FullQueueClosesTheRefusedWindowAgain) {
     test::LoadPoints({0, 1, 2}, {1, 3, 5});
-    for (int i = 0; i < kGraphQueueSlots; ++i) ASSERT_EQ(HandleAll(curveFit, 521), 0);
+    for (int i = 0; i < kGraphQueueSlots; ++i)
+        ASSERT_EQ(HandleAll(curveFit, 521), GraphWindowOutcome::kOpened);
     const int32_t memory = curveFit.memoryUsed;
-    EXPECT_EQ(HandleAll(curveFit, 500), 1);
+    EXPECT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kNone);
     EXPECT_TRUE(test::Host().saw("messageBox: Error: Graph Window Queue is Full."));
     EXPECT_EQ(test::Host().windows.size(), static_cast<std::size_t>(kGraphQueueSlots));
     EXPECT_FALSE(commandState.ItemChecked(500));
@@ -153,7 +154,7 @@ TEST(ModelChosenTwice, UnexaminedEditIsCaughtByPopGraphWindow) {
     ASSERT_EQ(DoModelCommand(500), 0);
     curveFit.y()[2] = 7;
     dataChanged = 1;  // not examined yet
-    EXPECT_EQ(PopGraphWindow(500), 0);
+    EXPECT_EQ(PopGraphWindow(500), GraphWindowOutcome::kNone);
     EXPECT_EQ(graphQueue.nWindows(), 1);  // kept for the refit
     EXPECT_EQ(fitDone[0], 0);
     EXPECT_EQ(bestfit.InQueue(), 0);
@@ -166,9 +167,9 @@ TEST(ModelChosenTwice, UnexaminedEditInvalidatesTheFitEvenWhenNoWindowIsFound) {
     commandState.SetItemChecked(500, true);  // a check mark with no window behind it
     curveFit.y()[2] = 7;
     dataChanged = 1;  // not examined yet
-    EXPECT_EQ(PopGraphWindow(500), 0);
+    EXPECT_EQ(PopGraphWindow(500), GraphWindowOutcome::kNone);
     EXPECT_EQ(fitDone[0], 0);  // so HandleAll refits instead of showing the old line
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     EXPECT_EQ(Fits(), 3);  // the fit, the list emptied by the edit, the refit
     EXPECT_FLOAT_EQ(ModelParam(500).coef[1], 3);
 }
@@ -192,7 +193,7 @@ TEST(ModelChosenTwice, PolynomialWindowComesToTheFrontEvenIfTheDegreeChanged) {
 TEST(DeAllocCoeff, FreesEveryArrayAndItsBytes) {
     test::LoadPoints({0, 1, 2, 3, 4, 5}, {1, 2, 5, 10, 17, 26});
     const int32_t memory = curveFit.memoryUsed;
-    for (int id : {500, 501, 502}) ASSERT_EQ(HandleAll(curveFit, id), 0);
+    for (int id : {500, 501, 502}) ASSERT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kOpened);
     graphQueue.Close();
     EXPECT_GT(curveFit.memoryUsed, memory);
     DeAllocCoeff();

@@ -56,7 +56,7 @@ TEST(GraphItems, EnabledForTheRecordsTheyApplyTo) {
 
 TEST(ResidualGraph, OpensOnceWithTheCurvesLookAndFollowsTheFit) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2.2, 3.9, 6.1, 8.0, 9.8});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     graphQueue.Find(graphQueue.FindModel(500))->lineColor = 0x00FF00;
     const int32_t memory = curveFit.memoryUsed;
     EXPECT_TRUE(FitColumnsOffered(500));
@@ -78,12 +78,12 @@ TEST(ResidualGraph, OpensOnceWithTheCurvesLookAndFollowsTheFit) {
     EXPECT_EQ(graphQueue.nWindows(), 2);
     EXPECT_EQ(test::Host().count("raiseWindow"), 1);
     // The model's command brings its curve window forward, not the residuals.
-    EXPECT_EQ(PopGraphWindow(500), 1);
+    EXPECT_EQ(PopGraphWindow(500), GraphWindowOutcome::kRaised);
     EXPECT_EQ(test::Host().calls.back(), "raiseWindow: Linear Fit");
     // An edit invalidates the fit: the model's command closes the residuals and keeps the curve
     // window for the refit.
     dataChanged = 1;
-    EXPECT_EQ(PopGraphWindow(500), 0);
+    EXPECT_EQ(PopGraphWindow(500), GraphWindowOutcome::kNone);
     EXPECT_EQ(graphQueue.nWindows(), 1);
     EXPECT_EQ(graphQueue.FindModel(500, GraphKind::kResiduals), 0u);
     EXPECT_FALSE(FitColumnsOffered(500));
@@ -98,12 +98,12 @@ TEST(ResidualGraph, OpensOnceWithTheCurvesLookAndFollowsTheFit) {
 
 TEST(ResidualGraph, ClosingTheCurveKeepsTheResidualsAndTheModelsCommandReopensTheCurve) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2.2, 3.9, 6.1, 8.0, 9.8});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     ASSERT_EQ(OpenResidualGraph(CurveRecord(500)), 0);
     graphQueue.Remove(graphQueue.FindModel(500, GraphKind::kCurve));
-    EXPECT_TRUE(commandState.ItemChecked(500));  // a window of the model is still open
-    EXPECT_EQ(PopGraphWindow(500), 0);           // HandleAll opens the curve again, no refit
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    EXPECT_TRUE(commandState.ItemChecked(500));                 // a window of the model is still open
+    EXPECT_EQ(PopGraphWindow(500), GraphWindowOutcome::kNone);  // HandleAll opens the curve again, no refit
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     EXPECT_NE(graphQueue.FindModel(500, GraphKind::kCurve), 0u);
     EXPECT_EQ(graphQueue.nWindows(), 2);
 }

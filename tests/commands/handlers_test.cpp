@@ -87,7 +87,7 @@ ChildResult RunInChild(const std::function<void()>& body) {
 TEST(MyMemoryHandler, OkFreesEveryFitClosesEveryWindowAndThrowsTheTally) {
     SKIP_UNDER_ASAN();
     test::LoadPoints({0.5, 1.5, 2.385}, {1.2, 3.1, 5.4});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     ASSERT_EQ(graphQueue.nWindows(), 1);
     curveFit.memoryUsed = 123456789;
     std::set_new_handler(MyMemoryHandler);

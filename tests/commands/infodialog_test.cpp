@@ -20,7 +20,7 @@ namespace {
 
 TEST(InfoDialog, ALinearFitShowsTwoCoefficientRowsAndItsStatistics) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2.1f, 3.9f, 6.2f, 7.8f, 10.1f});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     GraphAttr g;
     g.modelId = 500;
     g.fitMessage = "Linear regression completed successfully.";
@@ -60,7 +60,7 @@ TEST(InfoDialog, ALinearFitShowsTheClosedFormStandardErrorsAndIntervals) {
         const std::vector<double>& y = ys[c];
         test::LoadPoints(std::vector<DATATYPE>(x.begin(), x.end()),
                          std::vector<DATATYPE>(y.begin(), y.end()));
-        ASSERT_EQ(HandleAll(curveFit, 500), 0);
+        ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
         const auto N = static_cast<double>(x.size());
         double mx = 0, my = 0;
         for (std::size_t i = 0; i < x.size(); ++i) {
@@ -114,7 +114,7 @@ TEST(InfoDialog, ALinearFitShowsTheClosedFormStandardErrorsAndIntervals) {
 TEST(InfoDialog, FiguresNotDeterminedSayWhy) {
     // Two points, two parameters: an exact line with no degrees of freedom.
     test::LoadPoints({1, 2}, {1, 3});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     GraphAttr g;
     g.modelId = 500;
     InfoDialogContent c = InfoDialogFor(g);
@@ -129,7 +129,7 @@ TEST(InfoDialog, FiguresNotDeterminedSayWhy) {
 
     // Four points of a line with noise: AICc needs N >= n + 3 points (k = n + 1).
     test::LoadPoints({1, 2, 3, 4}, {1, 3.5, 4.5, 7});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     c = InfoDialogFor(g);
     EXPECT_EQ(c.coefficientErrors.size(), 2u);
     EXPECT_EQ(c.goodness[3].value, "not determined: fewer than n + 3 points");
@@ -145,7 +145,7 @@ TEST(InfoDialog, FiguresNotDeterminedSayWhy) {
 
     // An interpolation has none of them.
     test::LoadPoints({1, 2, 3, 4, 5}, {1, 4, 9, 16, 25});
-    ASSERT_EQ(HandleAll(curveFit, 510), 0);
+    ASSERT_EQ(HandleAll(curveFit, 510), GraphWindowOutcome::kOpened);
     g.modelId = 510;
     c = InfoDialogFor(g);
     EXPECT_TRUE(c.goodness.empty());
@@ -157,7 +157,7 @@ TEST(InfoDialog, AParameterHeldFixedHasNoStandardError) {
     test::LoadPoints({0, 1, 2, 3, 4, 5}, {2.1, 2.6, 3.7, 4.9, 6.6, 9.0});
     test::Host().fixAnswer = {{1, DATATYPE(0.3)}};
     forceGuessDialog = 1;
-    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    ASSERT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kOpened);
     ASSERT_EQ(fitFixed[504 - kFirstModel], 2u);
     GraphAttr g;
     g.modelId = 504;
@@ -172,7 +172,7 @@ TEST(InfoDialog, AParameterHeldFixedHasNoStandardError) {
 
 TEST(InfoDialog, ACubicSplineShowsZeroAndOneWithBothNotesAndBlankRows) {
     test::LoadPoints({1, 2, 3, 4, 5}, {1, 4, 9, 16, 25});
-    ASSERT_EQ(HandleAll(curveFit, 510), 0);
+    ASSERT_EQ(HandleAll(curveFit, 510), GraphWindowOutcome::kOpened);
     GraphAttr g;
     g.modelId = 510;
     g.fitMessage = "Done.";
@@ -187,7 +187,7 @@ TEST(InfoDialog, ACubicSplineShowsZeroAndOneWithBothNotesAndBlankRows) {
 
 TEST(InfoDialog, ARecalledGraphWithoutAMessageSaysSoEachTime) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2, 4, 6, 8, 10});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     GraphAttr g;
     g.modelId = 500;
     EXPECT_EQ(InfoDialogFor(g).message, kNoFitComments);
@@ -223,7 +223,7 @@ TEST(InfoDialog, AWeightedFitShowsItsChiSquareAndReducedChiSquare) {
                       static_cast<DATATYPE>(7.1),
                       static_cast<DATATYPE>(8.9)});
     curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), static_cast<DATATYPE>(0.1));
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     GraphAttr g;
     g.modelId = 500;
     const InfoDialogContent c = InfoDialogFor(g);

@@ -63,7 +63,8 @@ bool SameBits(const std::vector<DATATYPE>& a, const std::vector<DATATYPE>& b) {
 TEST(ProjectDocument, SavedAndOpenedGivesEveryFitBitForBit) {
     LoadGrowth();
     currentUserModel.NewInfo("a+b*x+c*x^2");
-    for (int id : {500, 501, 502, 504, 510, 528, 532, 533}) ASSERT_EQ(HandleAll(curveFit, id), 0) << id;
+    for (int id : {500, 501, 502, 504, 510, 528, 532, 533})
+        ASSERT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kOpened) << id;
     const std::vector<Stored> before = StoredFits();
     const std::vector<int> rankBefore = Ranking();
     const Project saved = CaptureProject();
@@ -112,7 +113,7 @@ TEST(ProjectDocument, HeldParametersAndSigmaComeBack) {
 
 TEST(ProjectDocument, AFitThatDoesNotSuitItsModelLeavesTheDocument) {
     LoadGrowth();
-    ASSERT_EQ(HandleAll(curveFit, 528), 0);
+    ASSERT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kOpened);
     const std::vector<Stored> before = StoredFits();
     struct Case {
         ProjectFit fit;

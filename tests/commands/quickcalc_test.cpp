@@ -16,17 +16,13 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // A ramp between two flat stretches, fitted by the linear spline: Newton's method meets a
 // slope of exactly 0 on the flat parts.
 class RampTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::LoadPoints({0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 1, 2, 3, 3, 3});
-        ASSERT_EQ(HandleAll(curveFit, 513), 0);
+        ASSERT_EQ(HandleAll(curveFit, 513), GraphWindowOutcome::kOpened);
     }
 };
 
@@ -56,13 +52,13 @@ TEST_F(RampTest, SolveOutsideTheCurvesValuesNamesTheRange) {
     const CalcResult r = QuickCalcSolve(513, 5, 7);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.code, kCalcNoRoot);
-    EXPECT_TRUE(Has(r.message, "does not reach y = 5 for x from 0 to 7")) << r.message;
-    EXPECT_TRUE(Has(r.message, "division by zero")) << r.message;
+    EXPECT_THAT(r.message, HasSubstr("does not reach y = 5 for x from 0 to 7"));
+    EXPECT_THAT(r.message, HasSubstr("division by zero"));
 }
 
 TEST(QuickCalc, SolveOfALineKeepsNewtonsAnswerAndItsDefaultStart) {
     test::LoadPoints({0, 1, 2}, {1, 3, 5});  // y = 2x + 1
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     GraphAttr g;
     g.xMin = -2;
     g.xMax = 6;
@@ -76,7 +72,7 @@ TEST(QuickCalc, SolveOfALineKeepsNewtonsAnswerAndItsDefaultStart) {
 
 TEST(QuickCalc, ValueDerivativeAndIntegralOfAFittedLine) {
     test::LoadPoints({0, 1, 2}, {1, 3, 5});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     EXPECT_EQ(QuickCalcValue(500, 1.5).value, 4);
     const CalcResult i = AnalyzeIntegral(500, 0, 3);
     ASSERT_TRUE(i.ok);
@@ -85,18 +81,18 @@ TEST(QuickCalc, ValueDerivativeAndIntegralOfAFittedLine) {
     EXPECT_EQ(AnalyzeIntegral(500, 2, 2).value, 0);
 
     test::LoadPoints({0, 1, 2}, {0, 2, 4});  // y = 2x: every difference quotient is 2
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     EXPECT_NEAR(AnalyzeDerivative(500, 0).value, 2, 1e-6);
 }
 
 TEST(QuickCalc, FaultsGiveTheirOwnMessages) {
     // y = a + b ln x: no value at x <= 0.
     test::LoadPoints({1, 2, 3, 4}, {0, 1, 2, 2.5});
-    ASSERT_EQ(HandleAll(curveFit, 512), 0);
+    ASSERT_EQ(HandleAll(curveFit, 512), GraphWindowOutcome::kOpened);
     const CalcResult v = QuickCalcValue(512, -1);
     EXPECT_FALSE(v.ok);
     EXPECT_EQ(v.code, kErrDomain);
-    EXPECT_TRUE(Has(v.message, "Domain error")) << v.message;
+    EXPECT_THAT(v.message, HasSubstr("Domain error"));
 
     const CalcResult d = AnalyzeDerivative(512, 0);
     EXPECT_FALSE(d.ok);
@@ -105,9 +101,9 @@ TEST(QuickCalc, FaultsGiveTheirOwnMessages) {
     const CalcResult i = AnalyzeIntegral(512, -1, 1);
     EXPECT_FALSE(i.ok);
     EXPECT_EQ(i.code, kErrIntegration);
-    EXPECT_TRUE(Has(i.message, "The integral of the")) << i.message;
-    EXPECT_TRUE(Has(i.message, "from -1 to 1")) << i.message;
-    EXPECT_FALSE(Has(i.message, LoadString(15))) << i.message;
+    EXPECT_THAT(i.message, HasSubstr("The integral of the"));
+    EXPECT_THAT(i.message, HasSubstr("from -1 to 1"));
+    EXPECT_THAT(i.message, Not(HasSubstr(LoadString(15))));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(SigmaColumn, ReadOnlyWhenAskedAndKeptWithEveryPoint) {
     EXPECT_EQ(curveFit.sigma[0], DATATYPE(0.5));
     EXPECT_EQ(curveFit.sigma[2], DATATYPE(2));
     // Save writes it as the third value of each line, and it reads back.
-    ASSERT_EQ(WriteFile("saved.dat"), 0);
+    ASSERT_EQ(WriteFile("saved.dat"), WriteOutcome::kWritten);
     EXPECT_EQ(test::ReadTextFile("saved.dat"), "0\t1\t0.5\n1\t3\t0.25\n2\t5\t2\n");
     // The CSV reader takes it by number or by the header's name.
     test::WriteTextFile("w.csv", "x,err,y\n0,0.5,1\n1,0.25,3\n");
@@ -50,7 +50,7 @@ TEST(SigmaColumn, ReadOnlyWhenAskedAndKeptWithEveryPoint) {
     // Opening a file without the option drops the σ of the last one.
     ASSERT_EQ(OpenDocument("w.dat"), 1);
     EXPECT_FALSE(curveFit.weighted());
-    EXPECT_EQ(WriteFile("plain.dat"), 0);
+    EXPECT_EQ(WriteFile("plain.dat"), WriteOutcome::kWritten);
     EXPECT_EQ(test::ReadTextFile("plain.dat"), "0\t1\n1\t3\n2\t5\n");
 }
 

@@ -54,10 +54,10 @@ void LoadParabola() {
 TEST(Bestfit, ScanRanksTheFittedRegressionsByScoreAndLeavesOutInterpolations) {
     LoadParabola();
     auto& h = test::Host();
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
-    ASSERT_EQ(HandleAll(curveFit, 501), 0);
-    ASSERT_EQ(HandleAll(curveFit, 503), 0);  // Lagrange interpolation
-    ASSERT_EQ(HandleAll(curveFit, 521), 0);  // the data plot
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
+    ASSERT_EQ(HandleAll(curveFit, 501), GraphWindowOutcome::kOpened);
+    ASSERT_EQ(HandleAll(curveFit, 503), GraphWindowOutcome::kOpened);  // Lagrange interpolation
+    ASSERT_EQ(HandleAll(curveFit, 521), GraphWindowOutcome::kOpened);  // the data plot
     h.calls.clear();
 
     bestfit.Scan();
@@ -77,9 +77,9 @@ TEST(Bestfit, ScanRanksTheFittedRegressionsByScoreAndLeavesOutInterpolations) {
 
 TEST(Bestfit, EverySuccessfulFitRebuildsTheTableAndClearingEmptiesIt) {
     LoadParabola();
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     EXPECT_EQ(bestfit.InQueue(), 1);
-    ASSERT_EQ(HandleAll(curveFit, 501), 0);
+    ASSERT_EQ(HandleAll(curveFit, 501), GraphWindowOutcome::kOpened);
     EXPECT_EQ(bestfit.InQueue(), 2);
     EXPECT_EQ(bestfit.GiveFit(0), 501);
 
@@ -91,7 +91,7 @@ TEST(Bestfit, EverySuccessfulFitRebuildsTheTableAndClearingEmptiesIt) {
 
 TEST(Bestfit, AModelWhoseCoefficientsAreGoneIsNotListed) {
     LoadParabola();
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     DeAllocCoeff();  // fitDone still set: the table must not read freed statistics
     bestfit.Scan();
     EXPECT_EQ(bestfit.InQueue(), 0);

@@ -158,8 +158,8 @@ TEST(Catalogue, StatisticsFollowTheCoefficientsOnceAModelIsFitted) {
         ASSERT_NE(before.coefSlot, nullptr);
         EXPECT_EQ(before.coefSlot, &curveFit.coef[before.slot]);
     }
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);
     const CFParam lin = ModelParam(500);
     ASSERT_NE(lin.coef, nullptr);
     EXPECT_EQ(lin.coef, curveFit.coef[kSlot500].get());
@@ -192,7 +192,7 @@ TEST(Catalogue, PreviewEntryDrawsModelMOverTheTrialVectorLikeDataOnly) {
 TEST(Catalogue, FittedPolynomialKeepsItsDegreeWhenPolyDegreeChanges) {
     test::LoadPoints({-2, -1.5f, -1, -0.5f, 0, 0.5f, 1, 1.5f, 2}, {3, 1, -0.5f, 0.25f, 1, 2.5f, 1.5f, -1, 2});
     polyDegree = 4;
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);
     const CFParam fitted = ModelParam(502);
     const DATATYPE atPoint = fitted.eval(DATATYPE(1.25));
     const DATATYPE S = fitted.stats[0];

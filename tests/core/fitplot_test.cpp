@@ -82,7 +82,7 @@ class FitPlotTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::LoadPoints(kX, kY);
-        ASSERT_EQ(HandleAll(curveFit, 500), 0);
+        ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     }
     static GraphAttr Graph(GraphKind kind) {
         GraphAttr g;
@@ -124,7 +124,7 @@ TEST_F(FitPlotTest, ResidualsAreYLessTheCurveAndScaleSymmetricallyAboutZero) {
     EXPECT_EQ(g.xMax, curve.xMax);
     // A perfect fit still has a y range to draw.
     test::LoadPoints({1, 2, 3}, {2, 4, 6});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     const GraphAttr perfect = Graph(GraphKind::kResiduals);
     EXPECT_EQ(perfect.yMin, DATATYPE(-1.5));
     EXPECT_EQ(perfect.yMax, DATATYPE(1.5));
@@ -224,12 +224,12 @@ TEST_F(FitPlotTest, NoBandWithoutAStoredRegressionFit) {
     EXPECT_FALSE(c.Of(kCurve, PS_SOLID).empty());
     EXPECT_TRUE(c.Of(BandColor(kCurve), PS_SOLID).empty());
     // An interpolation has no covariance.
-    ASSERT_EQ(HandleAll(curveFit, 513), 0);
+    ASSERT_EQ(HandleAll(curveFit, 513), GraphWindowOutcome::kOpened);
     g.modelId = 513;
     EXPECT_FALSE(BandStats(g));
     // Two points, two parameters: not determined, no band.
     test::LoadPoints({1, 2}, {1, 3});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     g.modelId = 500;
     EXPECT_FALSE(BandStats(g));
 }

@@ -44,7 +44,7 @@ class FitStatistics : public ::testing::TestWithParam<StatCase> {};
 TEST_P(FitStatistics, MatchTheDefinitions) {
     const StatCase& c = GetParam();
     test::LoadPoints(c.x, c.y);
-    ASSERT_EQ(HandleAll(curveFit, c.id), 0);
+    ASSERT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kOpened);
     const CFParam p = ModelParam(c.id);
     ASSERT_NE(p.stats, nullptr);
     EXPECT_EQ(p.stats[0], c.S);
@@ -167,7 +167,7 @@ TEST(QuadraticFit, RecoversTheCoefficientsOfAnExactParabola) {
     std::vector<DATATYPE> x = {-1.5f, -0.731f, 0, 1, 2.385f, 4}, y;
     for (DATATYPE v : x) y.push_back(static_cast<DATATYPE>(2 - v + 0.5 * double(v) * v));
     test::LoadPoints(x, y);
-    ASSERT_EQ(HandleAll(curveFit, 501), 0);
+    ASSERT_EQ(HandleAll(curveFit, 501), GraphWindowOutcome::kOpened);
     const CFParam p = ModelParam(501);
     EXPECT_NEAR(p.coef[0], 2, 1e-4);
     EXPECT_NEAR(p.coef[1], -1, 1e-4);
@@ -190,7 +190,7 @@ void LoadQuartic() {
 TEST(PolynomialFit, DegreeFourRecoversAQuarticAndStoresItsDegree) {
     LoadQuartic();
     polyDegree = 4;
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);
     EXPECT_EQ(fitDone[502 - kFirstModel], 4);
     const CFParam p = ModelParam(502);
     const double want[] = {1, -2, 0, 0.5, 0.25};
@@ -202,15 +202,15 @@ TEST(PolynomialFit, DegreeFourRecoversAQuarticAndStoresItsDegree) {
 TEST(PolynomialFit, AnotherDegreeRefitsAndTheSameDegreeShowsTheStoredFit) {
     LoadQuartic();
     polyDegree = 4;
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);
     DATATYPE* c = curveFit.coef[kSlot502].get();
     c[0] = 123;  // a refit would overwrite it
 
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);  // degree 4 again: no refit
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);  // degree 4 again: no refit
     EXPECT_EQ(c[0], 123);
 
     polyDegree = 5;
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);  // fitDone holds 4: refit at 5
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);  // fitDone holds 4: refit at 5
     EXPECT_EQ(fitDone[502 - kFirstModel], 5);
     EXPECT_NEAR(c[0], 1, 2e-3);
     EXPECT_EQ(curveFit.coef[kSlot502].get(), c);  // the array is reused
@@ -275,7 +275,7 @@ void LoadSingleX() {
 TEST(DirectFit, FaultIsReportedAndNothingIsKept) {
     LoadSingleX();
     const int32_t before = curveFit.memoryUsed;
-    EXPECT_EQ(HandleAll(curveFit, 500), 1);
+    EXPECT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().count("errorDialog"), 1);
     EXPECT_FALSE(test::Host().saw("openGraphWindow"));
     EXPECT_EQ(curveFit.coef[kSlot500], nullptr);
@@ -309,7 +309,7 @@ TEST(DirectFit, FloatOnlyCoefficientsBeyondTheRangeAreRefusedUnderTheDegreesName
     }
     test::LoadPoints(x, y);
     polyDegree = 4;
-    EXPECT_EQ(HandleAll(curveFit, 502), 1);
+    EXPECT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kNone);
     EXPECT_EQ(fitDone[502 - kFirstModel], 0);
     ASSERT_FALSE(test::Host().calls.empty());
     EXPECT_EQ(test::Host().calls.back().rfind("messageBox: 4th degree Polynomial Fit: ", 0), 0u)
@@ -319,7 +319,7 @@ TEST(DirectFit, FloatOnlyCoefficientsBeyondTheRangeAreRefusedUnderTheDegreesName
 TEST(DirectFit, FailedRefitKeepsTheStoredCoefficients) {
     LoadQuartic();
     polyDegree = 4;
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);
     const DATATYPE c0 = curveFit.coef[kSlot502][0];
     // Three distinct x cannot carry a degree-5 polynomial.
     for (int i = 0; i < curveFit.nPoints; ++i) curveFit.x()[i] = static_cast<DATATYPE>(i % 3);
@@ -342,7 +342,7 @@ TEST(DirectFit, StopOrCancelEndsTheFitSilentlyWithNothingStored) {
         test::LoadPoints({0, 1, 2}, {1, 3, 5});
         uint8_t busy = 0;
         StopAtFirstPump(request, &busy);
-        EXPECT_EQ(HandleAll(curveFit, 501), 1) << int(request);
+        EXPECT_EQ(HandleAll(curveFit, 501), GraphWindowOutcome::kNone) << int(request);
         EXPECT_EQ(busy, 1);  // the fit ran in the busy state of one fit
         EXPECT_EQ(busyState, 0);
         EXPECT_EQ(fitDone[501 - kFirstModel], 0);

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitscoutDegrees, ::testing::ValuesIn(kDegrees), 
 TEST(Fitscout, FailedPolynomialTrialsLeaveTheEarlierFitAsItWas) {
     LoadPolynomial(4);
     polyDegree = 4;
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);
     graphQueue.Close();
     const std::vector<DATATYPE> before(curveFit.coef[kSlot502].get(), curveFit.coef[kSlot502].get() + 5);
     const DATATYPE score = Score(502);
@@ -176,13 +176,13 @@ TEST(Fitscout, ReadsOnlyTheMenuItemsSoGrayedModelsAreSkippedInTheBatchBusyState)
 
 TEST(Fitscout, OnlyTheChosenFamiliesLoseTheirWindowsAndAreRefitted) {
     LoadPolynomial(3);
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     const WindowId line = graphQueue.FindModel(500);
     ASSERT_NE(line, 0u);
-    ASSERT_EQ(HandleAll(curveFit, 509), 0);  // heat capacity, miscellaneous
+    ASSERT_EQ(HandleAll(curveFit, 509), GraphWindowOutcome::kOpened);  // heat capacity, miscellaneous
     const WindowId misc = graphQueue.FindModel(509);
     ASSERT_NE(misc, 0u);
-    ASSERT_EQ(HandleAll(curveFit, 501), 0);
+    ASSERT_EQ(HandleAll(curveFit, 501), GraphWindowOutcome::kOpened);
     auto& h = test::Host();
     h.calls.clear();
 

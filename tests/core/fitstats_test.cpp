@@ -377,7 +377,7 @@ TEST(OffsetPolynomial, QuarticOnTwentyFivePointsIsDeterminedAndEvaluatesTheLeast
     test::LoadPoints(x, y);
     polyDegree = 4;
     test::Host().beginCommand();
-    ASSERT_EQ(HandleAll(curveFit, 502), 0);
+    ASSERT_EQ(HandleAll(curveFit, 502), GraphWindowOutcome::kOpened);
     EXPECT_TRUE(test::Host().messages.empty());
     const CentredReference ref = CentredLeastSquares(4, 10005);
     const CFParam p = ModelParam(502);

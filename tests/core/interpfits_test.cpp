@@ -96,7 +96,7 @@ TEST_P(PassesThroughKnots, AtEveryDataPoint) {
             // The power form of a polynomial through many points is ill-conditioned: the
             // Lagrange interpolation is checked on the smaller sets only.
             if (id == 503 && c.x.size() > 6) continue;
-            ASSERT_EQ(HandleAll(curveFit, id), 0) << id;
+            ASSERT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kOpened) << id;
             const CFParam p = ModelParam(id);
             const double tol = (id == 503 ? 2e-3 : 2e-4) * scale;
             for (std::size_t i = 0; i < c.x.size(); ++i)
@@ -138,7 +138,7 @@ TEST(Splines, TwoPointsGiveTheLineAndOnlyTheTensionSplineStaysFlatOutside) {
     // y = 1.85 x - 0.7
     test::LoadPoints({-0.731f, 2.385f}, {-2.05235f, 3.71225f});
     for (int id : kInterpolations) {
-        ASSERT_EQ(HandleAll(curveFit, id), 0) << id;
+        ASSERT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kOpened) << id;
         const CFParam p = ModelParam(id);
         EXPECT_NEAR(p.eval(1), 1.15, 1e-5) << id;
         if (id == 511) {
@@ -154,7 +154,7 @@ TEST(Splines, TwoPointsGiveTheLineAndOnlyTheTensionSplineStaysFlatOutside) {
 
 TEST(Splines, TensionChangesTheCurveBetweenTheKnots) {
     test::LoadPoints({0.5f, 1.25f, 2.385f, 4}, {1, -0.731f, 2, 0.25f});
-    ASSERT_EQ(HandleAll(curveFit, 511), 0);
+    ASSERT_EQ(HandleAll(curveFit, 511), GraphWindowOutcome::kOpened);
     const DATATYPE loose = ModelParam(511).eval(3);
     ASSERT_TRUE(AcceptTension(10));
     EXPECT_EQ(fitDone[511 - kFirstModel], 0);  // the moments belong to the old tension
@@ -176,7 +176,7 @@ TEST(LagrangeInterpolation, TwentyOnePointsAreRefusedWithCode12) {
         test::LoadPoints(x, y);
         test::Host().calls.clear();
         userData.MaxPolyDegree = setting;
-        EXPECT_EQ(HandleAll(curveFit, 503), 1);
+        EXPECT_EQ(HandleAll(curveFit, 503), GraphWindowOutcome::kNone);
         EXPECT_EQ(test::Host().calls, (std::vector<std::string>{ErrorText(kErrTooManyPoints, 503)}))
             << setting;
         ExpectNothingStored(503);
@@ -210,7 +210,7 @@ void LoadTwentyPoints() {
 TEST(LagrangeInterpolation, TwentyPointsGiveTwentyCoefficientsInDoublePrecision) {
     if (GetPrecision()) GTEST_SKIP() << "double-precision fact";
     LoadTwentyPoints();
-    ASSERT_EQ(HandleAll(curveFit, 503), 0);
+    ASSERT_EQ(HandleAll(curveFit, 503), GraphWindowOutcome::kOpened);
     EXPECT_EQ(fitDone[503 - kFirstModel], 19);
     EXPECT_EQ(ModelParam(503).nParams, 20);
     EXPECT_EQ(FitMessage(503), "Interpolation completed successfully.");
@@ -224,7 +224,7 @@ TEST(LagrangeInterpolation, TwentyPointsGiveTwentyCoefficientsInDoublePrecision)
 TEST(LagrangeInterpolation, TwentyPointsMissTheirDataInSinglePrecisionFloatOnly) {
     VELMORA_FLOAT_ONLY();
     LoadTwentyPoints();
-    EXPECT_EQ(HandleAll(curveFit, 503), 1);
+    EXPECT_EQ(HandleAll(curveFit, 503), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().calls, (std::vector<std::string>{InaccurateBox(503)}));
     ExpectNothingStored(503);
 }
@@ -242,7 +242,7 @@ void LoadYears(DATATYPE offset) {
 TEST(Splines, PiecesThatMissTheirDataAreRefusedFloatOnly) {
     VELMORA_FLOAT_ONLY();
     LoadYears(0);
-    EXPECT_EQ(HandleAll(curveFit, 510), 1);
+    EXPECT_EQ(HandleAll(curveFit, 510), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().calls, (std::vector<std::string>{InaccurateBox(510)}));
     ExpectNothingStored(510);
     batchMode = 1;
@@ -252,10 +252,10 @@ TEST(Splines, PiecesThatMissTheirDataAreRefusedFloatOnly) {
     batchMode = 0;
 
     // The straight pieces and the tension spline hold; translated x values let the cubic fit.
-    EXPECT_EQ(HandleAll(curveFit, 513), 0);
-    EXPECT_EQ(HandleAll(curveFit, 511), 0);
+    EXPECT_EQ(HandleAll(curveFit, 513), GraphWindowOutcome::kOpened);
+    EXPECT_EQ(HandleAll(curveFit, 511), GraphWindowOutcome::kOpened);
     LoadYears(1990);
-    ASSERT_EQ(HandleAll(curveFit, 510), 0);
+    ASSERT_EQ(HandleAll(curveFit, 510), GraphWindowOutcome::kOpened);
     EXPECT_NEAR(ModelParam(510).eval(5), 117, 1e-3);  // 100 + 3 * 5 + 5 % 3
 }
 
@@ -269,12 +269,12 @@ TEST(Splines, InaccuracyTextFitsItsBox) {
 
 TEST(LagrangeInterpolation, NeedsNoOrderButDistinctX) {
     test::LoadPoints({2.385f, -0.731f, 4, 0.5f}, {1, 2, 3, 4});
-    ASSERT_EQ(HandleAll(curveFit, 503), 0);
+    ASSERT_EQ(HandleAll(curveFit, 503), GraphWindowOutcome::kOpened);
     EXPECT_NEAR(ModelParam(503).eval(4), 3, 1e-3);
 
     test::LoadPoints({2.385f, -0.731f, 2.385f, 0.5f}, {1, 2, 3, 4});
     test::Host().calls.clear();
-    EXPECT_EQ(HandleAll(curveFit, 503), 1);
+    EXPECT_EQ(HandleAll(curveFit, 503), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().calls, (std::vector<std::string>{ErrorText(kErrDivideByZero, 503)}));
     ExpectNothingStored(503);
 }
@@ -282,7 +282,7 @@ TEST(LagrangeInterpolation, NeedsNoOrderButDistinctX) {
 TEST(QuadraticSpline, DataStartingAtZeroFailWithTheDivisionFault) {
     test::LoadPoints({0, 1, 2, 3}, {1, 2, 0, 1});
     const int32_t memory = curveFit.memoryUsed;
-    EXPECT_EQ(HandleAll(curveFit, 520), 1);
+    EXPECT_EQ(HandleAll(curveFit, 520), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().calls, (std::vector<std::string>{ErrorText(kErrDivideByZero, 520)}));
     ExpectNothingStored(520);
     EXPECT_EQ(curveFit.memoryUsed, memory);
@@ -295,7 +295,7 @@ TEST(QuadraticSpline, MoreThanAHundredPointsAreRefused) {
         y.push_back(static_cast<DATATYPE>(std::cos(i * 0.25)));
     }
     test::LoadPoints(x, y);
-    EXPECT_EQ(HandleAll(curveFit, 520), 1);
+    EXPECT_EQ(HandleAll(curveFit, 520), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().calls,
               (std::vector<std::string>{"messageBox: " + LoadString(62) + ": " + LoadString(61)}));
     ExpectNothingStored(520);
@@ -309,7 +309,7 @@ TEST(QuadraticSpline, MoreThanAHundredPointsAreRefused) {
     x.pop_back();
     y.pop_back();
     test::LoadPoints(x, y);
-    ASSERT_EQ(HandleAll(curveFit, 520), 0);
+    ASSERT_EQ(HandleAll(curveFit, 520), GraphWindowOutcome::kOpened);
     EXPECT_NEAR(ModelParam(520).eval(x[50]), y[50], 1e-3);
 }
 
@@ -322,7 +322,7 @@ TEST(Splines, TooManyPointsForTheSortLimitAreRefused) {
     test::LoadPoints(x, y);
     for (int id : {510, 511, 513}) {
         test::Host().calls.clear();
-        EXPECT_EQ(HandleAll(curveFit, id), 1) << id;
+        EXPECT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kNone) << id;
         EXPECT_EQ(test::Host().calls,
                   (std::vector<std::string>{"messageBox: " + LoadString(12) + ": " + LoadString(13)}));
         ExpectNothingStored(id);
@@ -331,7 +331,7 @@ TEST(Splines, TooManyPointsForTheSortLimitAreRefused) {
     x.pop_back();
     y.pop_back();
     test::LoadPoints(x, y);
-    ASSERT_EQ(HandleAll(curveFit, 513), 0);
+    ASSERT_EQ(HandleAll(curveFit, 513), GraphWindowOutcome::kOpened);
     EXPECT_EQ(ModelParam(513).eval(100.5f), DATATYPE(2.5));
 }
 
@@ -356,7 +356,7 @@ TEST_P(UnorderedData, IsRefusedByEverySpline) {
     for (int id : kSplines) {
         test::LoadPoints(c.x, y);
         test::Host().calls.clear();
-        EXPECT_EQ(HandleAll(curveFit, id), 1) << id;
+        EXPECT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kNone) << id;
         EXPECT_EQ(test::Host().calls, (std::vector<std::string>{SplineOrderBox(id)})) << id;
         ExpectNothingStored(id);
 
@@ -383,9 +383,9 @@ TEST(Splines, OrderTextFitsItsBoxAndSortingLetsTheFitRun) {
     for (int id : kSplines) EXPECT_LE(LoadString(id + 500).size(), 29u);
 
     test::LoadPoints({0.5f, 2.385f, 1.25f, 4}, {1, 2, 3, 4});
-    EXPECT_EQ(HandleAll(curveFit, 510), 1);
+    EXPECT_EQ(HandleAll(curveFit, 510), GraphWindowOutcome::kNone);
     ASSERT_EQ(SortData(), 0);
-    ASSERT_EQ(HandleAll(curveFit, 510), 0);
+    ASSERT_EQ(HandleAll(curveFit, 510), GraphWindowOutcome::kOpened);
     EXPECT_NEAR(ModelParam(510).eval(2.385f), 2, 1e-5);
 }
 
@@ -400,7 +400,7 @@ TEST(Splines, StopOrCancelEndsTheFitSilentlyWithNothingStored) {
             test::LoadPoints({0.5f, 1.25f, 2.385f, 4}, {1, -0.731f, 2, 0.25f});
             test::Host().calls.clear();
             StopAtFirstPump(request);
-            EXPECT_EQ(HandleAll(curveFit, id), 1) << id;
+            EXPECT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kNone) << id;
             EXPECT_TRUE(test::Host().calls.empty()) << id;
             ExpectNothingStored(id);
         }
@@ -425,7 +425,7 @@ TEST(Splines, CancelInABatchIsPassedOnToTheBatch) {
 
 TEST(Splines, FailedRefitKeepsTheStoredPiecesAndTheMemoryTally) {
     test::LoadPoints({0.5f, 1, 2, 3}, {1, 2, 0, 1});
-    ASSERT_EQ(HandleAll(curveFit, 520), 0);
+    ASSERT_EQ(HandleAll(curveFit, 520), GraphWindowOutcome::kOpened);
     const DATATYPE before = ModelParam(520).eval(2.5f);
     const int32_t memory = curveFit.memoryUsed;
     curveFit.x()[0] = 0;  // still sorted, but the elimination meets a zero pivot
@@ -462,7 +462,7 @@ TEST(Splines, RefitsWithOtherPointCountsKeepTheMemoryTallyRight) {
 
 TEST(Splines, EvaluatorsStayInsideTheStoredPiecesWhenTheDataGrew) {
     test::LoadPoints({0.5f, 1.25f, 2.385f}, {1, -0.731f, 2});
-    for (int id : kInterpolations) ASSERT_EQ(HandleAll(curveFit, id), 0) << id;
+    for (int id : kInterpolations) ASSERT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kOpened) << id;
     std::vector<DATATYPE> before;
     for (int id : kInterpolations) before.push_back(ModelParam(id).eval(2));
     // Rows added later: the fits count as not fitted, but an open graph may still be painted.
@@ -511,7 +511,7 @@ TEST(TensionDialog, FieldTextIsFixedWithSixDecimals) {
 
 TEST(TensionDialog, TheCommandFitsWithTheTensionTheDialogSet) {
     test::LoadPoints({0.5f, 1.25f, 2.385f, 4}, {1, -0.731f, 2, 0.25f});
-    ASSERT_EQ(HandleAll(curveFit, 511), 0);
+    ASSERT_EQ(HandleAll(curveFit, 511), GraphWindowOutcome::kOpened);
     const DATATYPE loose = ModelParam(511).eval(3);
     graphQueue.Close();
     test::Host().script("tension", [] { return AcceptTension(10); });

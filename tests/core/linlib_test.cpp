@@ -45,7 +45,7 @@ class LinearRegressionTest : public ::testing::TestWithParam<LinearCase> {};
 TEST_P(LinearRegressionTest, RecoversCoefficients) {
     const LinearCase& c = GetParam();
     test::LoadPoints(c.x, c.y);
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     const CFParam p = ModelParam(500);
     ASSERT_NE(p.coef, nullptr);
     EXPECT_NEAR(p.coef[0], c.a, 1e-5);
@@ -88,7 +88,7 @@ TEST_P(SingularSystem, FailsWithDivideByZeroAndStoresNothing) {
     test::LoadPoints(c.x, y);
     polyDegree = static_cast<uint8_t>(c.degree);
     const int32_t before = curveFit.memoryUsed;
-    EXPECT_EQ(HandleAll(curveFit, c.id), 1);
+    EXPECT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kNone);
     EXPECT_EQ(fitDone[c.id - kFirstModel], 0);
     EXPECT_EQ(lastModel, 0);
     EXPECT_EQ(ModelParam(c.id).coef, nullptr);
@@ -192,8 +192,7 @@ TEST(PolynomialRegression, IllConditionedFitsAreRightOrRefused) {
         test::LoadPoints(x, y);
         test::Host().beginCommand();
         polyDegree = static_cast<uint8_t>(c.degree);
-        const int result = HandleAll(curveFit, c.id);
-        if (result != 0) {
+        if (HandleAll(curveFit, c.id) != GraphWindowOutcome::kOpened) {
             EXPECT_FALSE(test::Host().saw("errorDialog"));
             ASSERT_FALSE(test::Host().messages.empty());
             EXPECT_EQ(test::Host().messages.back(), LoadString(kStrRegressionUnsound));

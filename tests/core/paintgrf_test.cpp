@@ -176,7 +176,7 @@ TEST_F(PaintTest, RoundTicksFallOnMultiplesOfTheStepWithGridLinesInside) {
 }
 
 TEST_F(PaintTest, CurveOfAFitIsDrawnAndClippedOnTheScreen) {
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     RecordingCanvas c;
     GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
     g.modelId = 500;
@@ -200,7 +200,7 @@ TEST_F(PaintTest, CurveOfAFitIsDrawnAndClippedOnTheScreen) {
 }
 
 TEST_F(PaintTest, MetafileSamplesEveryUnitAndDrawsOnlyInsideSegments) {
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     RecordingCanvas c;
     c.metafile = true;
     GraphAttr g = Graph(0, 6, 1, 0, 6, 1);  // the line leaves the plot at x = 3
@@ -222,7 +222,7 @@ TEST_F(PaintTest, MetafileSamplesEveryUnitAndDrawsOnlyInsideSegments) {
 }
 
 TEST_F(PaintTest, WithoutTheHintSAndRShareALineAndThePlotTakesTheRoom) {
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
     g.modelId = 500;
     RecordingCanvas with, without;
@@ -258,7 +258,7 @@ TEST_F(PaintTest, TickLabelsInTheChosenFormat) {
 }
 
 TEST_F(PaintTest, AxisTitlesAndLegendWhenAsked) {
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
     g.modelId = 500;
     const CFParam p = ModelParam(500);
@@ -334,7 +334,7 @@ TEST_F(PaintTest, LegendKeepsClearOfThePointsOrTakesTheChosenCorner) {
 }
 
 TEST_F(PaintTest, BlackAndWhiteDrawsOnlyBlackOnWhite) {
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     RecordingCanvas c;
     GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
     g.windowFill = 0x123456;

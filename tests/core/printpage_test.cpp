@@ -171,7 +171,7 @@ GraphAttr LineGraph() {
 
 TEST(PrintPage, PrintedGraphHasTheHeaderAndBlackAndWhiteOnlyBlack) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2, 4, 6, 8, 10});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     const CFParam p = ModelParam(500);
     for (bool bw : {true, false}) {
         PageCanvas c;

@@ -18,8 +18,8 @@ namespace {
 TEST(RankByAicc, TheKeyIsTheFitsAiccAndTheOrderFollowsIt) {
     test::LoadPoints({-2, -1, 0, 1, 2, 3}, {4.1f, 0.9f, 0.1f, 1.2f, 3.9f, 9.1f});
     userData.RankBy = kRankByAICc;
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
-    ASSERT_EQ(HandleAll(curveFit, 501), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
+    ASSERT_EQ(HandleAll(curveFit, 501), GraphWindowOutcome::kOpened);
     for (int id : {500, 501}) {
         DATATYPE key = 0;
         ASSERT_TRUE(RankingKey(id, key));
@@ -42,8 +42,8 @@ TEST(RankByAicc, AnExactFitLeadsAndAnUndeterminedAiccTrails) {
     // reads the settings again: RankBy is set after it.)
     test::LoadPoints({0, 1, 2, 3, 4}, {1, 2, 5, 10, 17});
     userData.RankBy = kRankByAICc;
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
-    ASSERT_EQ(HandleAll(curveFit, 501), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
+    ASSERT_EQ(HandleAll(curveFit, 501), GraphWindowOutcome::kOpened);
     DATATYPE exact = 0, line = 0;
     ASSERT_TRUE(RankingKey(501, exact));
     ASSERT_TRUE(RankingKey(500, line));
@@ -53,7 +53,7 @@ TEST(RankByAicc, AnExactFitLeadsAndAnUndeterminedAiccTrails) {
     // Three points: N − k − 1 < 0 for the line, whose AICc is not determined.
     test::LoadPoints({0, 1, 2}, {1, 3, 4});
     userData.RankBy = kRankByAICc;
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     DATATYPE none = 0;
     ASSERT_TRUE(RankingKey(500, none));
     EXPECT_EQ(none, Limits::max() / 2);

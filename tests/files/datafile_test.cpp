@@ -275,7 +275,7 @@ class ChangingFileHost : public HeadlessHost {
 
 TEST(DataFile, ReadFailingAfterAGoodScanLeavesTheWholeDocument) {
     test::LoadPoints({1, 2, 3}, {2, 4, 7});
-    ASSERT_EQ(HandleAll(curveFit, 500), 0);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     curveFit.title = "OLD.DAT";
     docPath = "old/OLD.DAT";
     test::WriteTextFile("changing.dat", "1 2\n3 4\n");
@@ -300,10 +300,10 @@ TEST(DataFile, ReadFailingAfterAGoodScanLeavesTheWholeDocument) {
 
 TEST(DataFile, WritesOneTabSeparatedLinePerPointInG) {
     test::LoadPoints({1, -2.5, 1e6, 0.001}, {2, 3, 0.0001, 200});
-    ASSERT_EQ(WriteFile("out.dat"), 0);
+    ASSERT_EQ(WriteFile("out.dat"), WriteOutcome::kWritten);
     EXPECT_EQ(test::ReadTextFile("out.dat"), "1\t2\n-2.5\t3\n1e+06\t0.0001\n0.001\t200\n");
     test::LoadPoints({}, {});
-    ASSERT_EQ(WriteFile("empty.dat"), 0);
+    ASSERT_EQ(WriteFile("empty.dat"), WriteOutcome::kWritten);
     EXPECT_EQ(test::ReadTextFile("empty.dat"), "");
     ExpectWaitCursorRestored();
 }
@@ -325,7 +325,7 @@ TEST(DataFile, SaveAndOpenKeepEveryDigit) {
         y.push_back(static_cast<DATATYPE>(dist(gen) * 1e-9));
     }
     test::LoadPoints(x, y);
-    ASSERT_EQ(WriteFile("digits.dat"), 0);
+    ASSERT_EQ(WriteFile("digits.dat"), WriteOutcome::kWritten);
     test::LoadPoints({}, {});
     ASSERT_EQ(OpenDocument("digits.dat"), 1);
     ASSERT_EQ(curveFit.nPoints, static_cast<int>(x.size()));
@@ -348,7 +348,7 @@ TEST(DataFile, WriteReplacesTheFileWholeAndKeepsItsModeAndLinks) {
     chmod("d/data.dat", 0640);
     fs::create_symlink("data.dat", "d/link.dat");
     test::LoadPoints({1, 2}, {3, 4});
-    ASSERT_EQ(WriteFile("d/link.dat"), 0);
+    ASSERT_EQ(WriteFile("d/link.dat"), WriteOutcome::kWritten);
     EXPECT_EQ(test::ReadTextFile("d/data.dat"), "1\t3\n2\t4\n");
     EXPECT_TRUE(fs::is_symlink("d/link.dat"));
     struct stat st {};
@@ -361,11 +361,11 @@ TEST(DataFile, WriteReplacesTheFileWholeAndKeepsItsModeAndLinks) {
 TEST(DataFile, FailedWriteLeavesTheOldFileAndReportsFailure) {
     test::LoadPoints(std::vector<DATATYPE>(5000, DATATYPE(1.2345678)), std::vector<DATATYPE>(5000, 2));
     // No such directory.
-    EXPECT_EQ(WriteFile("missing/dir/out.dat"), 1);
+    EXPECT_EQ(WriteFile("missing/dir/out.dat"), WriteOutcome::kFailed);
     EXPECT_TRUE(test::Host().saw(Message(42)));
     // A directory in the way.
     fs::create_directory("taken.dat");
-    EXPECT_EQ(WriteFile("taken.dat"), 1);
+    EXPECT_EQ(WriteFile("taken.dat"), WriteOutcome::kFailed);
     EXPECT_TRUE(fs::is_directory("taken.dat"));
     // The disk fills up in the middle of the file: the file-size limit makes a write fail.
     fs::create_directory("w");
@@ -376,9 +376,9 @@ TEST(DataFile, FailedWriteLeavesTheOldFileAndReportsFailure) {
     rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int rc = WriteFile("w/keep.dat");
+    const WriteOutcome rc = WriteFile("w/keep.dat");
     setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(rc, WriteOutcome::kFailed);
     EXPECT_EQ(test::Host().count(Message(42)), 3);
     EXPECT_EQ(test::ReadTextFile("w/keep.dat"), "1 2\n");
     EXPECT_EQ(DirectoryEntries("w"), std::vector<std::string>{"keep.dat"});
@@ -390,7 +390,7 @@ TEST(DataFile, FailedWriteLeavesTheOldFileAndReportsFailure) {
 TEST(DataFileLocale, GermanLocaleKeepsPointDecimals) {
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
     test::LoadPoints({1.5, DATATYPE(-2.385), DATATYPE(1234.5678)}, {DATATYPE(0.731), 1e-5, 2});
-    ASSERT_EQ(WriteFile("de.dat"), 0);
+    ASSERT_EQ(WriteFile("de.dat"), WriteOutcome::kWritten);
     const std::string text = test::ReadTextFile("de.dat");
     EXPECT_EQ(text.find(','), std::string::npos) << text;
     test::LoadPoints({}, {});
@@ -516,7 +516,7 @@ TEST_P(DataFileOptions, ReadsTheColumnsAndFormatsAsked) {
     }
     // Opened through the document, and saved afterwards in the program's own format.
     ASSERT_EQ(OpenDocument("case.txt", false, c.options), 1);
-    ASSERT_EQ(WriteFile("saved.dat"), 0);
+    ASSERT_EQ(WriteFile("saved.dat"), WriteOutcome::kWritten);
     EXPECT_EQ(ScanFile("saved.dat"), n);
 }
 

@@ -193,7 +193,7 @@ TEST_P(ModelFit, ConvergesFromItsOwnGuessesAndRecoversTheParameters) {
     const Points d = MakePoints(c);
     test::LoadPoints(d.x, d.y);
 
-    ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+    ASSERT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kOpened) << Shown();
     // Straight through: no guess dialog, no box, no error.
     EXPECT_FALSE(test::Host().saw("initialGuessDialog"));
     EXPECT_FALSE(test::Host().saw("messageBox"));
@@ -281,7 +281,7 @@ TEST(ModelFitScaled, EveryAmplitudeAndOffsetConvergesAndRecoversTheParameters) {
                 const Points d = MakePoints(c);
                 test::LoadPoints(d.x, d.y);
                 test::Host().beginCommand();
-                ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+                ASSERT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kOpened) << Shown();
                 EXPECT_EQ(fitDone[c.id - kFirstModel], 1);
                 const GraphAttr* g = NewestRecord();
                 ASSERT_NE(g, nullptr);
@@ -340,7 +340,7 @@ TEST_P(UnitInvariance, ConvergesToTheSameMinimumInOtherUnits) {
     // The unit-scale minimum, to the limit of the precision.
     test::LoadPoints(d.x, d.y);
     userData.NonlinearTolerance = 1e-14f;
-    ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+    ASSERT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kOpened) << Shown();
     const L minimum = StoredSse(c);
     const CFParam unit = ModelParam(c.id);
     const std::vector<L> pu(unit.coef, unit.coef + unit.nParams);
@@ -355,7 +355,7 @@ TEST_P(UnitInvariance, ConvergesToTheSameMinimumInOtherUnits) {
     }
     test::LoadPoints(s.x, s.y);
     test::Host().beginCommand();
-    ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+    ASSERT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kOpened) << Shown();
     const GraphAttr* g = NewestRecord();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->fitMessage, ConvergedMessage(fitIterations));
@@ -443,7 +443,7 @@ TEST(ModelFitLimits, IterationLimitStoresTheParametersReachedAndSaysSo) {
         std::vector<DATATYPE> guesses(4);
         ModelParam(c.id).init(guesses.data());
 
-        ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+        ASSERT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kOpened) << Shown();
         EXPECT_FALSE(test::Host().saw("errorDialog"));
         EXPECT_EQ(fitDone[c.id - kFirstModel], 1);
         EXPECT_EQ(fitIterations, limit + 1);
@@ -496,7 +496,7 @@ TEST(ModelFitLimits, TwoPointsShowOneErrorAndStoreNothing) {
         const int boxesBefore = test::Host().count("messageBox");
         const std::size_t shownBefore = test::Host().messages.size();
 
-        EXPECT_EQ(HandleAll(curveFit, c.id), 1);
+        EXPECT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kNone);
         EXPECT_EQ(test::Host().count("errorDialog"), errorsBefore + 1);
         EXPECT_LE(test::Host().count("messageBox"), boxesBefore + 1);
         const std::string name = LoadString(c.id + 500);
@@ -526,7 +526,7 @@ TEST(ModelFitLimits, FloatOnlyFitAtTheOptimumAfterALargeLastStepConverges) {
     const Points d = MakePoints(c);
     test::LoadPoints(d.x, d.y);
 
-    ASSERT_EQ(HandleAll(curveFit, c.id), 0) << Shown();
+    ASSERT_EQ(HandleAll(curveFit, c.id), GraphWindowOutcome::kOpened) << Shown();
     EXPECT_FALSE(test::Host().saw("errorDialog"));
     EXPECT_EQ(fitDone[c.id - kFirstModel], 1);
 

@@ -42,7 +42,7 @@ std::string LastWindowMessage() {
 
 TEST(NonlinearFit, ConvergesWithoutDialogAndReportsToleranceAndIterations) {
     LoadExponentialData();
-    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    ASSERT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kOpened);
     EXPECT_FALSE(test::Host().saw("initialGuessDialog"));
     CFParam p = ModelParam(504);
     EXPECT_NEAR(p.coef[0], 2.5, 0.02);
@@ -61,7 +61,7 @@ TEST(NonlinearFit, IterationLimitStoresParametersAndSaysSo) {
     userData.MaxIterations = 2;
     test::Host().guessAnswer = {1, 1};
     userData.InitGuess = 1;  // start far away so two iterations cannot converge
-    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    ASSERT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kOpened);
     const std::string m = LastWindowMessage();
     EXPECT_EQ(
         m.rfind("The iteration count of 2 was exceeded.  The fit failed to converge to tolerance of 0.000001 "
@@ -94,7 +94,7 @@ TEST(NonlinearFit, StopAfterSevenIterationsKeepsParametersAndSaysAborted) {
     userData.InitGuess = 1;
     stopping.guessAnswer = {1, 1};
     userData.NonlinearTolerance = 0;  // never converges by tolerance
-    ASSERT_EQ(HandleAll(curveFit, 504), 0);
+    ASSERT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kOpened);
     host = &test::Host();
     std::string m;
     for (int i = kGraphQueueSlots - 1; i >= 0 && m.empty(); --i)
@@ -107,7 +107,7 @@ TEST(NonlinearFit, StopAfterSevenIterationsKeepsParametersAndSaysAborted) {
 TEST(NonlinearFit, LogOfNegativeXShowsDomainErrorOnceAndKeepsEarlierFit) {
     // Model 512 (y = a + b ln x) is not grayed for negative x; its evaluation must fail cleanly.
     test::LoadPoints({1, 2, 3, 4, 5}, {1, 1.7, 2.1, 2.4, 2.6});
-    ASSERT_EQ(HandleAll(curveFit, 512), 0);
+    ASSERT_EQ(HandleAll(curveFit, 512), GraphWindowOutcome::kOpened);
     const CFParam good = ModelParam(512);
     const DATATYPE a = good.coef[0], b = good.coef[1];
     graphQueue.Close();
@@ -115,7 +115,7 @@ TEST(NonlinearFit, LogOfNegativeXShowsDomainErrorOnceAndKeepsEarlierFit) {
     curveFit.x()[2] = -3;  // edit without invalidating the fit, then refit by hand
     fitDone[512 - kFirstModel] = 0;
     test::Host().beginCommand();
-    EXPECT_EQ(HandleAll(curveFit, 512), 1);
+    EXPECT_EQ(HandleAll(curveFit, 512), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().count("errorDialog"), 1);
     bool named = false;
     for (const auto& m : test::Host().messages) named |= m.find("log") != std::string::npos;
@@ -131,7 +131,7 @@ TEST(NonlinearFit, CancelledGuessDialogIsSilentAndStoresNothing) {
     LoadExponentialData();
     userData.InitGuess = 1;
     test::Host().script("initialGuess", [] { return false; });
-    EXPECT_EQ(HandleAll(curveFit, 504), 1);
+    EXPECT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kNone);
     EXPECT_FALSE(test::Host().saw("errorDialog"));
     EXPECT_EQ(fitDone[504 - kFirstModel], 0);
     EXPECT_EQ(guessesReady, 0);
@@ -149,7 +149,7 @@ TEST(NonlinearFit, DivergenceIsShownOnceThenTheRetryIsCancelled) {
     test::LoadPoints(x, y);
     userData.InitGuess = 1;
     test::Host().guessAnswer = {p[0], -1000};
-    EXPECT_EQ(HandleAll(curveFit, 504), 1);
+    EXPECT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kNone);
     EXPECT_EQ(test::Host().count("errorDialog"), 1);
     EXPECT_EQ(test::Host().count("initialGuessDialog"), 2);  // the first, and the cancelled retry
     EXPECT_EQ(fitDone[504 - kFirstModel], 0);
@@ -212,7 +212,7 @@ TEST(NonlinearFit, CancelIsSilentAloneAndEndsABatch) {
                 EXPECT_EQ(e.modelId, 504);
             }
         } else {
-            EXPECT_EQ(HandleAll(curveFit, 504), 1);
+            EXPECT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kNone);
             EXPECT_EQ(busyState, 0);
         }
         test::Host().onPump = nullptr;
@@ -244,7 +244,7 @@ TEST(SecondStart, LogisticOverDaysReachesTheMinimumWithoutAWarning) {
     if (GetPrecision())
         GTEST_SKIP() << "the shipped build's guarantee: the float build keeps the program's own stop";
     LoadDays();
-    ASSERT_EQ(HandleAll(curveFit, 528), 0);
+    ASSERT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kOpened);
     EXPECT_NEAR(StoredSse(528), 881.46, 0.01);
     EXPECT_EQ(LastWindowMessage().find("plateau"), std::string::npos) << LastWindowMessage();
     EXPECT_EQ(LastWindowMessage().rfind("The fit converged to a tolerance of ", 0), 0u);
@@ -255,7 +255,7 @@ TEST(SecondStart, LogisticOverDaysReachesTheMinimumWithoutAWarning) {
 TEST(SecondStart, AFaultFromTheFirstGuessesIsRecoveredFromTheDataAtUnitRange) {
     test::LoadPoints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
                      {4.9f, 8.1f, 13.0f, 20.3f, 30.1f, 41.8f, 53.9f, 64.2f, 72.0f, 77.5f, 81.0f, 83.2f});
-    ASSERT_EQ(HandleAll(curveFit, 538), 0);
+    ASSERT_EQ(HandleAll(curveFit, 538), GraphWindowOutcome::kOpened);
     EXPECT_FALSE(test::Host().saw("errorDialog"));
     const std::string m = LastWindowMessage();
     EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
@@ -268,7 +268,7 @@ TEST(SecondStart, NeverRunsFromTheUsersGuessesAndAPlateauSaysSo) {
     LoadDays();
     userData.InitGuess = 1;
     test::Host().guessAnswer = {159.97f, 594711, 0.051358f};
-    ASSERT_EQ(HandleAll(curveFit, 528), 0);
+    ASSERT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kOpened);
     const std::string m = LastWindowMessage();
     EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
     EXPECT_NE(m.find("  Warning: plateau: two parameters are not independent"), std::string::npos) << m;
@@ -287,7 +287,7 @@ TEST(SecondStart, LogisticGrowthInCalendarYearsConverges) {
                                           (1 + 0.01 * std::sin(3.1 * i))));
     }
     test::LoadPoints(x, y);
-    ASSERT_EQ(HandleAll(curveFit, 528), 0);
+    ASSERT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kOpened);
     const std::string m = LastWindowMessage();
     EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
     EXPECT_EQ(m.find("plateau"), std::string::npos) << m;
@@ -304,7 +304,7 @@ TEST(SecondStart, AnInsignificantParameterIsNoPlateau) {
         y.push_back(static_cast<DATATYPE>(1.2 + 0.8 * 0.5 * i + 0.05 * std::sin(7.0 * i)));
     }
     test::LoadPoints(x, y);
-    ASSERT_EQ(HandleAll(curveFit, 509), 0);
+    ASSERT_EQ(HandleAll(curveFit, 509), GraphWindowOutcome::kOpened);
     const std::string m = LastWindowMessage();
     EXPECT_EQ(m.find("plateau"), std::string::npos) << m;
     EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
@@ -315,13 +315,13 @@ TEST(SecondStart, AnInsignificantParameterIsNoPlateau) {
 // parameters apart, and the fit says it stopped on a plateau.
 TEST(SecondStart, DataNoRescalingCanFitEndAsBefore) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2.385f, 2.385f, 2.385f, 2.385f, 2.385f});
-    EXPECT_EQ(HandleAll(curveFit, 528), 1);
+    EXPECT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kNone);
     EXPECT_EQ(fitDone[528 - kFirstModel], 0);
     EXPECT_EQ(test::Host().count("errorDialog"), 1);
 
     test::LoadPoints({1, 1, 2, 2, 2}, {1, 1.1f, 2, 2.1f, 1.9f});
     test::Host().beginCommand();
-    ASSERT_EQ(HandleAll(curveFit, 532), 0);
+    ASSERT_EQ(HandleAll(curveFit, 532), GraphWindowOutcome::kOpened);
     EXPECT_NE(LastWindowMessage().find("Warning: plateau: "), std::string::npos) << LastWindowMessage();
 }
 

@@ -284,7 +284,7 @@ void CheckModel(int id, const DataSet& d, int k) {
     SCOPED_TRACE(grayed ? "grayed, through HandleAll" : "through the model command");
     int rc = 1;
     try {
-        rc = grayed ? HandleAll(curveFit, id) : DoModelCommand(id);
+        rc = grayed ? (HandleAll(curveFit, id) == GraphWindowOutcome::kOpened ? 0 : 1) : DoModelCommand(id);
     } catch (const ErrorInfo& e) {
         ADD_FAILURE() << "ErrorInfo code " << e.code << " escaped the command";
         return;

@@ -1,11 +1,21 @@
 // Shared test fixtures: the scripted headless host of the running test, files, the CLI.
 #pragma once
 
+#include <gmock/gmock.h>
+
 #include <string>
 #include <vector>
 
 #include "errors/types.h"
 #include "headless/headlesshost.h"
+
+namespace velmora {
+
+// Text checks: EXPECT_THAT(r.err, HasSubstr("refused")), which shows the whole text on failure.
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+}  // namespace velmora
 
 namespace velmora::test {
 
