@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "commands/document.h"
-#include "commands/startup.h"
+#include "commands/instanceinit.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "files/settings.h"

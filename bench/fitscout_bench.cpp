@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/document.h"
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 #include "core/bestfit.h"
 #include "core/curvefit.h"
 #include "core/examine.h"

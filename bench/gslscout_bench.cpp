@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "commands/document.h"
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/examine.h"

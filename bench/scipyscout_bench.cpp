@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "commands/document.h"
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/examine.h"

@@ -34,7 +34,7 @@
 #include "cli/cli.h"
 #include "cli/output.h"
 #include "cli/stats.h"
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/errorreport.h"

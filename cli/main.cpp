@@ -9,8 +9,8 @@
 
 #include "cli/cli.h"
 #include "cli/output.h"
-#include "commands/globals.h"
 #include "commands/handlers.h"
+#include "commands/resetglobals.h"
 #include "core/errorreport.h"
 #include "core/globals.h"
 #include "errors/error.h"

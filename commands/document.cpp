@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/globals.h"
 #include "core/gqueue.h"
 #include "core/resources.h"

@@ -7,7 +7,7 @@
 #include "core/autoscale.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
 #include "files/settings.h"

@@ -14,7 +14,7 @@
 #include <typeinfo>
 
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "errors/error.h"
 #include "platform/host.h"

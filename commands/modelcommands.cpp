@@ -6,7 +6,7 @@
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"

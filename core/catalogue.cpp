@@ -7,7 +7,7 @@
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/resources.h"
-#include "nonlin/guessdialog.h"
+#include "nonlin/guessstate.h"
 #include "nonlin/nlinreg.h"
 #include "usermodel/usermod.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/resources.h"
 #include "platform/host.h"
 

@@ -9,7 +9,7 @@
 #include "core/curvefit.h"
 #include "core/errorreport.h"
 #include "core/examine.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "errors/error.h"

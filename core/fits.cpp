@@ -9,7 +9,7 @@
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/errorreport.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/linlib.h"
 #include "core/resources.h"
 #include "errors/checkedmath.h"

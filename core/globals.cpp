@@ -1,6 +1,6 @@
 #include "core/globals.h"
 
-#include "nonlin/guessdialog.h"
+#include "nonlin/guessstate.h"
 #include "numeric/math.h"
 
 namespace velmora {

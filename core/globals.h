@@ -1,5 +1,5 @@
 // The reset of every process-wide object and flag of the data and fitting layer (and the root
-// finder's evaluator below it) to its start-up value. ResetGlobals (commands/globals.h) adds the
+// finder's evaluator below it) to its start-up value. ResetGlobals (commands/resetglobals.h) adds the
 // document's and is the one every program and test fixture calls.
 #pragma once
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 #include "core/globals.h"
 
 namespace velmora::fuzz {

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "commands/datagrid.h"
+#include "commands/gridrules.h"
 
 class QScrollBar;
 

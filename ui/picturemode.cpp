@@ -13,9 +13,9 @@
 
 #include "commands/dialogpolicy.h"
 #include "commands/document.h"
-#include "commands/globals.h"
+#include "commands/instanceinit.h"
 #include "commands/modelcommands.h"
-#include "commands/startup.h"
+#include "commands/resetglobals.h"
 #include "core/autoscale.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"

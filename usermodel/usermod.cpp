@@ -14,7 +14,7 @@
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/errorreport.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/globals.h"
 #include "core/resources.h"
 #include "errors/error.h"

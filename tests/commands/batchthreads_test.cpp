@@ -15,16 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "commands/globals.h"
 #include "commands/modelcommands.h"
+#include "commands/resetglobals.h"
 #include "commands/searchcommands.h"
 #include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
 #include "core/fits.h"
 #include "core/fitscout.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
 #include "core/resources.h"

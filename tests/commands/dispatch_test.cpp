@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/globals.h"
 #include "commands/pastepoints.h"
+#include "commands/resetglobals.h"
 #include "core/commandstate.h"
 #include "core/fits.h"
 #include "core/gqueue.h"

@@ -9,7 +9,7 @@
 #include "commands/fitdriver.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "files/datafile.h"

@@ -1,5 +1,5 @@
 #include "commands/fitdriver.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 
 #include <gtest/gtest.h>
 

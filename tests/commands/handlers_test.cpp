@@ -14,7 +14,7 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/errorreport.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "errors/error.h"
 #include "support/fixture.h"

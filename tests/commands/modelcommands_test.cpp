@@ -4,8 +4,8 @@
 
 #include "core/commandstate.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
 #include "core/fits.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
 #include "core/fits.h"
+#include "core/fitstate.h"
 #include "support/fixture.h"
 
 namespace velmora {

@@ -11,7 +11,7 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"

@@ -11,7 +11,7 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "files/settings.h"

@@ -9,7 +9,7 @@
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/fitstats.h"
 #include "files/settings.h"
 #include "platform/paths.h"

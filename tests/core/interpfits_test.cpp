@@ -12,7 +12,7 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "errors/error.h"

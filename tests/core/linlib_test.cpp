@@ -13,8 +13,8 @@
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
 #include "core/fits.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "errors/error.h"

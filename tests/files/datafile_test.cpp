@@ -18,7 +18,7 @@
 
 #include "commands/document.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/gqueue.h"
 #include "core/resources.h"
 #include "platform/numbertext.h"

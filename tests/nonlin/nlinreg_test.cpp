@@ -1,6 +1,6 @@
 #include "nonlin/nlinreg.h"
 #include "commands/fitdriver.h"
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/globals.h"
 #include "core/gqueue.h"
 #include "core/resources.h"

@@ -1,5 +1,5 @@
 #include "numeric/math.h"
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 
 #include <gtest/gtest.h>
 

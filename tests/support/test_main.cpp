@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 #include "core/globals.h"
 #include "headless/headlesshost.h"
 

@@ -28,7 +28,7 @@
 #include "program.h"
 #include "ui/dialogs/datadialogs.h"
 #include "ui/dialogs/dialogkit.h"
-#include "ui/importdialog.h"
+#include "ui/dialogs/importdialog.h"
 
 using namespace velmora;
 using velmora::uitest::ModalScript;

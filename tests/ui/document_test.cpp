@@ -23,8 +23,8 @@
 #include "files/datafile.h"
 #include "program.h"
 #include "sandbox.h"
+#include "ui/dialogs/importdialog.h"
 #include "ui/filedialog.h"
-#include "ui/importdialog.h"
 
 using namespace velmora;
 using velmora::uitest::Program;

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "commands/commandtable.h"
-#include "commands/graphdialogs.h"
+#include "commands/graphdialogrules.h"
 #include "core/gqueue.h"
 #include "files/settings.h"
 #include "modal.h"

@@ -20,7 +20,7 @@
 #include "modal.h"
 #include "program.h"
 #include "sandbox.h"
-#include "ui/aboutdialog.h"
+#include "ui/dialogs/aboutdialog.h"
 #include "ui/graphwindow.h"
 #include "ui/rankedlist.h"
 

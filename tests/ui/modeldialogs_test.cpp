@@ -19,7 +19,7 @@
 #include "core/resources.h"
 #include "files/settings.h"
 #include "modal.h"
-#include "nonlin/guessdialog.h"
+#include "nonlin/guessstate.h"
 #include "program.h"
 #include "ui/dialogs/dialogkit.h"
 #include "ui/dialogs/guessdialog.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/document.h"
-#include "commands/startup.h"
+#include "commands/instanceinit.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "platform/paths.h"

@@ -10,7 +10,7 @@
 #include "commands/modelcommands.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "platform/paths.h"

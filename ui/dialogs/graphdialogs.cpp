@@ -18,7 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "commands/graphdialogs.h"
+#include "commands/graphdialogrules.h"
 #include "core/autoscale.h"
 #include "core/curvefit.h"
 #include "core/gqueue.h"

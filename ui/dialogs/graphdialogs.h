@@ -1,6 +1,6 @@
 // The two dialogs of one graph window's record: GraphAttrDialog (Graph Attributes, appearance)
 // and GraphScalingDialog (extents, ticks, grids, axis scales). The rules are those of
-// commands/graphdialogs.h; the record is fetched from the graph window at every use.
+// commands/graphdialogrules.h; the record is fetched from the graph window at every use.
 #pragma once
 
 #include <QDialog>

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "nonlin/guessdialog.h"
+#include "nonlin/guessstate.h"
 #include "platform/numbertext.h"
 #include "ui/dialogs/dialogkit.h"
 #include "ui/dialogs/modelpicture.h"

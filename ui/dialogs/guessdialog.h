@@ -1,12 +1,12 @@
 // InitialGuessDialog: the initial-guess dialog (the old "INITGUESSDLGPROC"): the parameters by
 // letter and value, the edit field, the model's picture and the "Initial Guess Test" preview.
-// Every rule is GuessDialogRules' (commands/guessdialog.h); this class shows its texts.
+// Every rule is GuessDialogRules' (commands/guessrules.h); this class shows its texts.
 #pragma once
 
 #include <QDialog>
 #include <memory>
 
-#include "commands/guessdialog.h"
+#include "commands/guessrules.h"
 
 class QCheckBox;
 class QLabel;

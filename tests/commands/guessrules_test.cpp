@@ -1,11 +1,11 @@
-#include "commands/guessdialog.h"
+#include "commands/guessrules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/graphattr.h"
-#include "nonlin/guessdialog.h"
+#include "nonlin/guessstate.h"
 #include "support/fixture.h"
 
 namespace velmora {

@@ -1,11 +1,11 @@
-#include "commands/guessdialog.h"
+#include "commands/guessrules.h"
 
 #include <algorithm>
 
 #include "core/graphattr.h"
 #include "core/resources.h"
 #include "files/settings.h"
-#include "nonlin/guessdialog.h"
+#include "nonlin/guessstate.h"
 #include "platform/numbertext.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "nonlin/guessdialog.h"
+#include "nonlin/guessstate.h"
 
 #include <algorithm>
 #include <iterator>

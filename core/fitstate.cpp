@@ -1,5 +1,5 @@
 // The fit driver's process-wide flags, DeAllocCoeff and the graph window titles.
-#include "core/fitdriver.h"
+#include "core/fitstate.h"
 
 #include "core/bestfit.h"
 #include "core/catalogue.h"

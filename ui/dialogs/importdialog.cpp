@@ -1,4 +1,4 @@
-#include "ui/importdialog.h"
+#include "ui/dialogs/importdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

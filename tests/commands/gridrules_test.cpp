@@ -1,4 +1,4 @@
-#include "commands/datagrid.h"
+#include "commands/gridrules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/startup.h"
+#include "commands/instanceinit.h"
 
 #include "commands/commandregistry.h"
 #include "commands/handlers.h"

@@ -1,4 +1,4 @@
-#include "commands/globals.h"
+#include "commands/resetglobals.h"
 
 #include "commands/commandregistry.h"
 #include "commands/dispatch.h"

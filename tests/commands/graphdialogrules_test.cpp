@@ -1,4 +1,4 @@
-#include "commands/graphdialogs.h"
+#include "commands/graphdialogrules.h"
 
 #include <gtest/gtest.h>
 
