@@ -13,10 +13,6 @@
 namespace velmora {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 test::Json Parse(const std::string& text) {
     test::Json j;
     std::string error;
@@ -57,12 +53,13 @@ TEST(CliMessages, AModelThatDoesNotApplySaysWhichValuesAreOutsideItsDomain) {
     test::WriteTextFile("neg.dat", "-2 1\n-1 2\n1 3\n2 4\n3 5\n");
     const auto r = test::RunCli({"fit", "neg.dat", "--model", "525"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(Has(r.err,
-                    "does not apply to this data set: its formula takes no such values, and the data "
-                    "hold negative x (the smallest is -2)"))
+    EXPECT_THAT(r.err,
+                HasSubstr("does not apply to this data set: its formula takes no such values, and the data "
+                          "hold negative x (the smallest is -2)"))
         << r.err;
     test::WriteTextFile("one.dat", "1 2\n");
-    EXPECT_TRUE(Has(test::RunCli({"fit", "one.dat", "--model", "500"}).err, "it has fewer than 2 points"));
+    EXPECT_THAT(test::RunCli({"fit", "one.dat", "--model", "500"}).err,
+                HasSubstr("it has fewer than 2 points"));
 }
 
 TEST(CliMessages, OptionValuesAreJudgedForWhatTheyAre) {
@@ -83,7 +80,7 @@ TEST(CliMessages, OptionValuesAreJudgedForWhatTheyAre) {
     for (const Case& c : cases) {
         const auto r = test::RunCli(c.args);
         EXPECT_EQ(r.status, 2) << c.says;
-        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says)) << r.err;
     }
 }
 
