@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
+
+#include <cmath>
 
 #include "core/catalogue.h"
 #include "core/printpage.h"
@@ -135,9 +138,19 @@ SavePictureDialog::SavePictureDialog(QWidget* parent, const GraphAttr& g, const 
     width_ = spin("width", 0, 1000000, parent ? std::max(kMinPictureSide, parent->width()) : 800);
     height_ = spin("height", 0, 1000000, parent ? std::max(kMinPictureSide, parent->height()) : 600);
     dpi_ = spin("dpi", 0, 100000, 96);
-    form->addRow(QStringLiteral("&Width (pixels):"), width_);
-    form->addRow(QStringLiteral("&Height (pixels):"), height_);
+    unit_ = new QComboBox(this);
+    unit_->setObjectName(QStringLiteral("unit"));
+    unit_->addItems({QStringLiteral("pixels"), QStringLiteral("mm")});
+    form->addRow(QStringLiteral("&Width:"), width_);
+    form->addRow(QStringLiteral("&Height:"), height_);
+    form->addRow(QStringLiteral("&Unit:"), unit_);
     form->addRow(QStringLiteral("&Resolution (dpi):"), dpi_);
+    // A figure for a paper is sized in millimetres: the sides are converted at the resolution.
+    connect(unit_, &QComboBox::currentIndexChanged, this, [this](int mm) {
+        const double perMm = std::max(1, dpi_->value()) / 25.4;
+        for (QSpinBox* s : {width_, height_})
+            s->setValue(static_cast<int>(std::lround(mm ? s->value() / perMm : s->value() * perMm)));
+    });
     bw_ = new QCheckBox(QStringLiteral("Black and &white"), this);
     bw_->setObjectName(QStringLiteral("blackAndWhite"));
     form->addRow(bw_);
@@ -160,6 +173,11 @@ void SavePictureDialog::accept() {
     r.path = path_->text().trimmed();
     r.size = QSize(width_->value(), height_->value());
     r.dpi = dpi_->value();
+    if (unit_->currentIndex() == 1) {
+        const double perMm = r.dpi / 25.4;
+        r.size = QSize(static_cast<int>(std::lround(r.size.width() * perMm)),
+                       static_cast<int>(std::lround(r.size.height() * perMm)));
+    }
     r.blackAndWhite = bw_->isChecked();
     const QString failure = WritePicture(g_, r);
     if (!failure.isEmpty()) {

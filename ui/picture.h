@@ -9,6 +9,7 @@
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -47,6 +48,7 @@ class SavePictureDialog : public QDialog {
     QSpinBox* width_;
     QSpinBox* height_;
     QSpinBox* dpi_;
+    QComboBox* unit_;  // the width and height in pixels or in millimetres at the resolution
     QCheckBox* bw_;
 };
 

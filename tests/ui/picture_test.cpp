@@ -2,6 +2,7 @@
 // script would run it; the files read back as pictures and text.
 #include <sys/resource.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -446,6 +447,22 @@ void PictureTest::savePictureDialogWritesAndRefuses() {
     const QImage img(out);
     QCOMPARE(img.size(), QSize(480, 360));
     QVERIFY(Count(img, Red) > 100);
+
+    // A figure sized in millimetres: 85 x 60 mm at 300 dpi is a page of 240.9 x 170.1 points.
+    SavePictureDialog d(w, *w->record(), QDir::current().filePath(QStringLiteral("column.pdf")));
+    d.findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(300);
+    d.findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentIndex(1);
+    d.findChild<QSpinBox*>(QStringLiteral("width"))->setValue(85);
+    d.findChild<QSpinBox*>(QStringLiteral("height"))->setValue(60);
+    d.accept();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("column.pdf")});
+    QVERIFY(info.waitForFinished(60000));
+    const QString i = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(
+        i.contains(QRegularExpression(QStringLiteral("Page size: +24[01](\\.\\d+)? x 170(\\.\\d+)? pts"))),
+        qPrintable(i));
 }
 
 VELMORA_QTEST_MAIN(PictureTest)
