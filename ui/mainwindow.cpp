@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -25,6 +27,7 @@
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
+#include "core/resources.h"
 #include "files/settings.h"
 #include "nonlin/nonlin.h"
 #include "ui/datagrid.h"
@@ -250,32 +253,53 @@ void MainWindow::buildToolbar() {
 
 void MainWindow::buildStatusBar() {
     QStatusBar* sb = statusBar();
-    auto panel = [&](const char* name, int chars, bool stretch) {
+    auto panel = [&](const char* name, const QString& longest, bool stretch) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(chars * fontMetrics().averageCharWidth());
+        // Wide enough for the longest text the panel shows, at the font it is drawn in.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(longest) + 2 * l->frameWidth() + 8);
         if (stretch)
             sb->addWidget(l, 1);
         else
             sb->addPermanentWidget(l);
         return l;
     };
-    message_ = panel("statusMessage", 40, true);
-    for (int i = 0; i < 4; ++i) {
-        progress_[i] = panel(("fitProgress" + std::to_string(i)).c_str(), i == 0 ? 24 : 10, false);
-        progress_[i]->hide();
+    message_ = panel("statusMessage", QString(24, QLatin1Char('n')), true);
+    // The progress texts: the model's name (at most 29 characters), the iteration count and S.
+    QString longestName;
+    {
+        const QFontMetrics fm(message_->font());
+        for (int id = kFirstModel; id <= kLastModel; ++id) {
+            const QString name = QString::fromStdString(LoadString(id + 500)).left(29);
+            if (fm.horizontalAdvance(name) > fm.horizontalAdvance(longestName)) longestName = name;
+        }
     }
-    calc_ = panel("calcIndicator", 5, false);
+    // The name field takes the message panel's place and room; on a narrow window its text is
+    // shortened with an ellipsis, never the iteration count or S.
+    progress_[0] = panel("fitProgress0", QStringLiteral("Calculating ") + longestName.left(12), true);
+    progress_[1] = panel("fitProgress1", QStringLiteral("Iteration 999999"), false);
+    progress_[2] = panel("fitProgress2", QStringLiteral("S = -8.8888888e-308"), false);
+    progress_[3] = panel("fitProgress3", QString(), false);  // unused: the name is in the first field
+    for (QLabel* l : progress_) l->hide();
+    batchText_ = panel("batchProgress", QStringLiteral("Calculate Groups: 39 of 39 models"), false);
+    batchText_->hide();
+    batchBar_ = new QProgressBar(this);
+    batchBar_->setObjectName(QStringLiteral("batchBar"));
+    batchBar_->setTextVisible(false);
+    batchBar_->setMaximumWidth(12 * fontMetrics().averageCharWidth());
+    sb->addPermanentWidget(batchBar_);
+    batchBar_->hide();
+    calc_ = panel("calcIndicator", QStringLiteral("CALC"), false);
     calc_->setText(QStringLiteral("CALC"));
     QPalette red = calc_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     calc_->setPalette(red);
     calc_->hide();
-    caps_ = panel("capsIndicator", 5, false);
-    num_ = panel("numIndicator", 5, false);
-    file_ = panel("fileTitle", 16, false);
+    caps_ = panel("capsIndicator", QStringLiteral("CAPS"), false);
+    num_ = panel("numIndicator", QStringLiteral("NUM"), false);
+    file_ = panel("fileTitle", QStringLiteral("UNTITLED.DAT"), false);
     setStatusText(0);
     repaintStatus();
 }
@@ -344,8 +368,12 @@ void MainWindow::syncCommandState() {
         a->setVisible(!b.hidden);
     }
     calc_->setVisible(busyState != 0 && !userData.BackgroundProcess);
-    if (busyState == 0)
+    if (busyState == 0) {
         for (QLabel* l : progress_) l->hide();
+        batchText_->hide();
+        batchBar_->hide();
+        message_->show();
+    }
     toolbar_->repaint();
     menuBar()->repaint();
 }
@@ -387,15 +415,51 @@ void MainWindow::repaintData() {
     list_->refresh();
 }
 
+void MainWindow::setElided(QLabel* l, const QString& text) {
+    l->setToolTip(text);
+    l->setProperty("fullText", text);
+    const int room = l->contentsRect().width() - 4;
+    l->setText(room > 0 ? l->fontMetrics().elidedText(text, Qt::ElideRight, room) : text);
+}
+
 void MainWindow::showFitProgress(const FitProgress& progress) {
-    progress_[0]->setText(QString::fromStdString(progress.text));
+    // The fields take the message panel's room while a fit runs.
+    const bool first = !progress_[0]->isVisible() || !progress_[1]->isVisible();
+    message_->hide();
     progress_[1]->setText(QStringLiteral("Iteration %1").arg(progress.iteration));
-    progress_[2]->setText(QStringLiteral("S = %1").arg(static_cast<double>(progress.stdError), 0, 'g', 6));
-    progress_[3]->setText(QString::number(progress.modelId));
-    for (QLabel* l : progress_) {
-        l->show();
-        l->repaint();  // synchronously: nothing else may paint during a fit
+    progress_[2]->setText(QStringLiteral("S = %1").arg(static_cast<double>(progress.stdError), 0, 'g', 8));
+    for (int i = 0; i < 3; ++i) progress_[i]->show();
+    // The fields' places are settled at once (nothing else may paint during a fit), so the name
+    // is shortened to the width it really has.
+    if (first && statusBar()->layout()) statusBar()->layout()->activate();
+    setElided(progress_[0], QString::fromStdString(progress.text));
+    for (int i = 0; i < 3; ++i) progress_[i]->repaint();
+}
+
+void MainWindow::showBatchProgress(const QString& text) {
+    message_->hide();
+    // "NAME: k of n models (the models in flight)": the count, then the models, in two fields.
+    const int open = text.indexOf(QLatin1String(" ("));
+    batchText_->setText(open < 0 ? text : text.left(open));
+    setElided(progress_[0],
+              open < 0 ? QString() : text.mid(open + 2).chopped(text.endsWith(QLatin1Char(')')) ? 1 : 0));
+    progress_[0]->setVisible(open >= 0);
+    progress_[1]->hide();
+    progress_[2]->hide();
+    batchText_->show();
+    batchBar_->show();
+    if (statusBar()->layout()) statusBar()->layout()->activate();
+    static const QRegularExpression count(QStringLiteral("(\\d+) of (\\d+)"));
+    const QRegularExpressionMatch m = count.match(text);
+    if (m.hasMatch()) {
+        batchBar_->setRange(0, std::max(1, m.captured(2).toInt()));
+        batchBar_->setValue(m.captured(1).toInt());
+        batchBar_->show();
+        batchBar_->repaint();
     }
+    setElided(progress_[0], progress_[0]->property("fullText").toString());
+    batchText_->repaint();
+    progress_[0]->repaint();
 }
 
 void MainWindow::setCaption(const QString& caption) {
@@ -538,6 +602,9 @@ void MainWindow::placeFromSettings() {
 
 void MainWindow::resizeEvent(QResizeEvent* ev) {
     QMainWindow::resizeEvent(ev);
+    if (progress_[0]->isVisible())
+        QTimer::singleShot(
+            0, this, [this] { setElided(progress_[0], progress_[0]->property("fullText").toString()); });
     const int rh = grid_->rowHeight();
     const int avail = centralWidget()->height() - 20;
     const int rows = std::max(1, static_cast<int>((avail - rh / 2) / rh));

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QToolBar;
 
 namespace velmora {
@@ -40,6 +41,11 @@ class MainWindow : public QMainWindow {
     void repaintStatus();
     void repaintData();
     void showFitProgress(const FitProgress& progress);
+    // A batch of fits: "Fitscout: k of n models (...)", with a bar of k out of n.
+    void showBatchProgress(const QString& text);
+    // A status field's text, shortened with an ellipsis to the field's width (the whole text in
+    // its tool tip).
+    static void setElided(QLabel* l, const QString& text);
     void setCaption(const QString& caption);
     void setStatusText(int helpNumber);
     // The first placement: section "Window" of the settings, else centred at the default size.
@@ -86,6 +92,8 @@ class MainWindow : public QMainWindow {
     QLabel* file_ = nullptr;
     QLabel* progress_[4] = {};
     QLabel* calc_ = nullptr;
+    QLabel* batchText_ = nullptr;
+    QProgressBar* batchBar_ = nullptr;
     bool closing_ = false;
     bool inCloseEvent_ = false;
     QString pendingOpen_;

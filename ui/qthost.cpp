@@ -295,6 +295,10 @@ void QtHost::showFitProgress(const FitProgress& progress) {
     if (progressHook) progressHook(progress);
 }
 
+void QtHost::showBatchProgress(const std::string& text) {
+    if (main_) main_->showBatchProgress(QString::fromStdString(text));
+}
+
 bool QtHost::grabText() {
     return main_ ? main_->grid()->grabText() : true;
 }

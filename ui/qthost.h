@@ -57,6 +57,7 @@ class QtHost : public Host {
     void rankingChanged() override;
     void repaintStatusBar() override;
     void showFitProgress(const FitProgress& progress) override;
+    void showBatchProgress(const std::string& text) override;
     bool grabText() override;
     void pumpEvents() override;
     void pumpOneEvent() override;

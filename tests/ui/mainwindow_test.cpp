@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -16,6 +18,7 @@
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/gqueue.h"
+#include "core/resources.h"
 #include "errors/types.h"
 #include "modal.h"
 #include "program.h"
@@ -79,6 +82,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void menuBarEqualsTheTable();
+    void statusFieldsShowTheirWholeText();
     void toolbarFollowsTheTable();
     void everyCommandIsReachableAsItsRowSays();
     void statusTextFollowsTheMenu();
@@ -200,11 +204,12 @@ void MainWindowTest::statusTextFollowsTheMenu() {
 
 void MainWindowTest::aboutNamesThePrecision() {
     Program p;
-    QString version, caption;
+    QString version, caption, threads;
     QTimer::singleShot(50, [&] {
         if (auto* d = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
             version = d->versionLabel()->text();
             caption = d->windowTitle();
+            threads = d->findChild<QLabel*>(QStringLiteral("threadsText"))->text();
             d->grab().save(uitest::ScreenshotPath(QStringLiteral("about.png")));
             QTest::keyClick(d, Qt::Key_Return);
         }
@@ -217,6 +222,7 @@ void MainWindowTest::aboutNamesThePrecision() {
     QVERIFY2(version.contains(GetPrecision() ? QStringLiteral("(Single-precision)")
                                              : QStringLiteral("(Double-precision)")),
              qPrintable(version));
+    QVERIFY2(threads.startsWith(QLatin1String("Fits run on ")), qPrintable(threads));
 }
 
 void MainWindowTest::linearFitOpensItsWindow() {
@@ -334,6 +340,64 @@ void MainWindowTest::closeDuringAFitCancelsThenCloses() {
     QVERIFY(asked);
     QVERIFY(!p.window->isVisible());
     QCOMPARE(graphQueue.nWindows(), 0);
+}
+
+void MainWindowTest::statusFieldsShowTheirWholeText() {
+    Program p;
+    p.window->resize(p.window->minimumSizeHint().width(), 480);
+    QApplication::processEvents();
+    FitProgress f;
+    f.modelId = 533;
+    f.iteration = 123456;
+    f.stdError = DATATYPE(1.23456789e-30);
+    f.text = "Obtaining Initial Guesses for " + LoadString(533 + 500).substr(0, 29);
+    p.qtHost.showFitProgress(f);
+    QApplication::processEvents();
+    auto whole = [](QLabel* l) {
+        return l->isVisible() && l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text());
+    };
+    for (const char* name : {"fitProgress1", "fitProgress2"}) {
+        auto* l = p.window->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(whole(l), qPrintable(QLatin1String(name) + QStringLiteral(": ") + l->text()));
+    }
+    // The name is shortened to its field when the window is narrow, never covered.
+    auto* name = p.window->findChild<QLabel*>(QStringLiteral("fitProgress0"));
+    QVERIFY(whole(name));
+    QVERIFY(name->text().startsWith(QLatin1String("Obtaining")));
+    QCOMPARE(name->toolTip(), QString::fromStdString(f.text));
+    QList<QWidget*> shown;
+    for (QWidget* w : p.window->statusBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QProgressBar*>(w))) shown << w;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(
+                !shown[i]->geometry().intersects(shown[j]->geometry()),
+                qPrintable(shown[i]->objectName() + QStringLiteral(" covers ") + shown[j]->objectName()));
+    QCOMPARE(p.window->findChild<QLabel*>(QStringLiteral("fitProgress1"))->text(),
+             QStringLiteral("Iteration 123456"));
+    QVERIFY(p.window->findChild<QLabel*>(QStringLiteral("fitProgress2"))
+                ->text()
+                .contains(QLatin1String("1.2345679e-30")));
+    QVERIFY(
+        !p.window->findChild<QLabel*>(QStringLiteral("fitProgress3"))->isVisible());  // no bare model number
+    p.window->statusBar()->grab().save(uitest::ScreenshotPath(QStringLiteral("statusbar-fit.png")));
+
+    p.qtHost.showBatchProgress("Fitscout: 3 of 40 models (Exponential, Power)");
+    QApplication::processEvents();
+    auto* bar = p.window->findChild<QProgressBar*>(QStringLiteral("batchBar"));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), 3);
+    QCOMPARE(bar->maximum(), 40);
+    auto* batch = p.window->findChild<QLabel*>(QStringLiteral("batchProgress"));
+    QCOMPARE(batch->text(), QStringLiteral("Fitscout: 3 of 40 models"));
+    QVERIFY(whole(batch));
+    QCOMPARE(p.window->findChild<QLabel*>(QStringLiteral("fitProgress0"))->text(),
+             QStringLiteral("Exponential, Power"));
+    p.window->statusBar()->grab().save(uitest::ScreenshotPath(QStringLiteral("statusbar-fitscout.png")));
+
+    p.window->syncCommandState();  // idle again
+    QVERIFY(!bar->isVisible());
+    QVERIFY(p.window->findChild<QLabel*>(QStringLiteral("statusMessage"))->isVisible());
 }
 
 VELMORA_QTEST_MAIN(MainWindowTest)
