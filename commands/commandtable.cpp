@@ -216,9 +216,4 @@ std::string AboutMemoryText(long bytes) {
     return buf;
 }
 
-// Every machine this program runs on has a floating-point unit.
-std::string AboutCoprocessorText() {
-    return "Math coprocessor detected.";
-}
-
 }  // namespace velmora

@@ -82,6 +82,5 @@ int ApplyFitPopupHelp(int position);
 std::string AboutCaption();               // "About Velmora 1.1"
 std::string AboutVersionText();           // "Velmora 1.1 Curve Fitting  (Double-precision)"
 std::string AboutMemoryText(long bytes);  // "%ld bytes"
-std::string AboutCoprocessorText();       // "Math coprocessor detected."
 
 }  // namespace velmora

@@ -29,6 +29,13 @@ namespace {
 constexpr int kMaxCoefficientRows = 20;
 constexpr int kLagrange = 503;
 
+// S and r as the dialog shows them: "%12.7f", unless that runs longer than the dialog's
+// line should be (S of data near 1e300), then "%.8g".
+std::string StatText(DATATYPE v) {
+    std::string t = FormatC("%12.7f", v);
+    return t.size() <= 20 ? t : FormatC("%.8g", v);
+}
+
 std::string Figure(const std::optional<double>& v, const char* reason) {
     return v ? FormatC("%.8g", *v) : std::string("not determined: ") + reason;
 }
@@ -101,8 +108,8 @@ InfoDialogContent InfoDialogFor(const GraphAttr& g) {
         c.correlation = FormatC("%12.7f", 1.0);
         c.message += kInterpolationErrorNote;
     } else {
-        c.standardError = p.stats ? FormatC("%12.7f", p.stats[0]) : std::string();
-        c.correlation = p.stats ? FormatC("%12.7f", p.stats[1]) : std::string();
+        c.standardError = p.stats ? StatText(p.stats[0]) : std::string();
+        c.correlation = p.stats ? StatText(p.stats[1]) : std::string();
     }
     const int rows = std::clamp<int>(p.nParams, 0, kMaxCoefficientRows);
     const bool expansion = p.kind != kKindInterpolation || g.modelId == kLagrange;

@@ -37,6 +37,16 @@ std::string BoundText(DATATYPE v) {
     return FormatNumber(v);
 }
 
+// A statistic as Data Information shows it: "%f", unless that runs longer than a dialog line
+// should be (1e300 has 301 digits), then "%.7g".
+std::string InfoText(DATATYPE v) {
+    std::string t = FormatFixed(v);
+    return t.size() <= 20 ? t : FormatC("%.7g", v);
+}
+std::string InfoText(const std::optional<DATATYPE>& v) {
+    return v ? InfoText(*v) : FormatFixed(v);
+}
+
 // One field by the input rules: false (after the beep) with out naming the field and the
 // first bad character.
 bool ReadField(const std::string& text, int control, DATATYPE& v, DataToolOutcome& out) {
@@ -166,14 +176,14 @@ std::vector<DialogField> DataInfoFields() {
     return {{10, LoadString(kStrProgramTitle).substr(0, 40)},
             {23, std::to_string(cf.memoryUsed) + " bytes"},
             {20, std::to_string(cf.nPoints)},
-            {101, FormatFixed(cf.minX)},
-            {102, FormatFixed(cf.maxX)},
-            {12, FormatFixed(cf.meanX)},
-            {103, FormatFixed(cf.minY)},
-            {104, FormatFixed(cf.maxY)},
-            {24, FormatFixed(cf.meanY)},
-            {14, FormatFixed(cf.sdevX)},
-            {13, FormatFixed(cf.sdevY)}};
+            {101, InfoText(cf.minX)},
+            {102, InfoText(cf.maxX)},
+            {12, InfoText(cf.meanX)},
+            {103, InfoText(cf.minY)},
+            {104, InfoText(cf.maxY)},
+            {24, InfoText(cf.meanY)},
+            {14, InfoText(cf.sdevX)},
+            {13, InfoText(cf.sdevY)}};
 }
 
 // ---- Sort ----

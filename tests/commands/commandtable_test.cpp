@@ -208,7 +208,6 @@ TEST(CommandTable, AboutTextsNameTheBuildsPrecision) {
     const std::string v = AboutVersionText();
     EXPECT_NE(v.find(GetPrecision() ? "(Single-precision)" : "(Double-precision)"), std::string::npos) << v;
     EXPECT_EQ(AboutMemoryText(12345), "12345 bytes");
-    EXPECT_EQ(AboutCoprocessorText(), "Math coprocessor detected.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "core/catalogue.h"
@@ -162,6 +163,20 @@ void DataDialogsTest::dataInformation() {
         QVERIFY(d->value(23)->text().endsWith(QStringLiteral(" bytes")));
         QCOMPARE(d->value(10)->text(), QString::fromStdString(LoadString(kStrProgramTitle)).left(40));
         Shoot(d, QStringLiteral("dataInfoDialog"));
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    p.window->onCommand(468);
+    QVERIFY(script.done());
+
+    // Huge values (1e300 in the report; these fit a float too): "%f" would write every digit,
+    // "%.7g" keeps the dialog within the screen.
+    p.load({1e30, 2e37}, {-3e36, 4e36});
+    script.on(QStringLiteral("dataInfoDialog"), [](QWidget* w) {
+        auto* d = static_cast<DataInfoDialog*>(w);
+        QCOMPARE(d->value(102)->text(), QStringLiteral("2e+37"));
+        QCOMPARE(d->value(103)->text(), QStringLiteral("-3e+36"));
+        QVERIFY(d->width() <= d->screen()->availableGeometry().width());
+        Shoot(d, QStringLiteral("dataInfoDialog-large"));
         QTest::keyClick(d, Qt::Key_Return);
     });
     p.window->onCommand(468);

@@ -7,6 +7,7 @@
 
 #include "commands/commandtable.h"
 #include "core/curvefit.h"
+#include "platform/threads.h"
 #include "ui/icons.h"
 
 namespace velmora {
@@ -29,11 +30,18 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     version_ = new QLabel(QString::fromStdString(AboutVersionText()), this);
     version_->setObjectName(QStringLiteral("versionText"));
     texts->addWidget(version_);
-    auto* memory = new QLabel(QString::fromStdString(AboutMemoryText(curveFit.memoryUsed)), this);
+    auto* memory = new QLabel(QStringLiteral("Data and fits in memory: %1")
+                                  .arg(QString::fromStdString(AboutMemoryText(curveFit.memoryUsed))),
+                              this);
     memory->setObjectName(QStringLiteral("memoryText"));
     texts->addWidget(memory);
-    auto* fpu = new QLabel(QString::fromStdString(AboutCoprocessorText()), this);
-    texts->addWidget(fpu);
+    // What the fits run on: the searches fit their models on this many threads.
+    const int threads = PoolThreads();
+    auto* pool = new QLabel(threads == 1 ? QStringLiteral("Fits run on 1 thread.")
+                                         : QStringLiteral("Fits run on %1 threads.").arg(threads),
+                            this);
+    pool->setObjectName(QStringLiteral("threadsText"));
+    texts->addWidget(pool);
     top->addLayout(texts);
     layout->addLayout(top);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
