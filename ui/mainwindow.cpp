@@ -597,7 +597,12 @@ void MainWindow::placeFromSettings() {
     const int tm = QFontMetrics(GetMyFont()).height();
     const WindowPlacement w =
         ReadWindowPlacement(desk.width(), desk.height(), std::max(760, 43 * tm), std::max(480, 28 * tm));
-    setGeometry(w.left, w.top, w.width, w.height);
+    // A place saved on a larger screen, or at a smaller scale, is brought wholly onto this one.
+    QRect r(w.left, w.top, w.width, w.height);
+    r.setSize(r.size().boundedTo(desk.size()));
+    r.moveLeft(std::clamp(r.left(), desk.left(), desk.left() + desk.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), desk.top(), desk.top() + desk.height() - r.height()));
+    setGeometry(r);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* ev) {

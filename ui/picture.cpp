@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSize>
@@ -126,7 +127,9 @@ SavePictureDialog::SavePictureDialog(QWidget* parent, const GraphAttr& g, const 
     auto* row = new QHBoxLayout;
     row->addWidget(path_, 1);
     row->addWidget(browse);
-    form->addRow(QStringLiteral("&File:"), row);
+    auto* fileLabel = new QLabel(QStringLiteral("&File:"), this);
+    fileLabel->setBuddy(path_);
+    form->addRow(fileLabel, row);
     auto spin = [this](const char* name, int lo, int hi, int v) {
         auto* s = new QSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -425,6 +426,9 @@ void PictureTest::savePictureDialogWritesAndRefuses() {
         auto* d = qobject_cast<QDialog*>(m);
         if (!d || d->objectName() != QLatin1String("savePictureDialog") || pending) return;
         pending = true;
+        // Every label's & is a mnemonic: each has the field it names as its buddy.
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text().contains(QLatin1Char('&'))) QVERIFY2(l->buddy(), qPrintable(l->text()));
         d->findChild<QLineEdit*>(QStringLiteral("path"))->setText(out);
         d->findChild<QSpinBox*>(QStringLiteral("height"))->setValue(360);
         // First a width of 0 (refused, the dialog stays), then 100000, then 480.

@@ -71,6 +71,7 @@ class StartupTest : public QObject {
     void placementAtTheFirstTickAndTheSplash();
     void realTimesWithLooseBounds();
     void smallestSizeKeepsFourRows();
+    void restoredPlacementStaysOnTheScreen();
     void qtFatalMessageEndsOnTheTerminatePath();
 };
 
@@ -194,6 +195,19 @@ void StartupTest::realTimesWithLooseBounds() {
     QVERIFY2(atPlace >= 1950 && atPlace < 12000, qPrintable(QString::number(atPlace)));
     QVERIFY2(atClose >= 2950 && atClose < 15000, qPrintable(QString::number(atClose)));
     QVERIFY(atClose > atPlace);
+}
+
+void StartupTest::restoredPlacementStaysOnTheScreen() {
+    // Saved on a larger screen (or at scale 1, read back at scale 2): mostly beyond this one.
+    const QRect desk = QApplication::primaryScreen()->availableGeometry();
+    Write(IniPath(),
+          "[Window]\nSavePosition=1\nLeft=" + std::to_string(desk.width() - 100) +
+              "\nTop=" + std::to_string(desk.height() - 50) + "\nRight=1900\nBottom=1200\n");
+    Unshown p;
+    p.window.placeFromSettings();
+    const QRect g = p.window.geometry();
+    QVERIFY2(desk.contains(g),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
 }
 
 void StartupTest::smallestSizeKeepsFourRows() {
