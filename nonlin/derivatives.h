@@ -183,6 +183,23 @@ void PointDerivatives(const MARQLEVDATA& data,
                       DATATYPE* point,
                       DATATYPE* quick,
                       DATATYPE* matrix) {
+    // Exact derivatives: one evaluation gives every column, the right-hand side's and the
+    // matrix's alike (the tested form where the sweep tests each step, and where the model has no
+    // untested one).
+    constexpr int kGradientRoom = 32;
+    if (data.gradient && data.nParams <= kGradientRoom) {
+        DATATYPE all[kGradientRoom];
+        const ModelGradientFn gradient =
+            kStepwise || !data.sweptGradient ? data.gradient : data.sweptGradient;
+        gradient(point, x, all);
+        for (int j = 0, k = 0; j < data.nParams; ++j)
+            if (IsFree(data, j)) {
+                quick[k] = all[j];
+                if (matrix != quick) matrix[k] = all[j];
+                ++k;
+            }
+        return;
+    }
     for (int j = 0, k = 0; j < data.nParams; ++j) {
         if (!IsFree(data, j)) continue;
         quick[k] = (scaled >> std::min(k, 63)) & 1

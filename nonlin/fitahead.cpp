@@ -175,7 +175,8 @@ FitsAhead::Record* Ended(int modelId) {
 // parameters held fixed is never computed ahead (a batch holds none).
 bool SameBlock(const MARQLEVDATA& a, const MARQLEVDATA& b) {
     return a.nParams == b.nParams && a.model == b.model && SameBits(&a.tolerance, &b.tolerance, 1) &&
-           a.quickDerivatives == b.quickDerivatives && a.maxIterations == b.maxIterations &&
+           a.quickDerivatives == b.quickDerivatives && a.gradient == b.gradient &&
+           a.sweptGradient == b.sweptGradient && a.maxIterations == b.maxIterations &&
            a.maxDiverge == b.maxDiverge && a.nPoints == b.nPoints && a.x == b.x && a.y == b.y &&
            a.sigma == b.sigma && a.modelId == b.modelId && !a.fixed && !b.fixed;
 }

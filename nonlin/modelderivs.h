@@ -7,9 +7,9 @@
 
 namespace velmora {
 
-// f(p, x), returned, and ∂f/∂p_j into d[0 .. n-1] (n the model's parameter count), each
-// derivative formed in Extended and rounded to DATATYPE once.
-using ModelGradientFn = DATATYPE (*)(const DATATYPE* p, DATATYPE x, DATATYPE* d);
+// A ModelGradientFn (numeric/marqlevdata.h) returns f(p, x) and writes ∂f/∂p_j into
+// d[0 .. n-1] (n the model's parameter count), each derivative formed in Extended and rounded to
+// DATATYPE once.
 
 // The gradient of model (a built-in nonlinear model's CurveFit::XxxEval(p, x), or
 // CurveFit::UserEval), nullptr for any other model. Its value is model(p, x) bit for bit, with the

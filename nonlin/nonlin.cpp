@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/resources.h"
 #include "files/settings.h"
+#include "nonlin/modelderivs.h"
 #include "platform/host.h"
 #include "platform/numbertext.h"
 
@@ -128,6 +129,12 @@ MARQLEVDATA FitBlock(int modelId, int nParams, DATATYPE* params, ModelFn model) 
     d.model = model;
     d.tolerance = userData.NonlinearTolerance;
     d.quickDerivatives = userData.QuickDerivatives;
+    // Exact derivatives where the model has them and the settings take them; the differences
+    // QuickDerivatives chooses otherwise.
+    if (userData.ExactDerivatives) {
+        d.gradient = ModelGradient(d.model);
+        d.sweptGradient = SweptModelGradient(d.model);
+    }
     d.maxIterations = userData.MaxIterations;
     d.maxDiverge = userData.DivergeIterations;
     d.nPoints = curveFit.nPoints;

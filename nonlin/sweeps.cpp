@@ -320,6 +320,12 @@ std::vector<int> FreeParameters(const MARQLEVDATA& data) {
     return free;
 }
 
+// The step whose central differences the stationarity test allows for; exact derivatives have
+// none (an infinite step: no rounding floor of differences).
+E DifferenceStep(const MARQLEVDATA& data, DATATYPE v) {
+    return data.gradient ? std::numeric_limits<E>::infinity() : QuickStep(v);
+}
+
 bool StationaryBy(int n, const E* gradient, const E* norm, const E* step, E rr, E rf) {
     if (rr == 0) return true;
     if (!(rr > 0)) return false;
@@ -342,7 +348,9 @@ bool Stationary(const MARQLEVDATA& data,
     E* gradient = sums;
     E* norm = sums + std::ptrdiff_t{n};
     E* step = sums + 2 * std::ptrdiff_t{n};
-    for (int j = 0; j < n; ++j) step[j] = QuickStep(params[free[static_cast<std::size_t>(j)]]);
+    for (int j = 0; j < n; ++j) step[j] = DifferenceStep(data, params[free[static_cast<std::size_t>(j)]]);
+    constexpr int kGradientRoom = 32;
+    const bool exact = data.gradient && data.nParams <= kGradientRoom;
     RunSweep(options.sweepsTestedOnce, data.model, [&](auto stepwise, ModelFn model) {
         constexpr bool kStepwise = decltype(stepwise)::value;
         std::copy(params, params + data.nParams, point);
@@ -356,8 +364,11 @@ bool Stationary(const MARQLEVDATA& data,
             const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
             sumR += r * r;
             sumF += (r * f) * (r * f);
+            DATATYPE all[kGradientRoom];
+            if (exact) (kStepwise || !data.sweptGradient ? data.gradient : data.sweptGradient)(point, x, all);
             for (int j = 0; j < n; ++j) {
-                E d = QuickDerivativeAt<kStepwise>(model, free[static_cast<std::size_t>(j)], x, point);
+                const int p = free[static_cast<std::size_t>(j)];
+                E d = exact ? E(all[p]) : E(QuickDerivativeAt<kStepwise>(model, p, x, point));
                 if (data.sigma) d *= w;
                 gradient[j] += r * d;
                 norm[j] += d * d;
@@ -385,7 +396,8 @@ bool StationaryFromSystem(const MARQLEVDATA& data,
         rr += r * r;
         rf += (r * f) * (r * f);
     }
-    for (int j = 0; j < n; ++j) sums[2 * n + j] = QuickStep(params[free[static_cast<std::size_t>(j)]]);
+    for (int j = 0; j < n; ++j)
+        sums[2 * n + j] = DifferenceStep(data, params[free[static_cast<std::size_t>(j)]]);
     return StationaryBy(n, sums, sums + n, sums + 2 * n, rr, rf);
 }
 
@@ -474,7 +486,8 @@ void MarqlevNormalSystem(const MARQLEVDATA& data,
         constexpr bool kStepwise = decltype(stepwise)::value;
         if constexpr (!kStepwise) {
             if (threads > 1) return ChunkedNormalSystem(data, params, model, scaled, a, values, threads);
-            if (scaled == 0 && quickMatrix && !data.sigma && !data.fixed && values && n <= kPlainMax)
+            if (scaled == 0 && quickMatrix && !data.gradient && !data.sigma && !data.fixed && values &&
+                n <= kPlainMax)
                 return PlainNormalSystem(data, params, model, a, values);
         }
         std::copy(params, params + all, point);

@@ -11,6 +11,8 @@ struct MARQLEVDATA;
 
 using ModelFn = DATATYPE (*)(const DATATYPE* p, DATATYPE x);
 using CallbackFn = int (*)(MARQLEVDATA* data, unsigned char request);
+// f(p, x), returned, and every ∂f/∂p_j into d (nonlin/modelderivs.h).
+using ModelGradientFn = DATATYPE (*)(const DATATYPE* p, DATATYPE x, DATATYPE* d);
 
 // Callback requests.
 enum : unsigned char {
@@ -74,6 +76,11 @@ struct MARQLEVDATA {
     // MARQLEV only: the σ of each y (all above 0), so that Σ ((y − f)/σ)² is minimised; null
     // (unweighted) keeps the fit as it always was.
     const DATATYPE* sigma = nullptr;
+    // MARQLEV only: the model's exact derivatives (f and every ∂f/∂p_j in one evaluation), and
+    // their untested form for the sweeps that test once at their end (null: tested every time).
+    // Null (the differences of quickDerivatives) keeps the fit as it always was.
+    ModelGradientFn gradient = nullptr;
+    ModelGradientFn sweptGradient = nullptr;
     // MARQLEV only, written on every return: which condition ended the fit, and its message.
     MarqlevSummary summary;
 };
