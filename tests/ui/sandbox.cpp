@@ -7,6 +7,22 @@
 
 namespace velmora::uitest {
 
+namespace {
+
+std::filesystem::path& SandboxRoot() {
+    static std::filesystem::path root;
+    return root;
+}
+
+// The sandbox goes with the process (a crash leaves it for the system's cleaning of /tmp): a full
+// run of the suites would otherwise leave tens of thousands of folders behind.
+void RemoveSandbox() {
+    std::error_code ec;
+    if (chdir("/") == 0 && !SandboxRoot().empty()) std::filesystem::remove_all(SandboxRoot(), ec);
+}
+
+}  // namespace
+
 void EnterSandbox() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-ui-XXXXXX").string();
     const char* root = mkdtemp(tmpl.data());
@@ -20,6 +36,8 @@ void EnterSandbox() {
     setenv("VELMORA_INI", (r / "config" / "VELMORA.INI").c_str(), 1);
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (chdir(root) != 0) std::abort();
+    SandboxRoot() = r;
+    std::atexit(RemoveSandbox);
 }
 
 QString ScreenshotPath(const QString& name) {
