@@ -10,6 +10,7 @@
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "files/settings.h"
+#include "nonlin/nonlin.h"
 #include "platform/paths.h"
 #include "ui/fatal.h"
 #include "ui/icons.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     host = &qtHost;
     BuildIniPath(parser.value(settings).toStdString());
     if (TestForIni() != 0) return 1;
+    KeepHistoryInStateFolder();
 
     MainWindow window;
     qtHost.setMainWindow(&window);

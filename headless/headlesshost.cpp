@@ -222,6 +222,10 @@ void HeadlessHost::repaintMain(bool erase) {
     calls.push_back(erase ? "repaintMain" : "repaintMain: no erase");
 }
 
+void HeadlessHost::statusNote(const std::string& text) {
+    calls.push_back("statusNote: " + text);
+}
+
 bool HeadlessHost::openInEditor(const std::string& path) {
     calls.push_back("openInEditor: " + path);
     return true;

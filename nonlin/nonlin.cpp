@@ -15,6 +15,7 @@
 #include "nonlin/modelderivs.h"
 #include "platform/host.h"
 #include "platform/numbertext.h"
+#include "platform/paths.h"
 
 namespace velmora {
 
@@ -27,8 +28,17 @@ namespace {
 // a stop request).
 std::FILE* history = nullptr;
 
+// The first failure of the run is kept, and shown once as a status-bar note.
+void HistoryFailed(const std::string& why) {
+    if (!historyFile.error.empty()) return;
+    historyFile.error = why;
+    if (host)
+        host->statusNote("No iteration history: " +
+                         (historyFile.path.empty() ? why : historyFile.path + " " + why));
+}
+
 void HistoryFailed(const char* what) {
-    if (historyFile.error.empty()) historyFile.error = std::string(what) + ": " + std::strerror(errno);
+    HistoryFailed(std::string(what) + ": " + std::strerror(errno));
 }
 
 void CloseHistory() {
@@ -40,6 +50,23 @@ void CloseHistory() {
 
 void AppendFixed(std::string& out, DATATYPE v) {
     out += FormatKept(v);
+}
+
+// Opens the history file for a new fit (its folders first where asked). Without one the fit
+// runs all the same.
+void OpenHistory() {
+    if (historyFile.path.empty()) {
+        HistoryFailed(std::string("neither XDG_STATE_HOME nor HOME is set"));
+        return;
+    }
+    if (historyFile.makeFolders) {
+        if (const std::string why = MakeFolders(DirectoryOf(historyFile.path)); !why.empty()) {
+            HistoryFailed("cannot be created: " + why);
+            return;
+        }
+    }
+    history = std::fopen(historyFile.path.c_str(), "wb");
+    if (!history) HistoryFailed("cannot be created");
 }
 
 // The pending stop request as the callback's answer, with the history closed; 0 when none.
@@ -66,11 +93,7 @@ int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request) {
     switch (request) {
         case CB_START:
             CloseHistory();
-            // Without a history file the fit runs all the same.
-            if (historyFile.enabled) {
-                history = std::fopen(historyFile.path.c_str(), "wb");
-                if (!history) HistoryFailed("cannot be created");
-            }
+            if (historyFile.enabled) OpenHistory();
             pendingStop = 0;
             return 0;
         case CB_ITERATION:
@@ -114,6 +137,12 @@ void ShowFitProgress(int iteration, int modelId, int obtainingGuesses, DATATYPE 
     p.obtainingGuesses = obtainingGuesses != 0;
     p.text = (obtainingGuesses ? "Obtaining Initial Guesses for " : "Calculating ") + name;
     host->showFitProgress(p);
+}
+
+void KeepHistoryInStateFolder() {
+    historyFile = HistoryFile{};
+    historyFile.path = DesktopHistoryPath();
+    historyFile.makeFolders = true;
 }
 
 void ResetNonlinGlobals() {

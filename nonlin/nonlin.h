@@ -14,15 +14,22 @@ namespace velmora {
 extern uint8_t pendingStop;
 
 // The iteration history: "history.dmp" in the current directory unless set otherwise; the
-// desktop keeps it on, the CLI turns it on only when asked (--history FILE).
+// desktop keeps it under its state folder (DesktopHistoryPath), the CLI writes one only when
+// asked (--history FILE). A history that cannot be written is skipped and the fit goes on; the
+// first such failure is shown as a status-bar note.
 struct HistoryFile {
     bool enabled = true;
     std::string path = "history.dmp";
+    bool makeFolders = false;  // create the file's folder and those above it first
     // Why the file could not be written in full ("cannot be created: Permission denied"), the first
     // failure of the run; empty while all went well. The fit goes on without the history.
     std::string error;
 };
 extern HistoryFile historyFile;
+
+// The desktop program's history: under its state folder (made when a fit first needs it), never
+// in the start folder.
+void KeepHistoryInStateFolder();
 
 // The one callback of every fitting routine: progress, history file, event hand-off and stop
 // requests.

@@ -109,6 +109,10 @@ class Host {
         showFitProgress(p);
     }
 
+    // A short note in the main window's status bar, for something the user should know that
+    // needs no answer; a shell without a status bar ignores it.
+    virtual void statusNote(const std::string& text) { (void)text; }
+
     // The cell being edited in the data grid is committed; false when its text is invalid.
     virtual bool grabText() = 0;
 

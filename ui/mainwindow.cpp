@@ -327,6 +327,11 @@ void MainWindow::setStatusText(int helpNumber) {
     message_->repaint();
 }
 
+void MainWindow::showStatusNote(const QString& text) {
+    message_->setText(text);
+    message_->repaint();
+}
+
 void MainWindow::onCommand(int command) {
     Guarded([&] {
         if (CommandDepth() == 0)

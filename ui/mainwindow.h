@@ -48,6 +48,8 @@ class MainWindow : public QMainWindow {
     static void setElided(QLabel* l, const QString& text);
     void setCaption(const QString& caption);
     void setStatusText(int helpNumber);
+    // A note in the message field, until the next menu help replaces it.
+    void showStatusNote(const QString& text);
     // The first placement: section "Window" of the settings, else centred at the default size.
     void placeFromSettings();
     // A file of the File menu's recent list chosen: the save prompt, then the file opened.

@@ -299,6 +299,10 @@ void QtHost::showBatchProgress(const std::string& text) {
     if (main_) main_->showBatchProgress(QString::fromStdString(text));
 }
 
+void QtHost::statusNote(const std::string& text) {
+    if (main_) main_->showStatusNote(QString::fromStdString(text));
+}
+
 bool QtHost::grabText() {
     return main_ ? main_->grid()->grabText() : true;
 }

@@ -58,6 +58,7 @@ class QtHost : public Host {
     void repaintStatusBar() override;
     void showFitProgress(const FitProgress& progress) override;
     void showBatchProgress(const std::string& text) override;
+    void statusNote(const std::string& text) override;
     bool grabText() override;
     void pumpEvents() override;
     void pumpOneEvent() override;

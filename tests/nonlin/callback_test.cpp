@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "core/commandstate.h"
 #include "files/settings.h"
@@ -66,6 +71,104 @@ TEST(History, CanBeWrittenElsewhereOrNotAtAll) {
     b.Iterate(1, 1);
     NONLINEARCALLBACK(&b.d, CB_FINISH);
     EXPECT_FALSE(std::filesystem::exists("off.dmp"));
+}
+
+// Sets an environment variable for the life of the object.
+class EnvSetting {
+  public:
+    EnvSetting(const char* name, const char* value) : name_(name) {
+        if (const char* v = std::getenv(name)) before_ = v;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvSetting() { before_ ? setenv(name_, before_->c_str(), 1) : unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// Two fits of the desktop program; the history's contents, or "none".
+std::string TwoDesktopFits() {
+    KeepHistoryInStateFolder();
+    Block b;
+    for (int fit = 0; fit < 2; ++fit) {
+        EXPECT_EQ(NONLINEARCALLBACK(&b.d, CB_START), 0);
+        EXPECT_EQ(b.Iterate(1, 1), 0);
+        EXPECT_EQ(NONLINEARCALLBACK(&b.d, CB_FINISH), 0);
+    }
+    std::error_code ec;
+    return std::filesystem::exists(historyFile.path, ec) ? test::ReadTextFile(historyFile.path) : "none";
+}
+
+TEST(DesktopHistory, GoesUnderTheStateFolderMadeWithItsParents) {
+    const std::string state = std::filesystem::current_path().string() + "/state/deeper";
+    {
+        EnvSetting xdg("XDG_STATE_HOME", state.c_str());
+        const std::string history = TwoDesktopFits();  // the second fit's one line
+        EXPECT_EQ(history.rfind("1\t2.385", 0), 0u) << history;
+        EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 1) << history;
+        EXPECT_EQ(historyFile.path, state + "/velmora/history.dmp");
+    }
+    // Without XDG_STATE_HOME (or with one that is no absolute path): the home's state folder.
+    for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/state"}) {
+        EnvSetting unset("XDG_STATE_HOME", xdg);
+        KeepHistoryInStateFolder();
+        EXPECT_EQ(historyFile.path, std::string(std::getenv("HOME")) + "/.local/state/velmora/history.dmp");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((state + "/velmora").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(std::filesystem::exists("history.dmp"));  // nothing in the start folder
+}
+
+struct BadStateCase {
+    const char* name;
+    void (*make)(const std::string& state);  // makes XDG_STATE_HOME's path unusable
+    const char* note;                        // what the note says after the path
+};
+const BadStateCase kBadStates[] = {
+    {"AFile", [](const std::string& s) { test::WriteTextFile(s, "x"); }, " is not a folder"},
+    {"ADanglingLink",
+     [](const std::string& s) { std::filesystem::create_symlink("nowhere", s); },
+     " is not a folder"},
+    {"Unwritable",
+     [](const std::string& s) {
+         std::filesystem::create_directory(s);
+         ::chmod(s.c_str(), 0500);
+     },
+     "/velmora: Permission denied"},
+};
+
+class DesktopHistoryIn : public ::testing::TestWithParam<BadStateCase> {};
+
+TEST_P(DesktopHistoryIn, IsSkippedWithOneNoteAndTheFitsGoOn) {
+    const std::string state = std::filesystem::current_path().string() + "/state";
+    GetParam().make(state);
+    if (std::string(GetParam().name) == "Unwritable" && ::access(state.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "the folder is writable all the same (run as root)";
+    EnvSetting xdg("XDG_STATE_HOME", state.c_str());
+    EXPECT_EQ(TwoDesktopFits(), "none");
+    EXPECT_EQ(test::Host().count("statusNote: "), 1);
+    EXPECT_TRUE(test::Host().saw("statusNote: No iteration history: " + historyFile.path +
+                                 " cannot be created: " + state + GetParam().note));
+    EXPECT_EQ(historyFile.error, "cannot be created: " + state + GetParam().note);
+    EXPECT_EQ(test::Host().progressCalls, 2);
+    EXPECT_FALSE(std::filesystem::exists("history.dmp"));
+    ::chmod(state.c_str(), 0700);
+}
+
+INSTANTIATE_TEST_SUITE_P(States,
+                         DesktopHistoryIn,
+                         ::testing::ValuesIn(kBadStates),
+                         [](const ::testing::TestParamInfo<BadStateCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(DesktopHistory, WithoutHomeOrStateFolderIsSkippedWithANote) {
+    EnvSetting xdg("XDG_STATE_HOME", nullptr), home("HOME", nullptr);
+    EXPECT_EQ(TwoDesktopFits(), "none");
+    EXPECT_EQ(test::Host().count("statusNote: "), 1);
+    EXPECT_TRUE(test::Host().saw("statusNote: No iteration history: neither XDG_STATE_HOME nor HOME is set"));
 }
 
 struct StopCase {

@@ -2,7 +2,8 @@
 # Smoke test of the real program under Xvfb (xcb, no window manager): answer the settings prompt,
 # type three points and save them with the keyboard alone, open SAMPLE.DAT through File > Open,
 # fit Linear, Quadratic and two splines from the keyboard, plot the data, tile the five graph
-# windows, quit through File > Exit.
+# windows, quit through File > Exit. The fits leave their iteration history under XDG_STATE_HOME
+# and nothing in the folder the program was started from.
 # Usage: smoke.sh VELMORA SAMPLE_FILE SCREENSHOT_DIR
 set -euo pipefail
 velmora=$1
@@ -10,10 +11,11 @@ sample=$2
 shots=$3
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELMORA_INI=$work/config/VELMORA.INI
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+export XDG_STATE_HOME=$work/state
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/start"
 chmod 700 "$XDG_RUNTIME_DIR"
-cp "$sample" "$work/SAMPLE.DAT"
-cd "$work"
+cp "$sample" "$work/start/SAMPLE.DAT"
+cd "$work/start"
 
 # A free display: Xvfb writes its number to the descriptor it was given.
 fifo=$work/display
@@ -136,6 +138,17 @@ echo "smoke: velmora exited with $rc"
 # The window's place is kept for the next start.
 if [ "$rc" -eq 0 ] && ! grep -qi '^Left=' "$VELMORA_INI"; then
   echo "smoke: the window's position was not saved in $VELMORA_INI" >&2
+  exit 1
+fi
+# The start folder holds the data files alone (the one saved there was chosen); the history is
+# in the state folder.
+left=$(LC_ALL=C ls -A "$work/start" | tr '\n' ' ')
+if [ "$left" != "SAMPLE.DAT typed.dat " ]; then
+  echo "smoke: the start folder holds more than SAMPLE.DAT and typed.dat: $left" >&2
+  exit 1
+fi
+if [ ! -f "$XDG_STATE_HOME/velmora/history.dmp" ]; then
+  echo "smoke: no iteration history in $XDG_STATE_HOME/velmora/" >&2
   exit 1
 fi
 exit "$rc"
