@@ -1,5 +1,6 @@
-# Installation: the programs, the desktop entry, the icons, the data-file MIME type and the
-# manual, in the usual places of a freedesktop system.
+# Installation: the programs, the desktop entry, the icons, the MIME types of data files and
+# projects and the manual, in the usual places of a freedesktop system (cmake/package.cmake adds
+# the metainfo, the man pages, the completion and the package's own files).
 include(GNUInstallDirs)
 
 install(TARGETS velmora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
