@@ -24,6 +24,13 @@ std::string ErrorMessageText(const ErrorInfo& e) {
         detail = "a product, sum or quotient";
     // A syntax error names the character where the expression stops making sense.
     if (e.code == kErrSyntax && e.position >= 0) detail = SyntaxPositionText(e.position);
+    // A divergence whose last trial points failed says how: that fault's own message.
+    if (e.code == kErrDiverged && e.cause != 0) {
+        ErrorInfo last = e;
+        last.code = e.cause;
+        last.cause = 0;
+        detail = " Its last trial step failed: " + ErrorMessageText(last);
+    }
     // The format holds two %s: the model's name, then the detail.
     std::string out;
     int arg = 0;

@@ -68,6 +68,9 @@ class ErrorInfo {
     // interpreter could not take; -1 for every other error.
     int32_t position = -1;
     char detail[10] = {};  // at most 9 characters and the terminator
+    // kErrDiverged only: the code of the fault at the last rejected trial point (detail is then
+    // that fault's), 0 when the last rejections had none.
+    int16_t cause = 0;
 
     // Copies text into detail, cut to 9 characters.
     void SetDetail(const std::string& text);

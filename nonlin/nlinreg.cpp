@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -452,8 +453,15 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
             // Converged, but not to an answer: said so, and machine-readably after "plateau: ".
             if (!kept->plateau.empty()) fitMessageText += "  Warning: plateau: " + kept->plateau + ".";
             break;
-        case ML_DIVERGED:
-            Throw(kErrDiverged, modelId);
+        case ML_DIVERGED: {
+            // Named by the fault of the last rejected trial point, where there was one.
+            ErrorInfo e;
+            e.code = kErrDiverged;
+            e.modelId = static_cast<int16_t>(modelId);
+            e.cause = d.summary.fault;
+            std::memcpy(e.detail, d.summary.faultDetail, sizeof e.detail);
+            throw e;
+        }
         case ML_ITERLIMIT:
         case ML_STOPPED:
             store();

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -33,15 +34,18 @@ namespace {
 constexpr DATATYPE kStartLambda = static_cast<DATATYPE>(0.001);  // λ of the first iteration
 constexpr E kLambdaFactor = 10;  // λ shrinks by it after a success, grows after a failure
 
+// The float build ends a fit by the classic test alone wherever it can pass there (the decrease
+// of S in an accepted step below the tolerance); the shipped build judges the decrease against
+// the scale of y and asks for a stationary point as well, so that the end does not depend on the
+// units of the data.
+constexpr bool kClassicEnd = sizeof(DATATYPE) == sizeof(float);
+
 // Beyond this λ the step is far below the resolution of the parameters: λ stops growing there,
 // so that no number of rejected steps overflows it.
 constexpr E kMaxLambda = E(1) / (E(Limits::epsilon()) * E(Limits::epsilon()));
 // S resolves changes down to a few units in its last place: a smaller change of one step is no
 // change.
 constexpr E kResolvedUlps = 4;
-// λ from which a step counts as heavily damped: its small change of S says nothing about the
-// minimum, and the gradient decides.
-constexpr E kHeavyDamping = 1;
 
 // --- the summary's message ------------------------------------------------------------------
 
@@ -94,41 +98,124 @@ void Converged(MARQLEVDATA& d, MarqlevStop stop) {
 
 // --- one predicate per way the fit ends -------------------------------------------------------
 
-// The change of S below which one step changes nothing S can resolve: tolerance, or a few units
-// in the last place of S where they are larger (a tolerance of 0 or below asks for that limit).
-E ResolvedChange(DATATYPE s, DATATYPE tolerance) {
-    return std::max(E(tolerance), kResolvedUlps * E(Limits::epsilon()) * E(s));
+// The change of S that S itself resolves: a few units in its last place. A smaller change of
+// one step is no change.
+E Resolution(DATATYPE s) {
+    return kResolvedUlps * E(Limits::epsilon()) * E(s);
+}
+
+// What the rounding of the values f_i leaves in S: each residual carries a few units of the last
+// place of f_i, so S moves by up to 4ε·Σ|r_i·f_i| / (S·(N − 2)) from rounding alone. Far below
+// Resolution wherever the residuals are not small against the values; above it near the limit of
+// the precision, where the fit of large values leaves small residuals.
+E ValueNoise(const MARQLEVDATA& d, DATATYPE s, const DATATYPE* values) {
+    if (!(s > 0) || d.nPoints <= 2) return 0;
+    E sum = 0;
+    for (int32_t i = 0; i < d.nPoints; ++i) {
+        const E w = d.sigma ? 1 / E(d.sigma[i]) : E(1);
+        const E f = E(values[i]) * w;
+        sum += std::fabs((E(d.y[i]) * w - f) * f);
+    }
+    return kResolvedUlps * E(Limits::epsilon()) * sum / (E(s) * (E(d.nPoints) - 2));
+}
+
+// The scale of the data's y (weighted: of y/σ) against which the shipped build reads the
+// tolerance: their standard deviation (two-pass, scaled by the largest |y| so that no square
+// overflows); where all are equal their magnitude, and 1 where all are 0. About 1 on unit-scale
+// data, so the setting keeps its meaning there.
+E YScale(const MARQLEVDATA& d) {
+    auto value = [&](int32_t i) { return d.sigma ? E(d.y[i]) / E(d.sigma[i]) : E(d.y[i]); };
+    E largest = 0, sum = 0;
+    for (int32_t i = 0; i < d.nPoints; ++i) largest = std::max(largest, std::fabs(value(i)));
+    if (!(largest > 0) || !std::isfinite(largest)) return 1;
+    for (int32_t i = 0; i < d.nPoints; ++i) sum += value(i) / largest;
+    const E mean = sum / E(std::max<int32_t>(d.nPoints, 1));
+    E squares = 0;
+    for (int32_t i = 0; i < d.nPoints; ++i)
+        squares += (value(i) / largest - mean) * (value(i) / largest - mean);
+    const E deviation = d.nPoints > 1 ? std::sqrt(squares / E(d.nPoints - 1)) : 0;
+    return deviation > 0 ? deviation * largest : std::fabs(mean) * largest;
+}
+
+// Whether the float build's classic test can pass at S = s: the tolerance is not below what S
+// resolves, and S can still fall (S = 0 is an exact fit, where no step can lower it).
+bool ClassicTestApplies(const MARQLEVDATA& d, DATATYPE s) {
+    return s > 0 && E(d.tolerance) >= Resolution(s);
+}
+
+// The decrease of S that counts as none at S = s with values f_i: the shipped build's tolerance
+// times the scale of y (tolerance 0 or below: none), at least what S resolves and what the
+// rounding of the values leaves in it. The float build's tolerance as it is, at least what S
+// resolves; the rounding of the values joins only where the tolerance is below that.
+E NoDecrease(const MARQLEVDATA& d, E scaledTolerance, DATATYPE s, const DATATYPE* values) {
+    const E resolved = Resolution(s);
+    if (kClassicEnd && ClassicTestApplies(d, s)) return E(d.tolerance);
+    return std::max(kClassicEnd ? E(d.tolerance) : scaledTolerance, resolved + ValueNoise(d, s, values));
 }
 
 // Converged on the decrease of S in one accepted step from `before` to stdError, the step kept:
-// below the tolerance (kFunctionTolerance) or below what S resolves (kResolution). A heavily
-// damped step is a small one wherever the fit stands: there the gradient at the new point must be
-// at the noise floor too (stationary() decides).
+// below the tolerance (kFunctionTolerance) or below what S resolves (kResolution). The float build
+// asks nothing more where its classic test applies. Elsewhere the new point must be stationary
+// too (stationary() decides): a small decrease on a plateau, or from a heavily damped step, is not
+// the minimum.
 template <class StationaryFn>
-bool AcceptedStepConverged(MARQLEVDATA& d, DATATYPE before, bool damped, const StationaryFn& stationary) {
+bool AcceptedStepConverged(MARQLEVDATA& d,
+                           DATATYPE before,
+                           const DATATYPE* values,
+                           E scaledTolerance,
+                           const StationaryFn& stationary,
+                           MarqlevStop& unconfirmed) {
     const E decrease = E(before) - E(d.stdError);
-    if (!(decrease < ResolvedChange(before, d.tolerance))) return false;
-    if (damped && !stationary()) return false;
-    Converged(d, decrease < E(d.tolerance) ? MarqlevStop::kFunctionTolerance : MarqlevStop::kResolution);
+    if (!(decrease < NoDecrease(d, scaledTolerance, before, values))) return false;
+    const E tolerance = kClassicEnd ? E(d.tolerance) : scaledTolerance;
+    const MarqlevStop stop =
+        decrease < tolerance ? MarqlevStop::kFunctionTolerance : MarqlevStop::kResolution;
+    if (!(kClassicEnd && ClassicTestApplies(d, before)) && !stationary()) {
+        unconfirmed = stop;
+        return false;
+    }
+    Converged(d, stop);
     return true;
 }
 
-// A rejected step that changes S by no more than S resolves (S_new not a number excepted) leaves
-// the fit where it is: at a stationary point that is the minimum, and the fit ends converged with
-// the parameters it has (kStationary).
+// A rejected step that changes S by no more than counts as no decrease (S_new not a number, a
+// fault at the trial point, excepted) leaves the fit where it is: at a stationary point that is
+// the minimum, and the fit ends converged with the parameters it has (kStationary). The float
+// build asks it only where its classic test cannot pass.
 template <class StationaryFn>
-bool RejectedStepAtMinimum(MARQLEVDATA& d, DATATYPE sNew, const StationaryFn& stationary) {
-    if (!std::islessequal(E(sNew) - E(d.stdError), ResolvedChange(d.stdError, d.tolerance))) return false;
+bool RejectedStepAtMinimum(MARQLEVDATA& d,
+                           DATATYPE sNew,
+                           const DATATYPE* values,
+                           E scaledTolerance,
+                           const StationaryFn& stationary) {
+    if (kClassicEnd && ClassicTestApplies(d, d.stdError)) return false;
+    if (!std::islessequal(E(sNew) - E(d.stdError), NoDecrease(d, scaledTolerance, d.stdError, values)))
+        return false;
     if (!stationary()) return false;
     Converged(d, MarqlevStop::kStationary);
     return true;
 }
 
+// The rejections ran out right after an accepted step whose decrease passed the test but whose
+// point the gradient test could not confirm (a parameter whose derivative the differences resolve
+// poorly): no step moves the fit any further, and it ends converged as that step's test says,
+// with its parameters.
+bool UnconfirmedStepHolds(MARQLEVDATA& d, int failures, MarqlevStop unconfirmed) {
+    if (failures <= d.maxDiverge || unconfirmed == MarqlevStop::kNone) return false;
+    Converged(d, unconfirmed);
+    return true;
+}
+
 // More than maxDiverge consecutive steps without a strict decrease of S (kDiverged). The fit
-// driver reports it as its error, so the summary has no message.
-bool Diverged(MARQLEVDATA& d, int failures) {
+// driver reports it as its error, so the summary has no message; it names the fault of the last
+// rejected trial point, if the last rejections had one.
+bool Diverged(MARQLEVDATA& d, int failures, const ErrorInfo* lastFault) {
     if (failures <= d.maxDiverge) return false;
     Ends(d, MarqlevStop::kDiverged);
+    if (lastFault) {
+        d.summary.fault = lastFault->code;
+        std::memcpy(d.summary.faultDetail, lastFault->detail, sizeof d.summary.faultDetail);
+    }
     return true;
 }
 
@@ -207,6 +294,13 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
     DATATYPE lambda = kStartLambda;
     int failures = 0;
     SweepPlan sweeps(*data, options);
+    // The tolerance on the scale of y (the shipped build's test).
+    const E scaledTolerance = std::max(E(data->tolerance), E(0)) * YScale(*data);
+    // The fault of the latest rejected trial point since the last accepted step.
+    ErrorInfo trialFault;
+    bool trialFaulted = false;
+    // The test the last accepted step passed without a confirmed stationary point (kNone: none).
+    MarqlevStop unconfirmed = MarqlevStop::kNone;
 
     // Release the work, send CB_FINISH, and end with code unless the callback objects.
     auto finish = [&](int code) {
@@ -276,28 +370,45 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
         // A failed solve is not examined: the step is what the first n entries hold (possibly
         // NaN), and the improvement test below rejects a step whose S is not a number.
         SolveMatrix(A.data(), n);
-        std::copy(data->params, data->params + all, trial.begin());
-        for (int k = 0; k < n; ++k) {
-            const int j = free[static_cast<std::size_t>(k)];
-            trial[static_cast<std::size_t>(j)] = static_cast<DATATYPE>(E(data->params[j]) + E(A[k]));
+        // A fault at the trial point (an overlong step out of the model's domain, or the step
+        // itself overflowing) rejects the step like an S that is not a number; λ grows and the
+        // fit goes on from the accepted parameters.
+        DATATYPE sNew = std::numeric_limits<DATATYPE>::quiet_NaN();
+        try {
+            std::copy(data->params, data->params + all, trial.begin());
+            for (int k = 0; k < n; ++k) {
+                const int j = free[static_cast<std::size_t>(k)];
+                trial[static_cast<std::size_t>(j)] = static_cast<DATATYPE>(E(data->params[j]) + E(A[k]));
+            }
+            CheckFPFlags();
+            sNew = sweeps.Objective(*data, trial.data(), tried.data());
+        } catch (const ErrorInfo& e) {
+            ClearFPFlags();
+            trialFault = e;
+            trialFaulted = true;
         }
-        CheckFPFlags();
-        const DATATYPE sNew = sweeps.Objective(*data, trial.data(), tried.data());
 
-        const bool damped = E(lambda) >= kHeavyDamping;
         if (std::isgreater(data->stdError, sNew)) {
             lambda = static_cast<DATATYPE>(E(lambda) / kLambdaFactor);
             std::copy(trial.begin(), trial.end(), data->params);
             fitted.swap(tried);
             failures = 0;
+            trialFaulted = false;
+            unconfirmed = MarqlevStop::kNone;
             const DATATYPE before = data->stdError;
             data->stdError = sNew;
-            if (AcceptedStepConverged(*data, before, damped, stationaryAtParams)) return finish(ML_CONVERGED);
+            // tried holds the values at the parameters before the step now.
+            if (AcceptedStepConverged(
+                    *data, before, tried.data(), scaledTolerance, stationaryAtParams, unconfirmed))
+                return finish(ML_CONVERGED);
         } else {
-            if (RejectedStepAtMinimum(*data, sNew, stationaryFromSystem)) return finish(ML_CONVERGED);
+            if (RejectedStepAtMinimum(*data, sNew, fitted.data(), scaledTolerance, stationaryFromSystem))
+                return finish(ML_CONVERGED);
             lambda = static_cast<DATATYPE>(std::min(E(lambda) * kLambdaFactor, kMaxLambda));
             CheckFPFlags();
-            if (Diverged(*data, ++failures)) return finish(ML_DIVERGED);
+            ++failures;
+            if (UnconfirmedStepHolds(*data, failures, unconfirmed)) return finish(ML_CONVERGED);
+            if (Diverged(*data, failures, trialFaulted ? &trialFault : nullptr)) return finish(ML_DIVERGED);
         }
 
         const int answer = data->callback(data, CB_ITERATION);

@@ -32,6 +32,10 @@ constexpr int32_t kMinChunkPoints = 32;
 // The largest |cos| between the residuals and a derivative column that still counts as
 // stationary: the finite differences and the rounding of the residuals leave about this much.
 const E kStationaryCosine = std::cbrt(E(Limits::epsilon()));
+// The rounding of each value f_i, in units of ε·|f_i|: the residuals carry it whatever the fit,
+// so the gradient cannot be smaller than it leaves (ε·|f|·|D_j| by Cauchy-Schwarz) where the
+// residuals are at the precision of f (exact data).
+constexpr E kValueUlps = 4;
 
 // One sweep over the points, fast first: sweep(std::false_type, untested model) with no status
 // test inside and one at its end. Values are those of the stepwise sweep whenever no fault was
@@ -326,12 +330,13 @@ E DifferenceStep(const MARQLEVDATA& data, DATATYPE v) {
     return data.gradient ? std::numeric_limits<E>::infinity() : QuickStep(v);
 }
 
-bool StationaryBy(int n, const E* gradient, const E* norm, const E* step, E rr, E rf) {
+bool StationaryBy(int n, const E* gradient, const E* norm, const E* step, E rr, E rf, E ff) {
     if (rr == 0) return true;
     if (!(rr > 0)) return false;
     const E eps = Limits::epsilon();
     for (int j = 0; j < n; ++j) {
-        const E floor = kStationaryCosine * std::sqrt(rr * norm[j]) + 4 * eps * std::sqrt(rf) / step[j];
+        const E floor = kStationaryCosine * std::sqrt(rr * norm[j]) + 4 * eps * std::sqrt(rf) / step[j] +
+                        kValueUlps * eps * std::sqrt(ff * norm[j]);
         if (!(norm[j] > 0) || !(std::fabs(gradient[j]) <= floor)) return false;
     }
     return true;
@@ -344,7 +349,7 @@ bool Stationary(const MARQLEVDATA& data,
                 E* sums,
                 const SolverOptions& options) {
     const int n = static_cast<int>(free.size());
-    E rr = 0, rf = 0;  // Σ r², Σ (r·f)²
+    E rr = 0, rf = 0, ff = 0;  // Σ r², Σ (r·f)², Σ f²
     E* gradient = sums;
     E* norm = sums + std::ptrdiff_t{n};
     E* step = sums + 2 * std::ptrdiff_t{n};
@@ -355,7 +360,7 @@ bool Stationary(const MARQLEVDATA& data,
         constexpr bool kStepwise = decltype(stepwise)::value;
         std::copy(params, params + data.nParams, point);
         std::fill(sums, sums + 2 * std::ptrdiff_t{n}, E(0));
-        E sumR = 0, sumF = 0;
+        E sumR = 0, sumF = 0, sumFF = 0;
         for (int32_t i = 0; i < data.nPoints; ++i) {
             const DATATYPE x = data.x[i];
             // Weighted, residual, value and derivatives are divided by σ.
@@ -364,6 +369,7 @@ bool Stationary(const MARQLEVDATA& data,
             const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
             sumR += r * r;
             sumF += (r * f) * (r * f);
+            sumFF += f * f;
             DATATYPE all[kGradientRoom];
             if (exact) (kStepwise || !data.sweptGradient ? data.gradient : data.sweptGradient)(point, x, all);
             for (int j = 0; j < n; ++j) {
@@ -377,9 +383,10 @@ bool Stationary(const MARQLEVDATA& data,
         }
         rr = sumR;
         rf = sumF;
+        ff = sumFF;
         return std::pair<E, E>{sumR, sumF};
     });
-    return StationaryBy(n, gradient, norm, step, rr, rf);
+    return StationaryBy(n, gradient, norm, step, rr, rf, ff);
 }
 
 bool StationaryFromSystem(const MARQLEVDATA& data,
@@ -388,17 +395,18 @@ bool StationaryFromSystem(const MARQLEVDATA& data,
                           const DATATYPE* fitted,
                           E* sums) {
     const int n = static_cast<int>(free.size());
-    E rr = 0, rf = 0;
+    E rr = 0, rf = 0, ff = 0;
     for (int32_t i = 0; i < data.nPoints; ++i) {
         const E w = data.sigma ? 1 / E(data.sigma[i]) : E(1);
         const E f = data.sigma ? E(fitted[i]) * w : E(fitted[i]);
         const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
         rr += r * r;
         rf += (r * f) * (r * f);
+        ff += f * f;
     }
     for (int j = 0; j < n; ++j)
         sums[2 * n + j] = DifferenceStep(data, params[free[static_cast<std::size_t>(j)]]);
-    return StationaryBy(n, sums, sums + n, sums + 2 * n, rr, rf);
+    return StationaryBy(n, sums, sums + n, sums + 2 * n, rr, rf, ff);
 }
 
 SweepPlan::SweepPlan(const MARQLEVDATA& data, const SolverOptions& options) : options_(options) {

@@ -69,15 +69,21 @@ namespace marqlev {
 std::vector<int> FreeParameters(const MARQLEVDATA& data);
 
 // The stationarity test on its sums, for n free parameters: gradient Σ r·D_j, norm Σ D_j², step
-// h_j, rr Σ r², rf Σ (r·f)². True where every |gradient_j| is within what rounding leaves of it
-// (see Stationary); exact data (rr = 0) are stationary.
-bool StationaryBy(
-    int n, const Extended* gradient, const Extended* norm, const Extended* step, Extended rr, Extended rf);
+// h_j, rr Σ r², rf Σ (r·f)², ff Σ f². True where every |gradient_j| is within what rounding leaves
+// of it (see Stationary); exact data (rr = 0) are stationary.
+bool StationaryBy(int n,
+                  const Extended* gradient,
+                  const Extended* norm,
+                  const Extended* step,
+                  Extended rr,
+                  Extended rf,
+                  Extended ff);
 
 // True where the fit at params is stationary to what the data resolve: for every parameter the
 // gradient Σ r·D_j is within what the rounding leaves of it: the cosine between the residuals and
 // the derivative column at ∛ε, plus the error of the central differences (f rounded to DATATYPE
-// twice over the step 2h: ε·|f|/h at each point), weighed by the residuals. A parameter whose
+// twice over the step 2h: ε·|f|/h at each point), weighed by the residuals, plus what the rounding
+// of the values leaves in the residuals themselves (4ε·|f|·|D_j|). A parameter whose
 // column is zero leaves the question open, and the answer is no. Only the free parameters are
 // asked. point: nParams values, sums: 3 per free parameter.
 bool Stationary(const MARQLEVDATA& data,

@@ -51,6 +51,10 @@ struct MarqlevSummary {
     // The message for the fit's result text ("The fit converged to a tolerance of 1e-06 in 7
     // iterations."); empty where the fit ends without one (diverged, cancelled).
     char message[480] = {};
+    // kDiverged: the ErrorInfo code and detail of the fault at the last rejected trial point, where
+    // the last rejections had one (0 and empty otherwise).
+    int16_t fault = 0;
+    char faultDetail[10] = {};
 };
 
 struct MARQLEVDATA {

@@ -92,8 +92,9 @@ TEST(NonlinearFit, StopAfterSevenIterationsKeepsParametersAndSaysAborted) {
     stopping.echo = false;
     host = &stopping;
     userData.InitGuess = 1;
-    stopping.guessAnswer = {1, 1};
-    userData.NonlinearTolerance = 0;  // never converges by tolerance
+    // Far from the minimum (a = 2.5, b = 0.4): the fit is still on its way at the seventh.
+    stopping.guessAnswer = {40, -1};
+    userData.NonlinearTolerance = 0;
     ASSERT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kOpened);
     host = &test::Host();
     std::string m;

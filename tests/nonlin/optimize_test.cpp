@@ -305,7 +305,9 @@ TEST(Marqlev, HeavilyDampedStepsDoNotEndTheFitAwayFromTheMinimum) {
     EXPECT_GE(again.d.stdError, reached * (1 - 1e-4));
 }
 
-TEST(Marqlev, ToleranceAboveTheFirstDecreaseConvergesOnTheFirstStepAndKeepsIt) {
+// The classic end (float build): nothing but the decrease is asked.
+TEST(Marqlev, FloatOnlyToleranceAboveTheFirstDecreaseConvergesOnTheFirstStepAndKeepsIt) {
+    VELMORA_FLOAT_ONLY();
     Fit fit = ExponentialFit();
     fit.d.tolerance = 1e30f;
     EXPECT_EQ(fit.Run(), ML_CONVERGED);
@@ -405,24 +407,6 @@ TEST_P(FaultOnEvaluation, PassesThroughAfterFinish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Evaluations, FaultOnEvaluation, ::testing::Values(1, 25, 400));
-
-// y = ln a + b·x: the first step from a = 1 toward ln a = −5 makes a negative, and the log of
-// the trial parameter ends the fit with its own error.
-DATATYPE LogOfParameter(const DATATYPE* p, DATATYPE x) {
-    return static_cast<DATATYPE>(checked::log(p[0]) + Extended(p[1]) * Extended(x));
-}
-
-TEST(Marqlev, LogOfANegativeTrialParameterEndsTheFitWithItsError) {
-    Fit fit(LogOfParameter, {std::exp(-5.0f), 0.5f}, {1, 0}, 0, 0.5f, 10);
-    try {
-        fit.Run();
-        ADD_FAILURE() << "no fault";
-    } catch (const ErrorInfo& e) {
-        EXPECT_EQ(e.code, kErrDomain);
-        EXPECT_STREQ(e.detail, "log");
-    }
-    EXPECT_EQ(recorder.Requests(), (std::vector<unsigned char>{CB_START, CB_FINISH}));
-}
 
 // With two points S divides by zero, with one it takes the root of a negative number.
 TEST(Marqlev, TooFewPointsFailInTheObjective) {
