@@ -206,6 +206,18 @@ bool UnconfirmedStepHolds(MARQLEVDATA& d, int failures, MarqlevStop unconfirmed)
     return true;
 }
 
+// The float build's classic test asks S to fall by the tolerance, which no step can do once the
+// fit sits at its minimum: when the rejections run out at a stationary point, the fit is at the
+// minimum and ends converged there (kStationary), not diverged. Before that, nothing differs from
+// the classic sequence; where the classic test cannot pass, the rules above decide.
+template <class StationaryFn>
+bool ClassicMinimumHolds(MARQLEVDATA& d, int failures, const StationaryFn& stationary) {
+    if (!kClassicEnd || failures <= d.maxDiverge || !ClassicTestApplies(d, d.stdError) || !stationary())
+        return false;
+    Converged(d, MarqlevStop::kStationary);
+    return true;
+}
+
 // More than maxDiverge consecutive steps without a strict decrease of S (kDiverged). The fit
 // driver reports it as its error, so the summary has no message; it names the fault of the last
 // rejected trial point, if the last rejections had one.
@@ -408,6 +420,7 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
             CheckFPFlags();
             ++failures;
             if (UnconfirmedStepHolds(*data, failures, unconfirmed)) return finish(ML_CONVERGED);
+            if (ClassicMinimumHolds(*data, failures, stationaryFromSystem)) return finish(ML_CONVERGED);
             if (Diverged(*data, failures, trialFaulted ? &trialFault : nullptr)) return finish(ML_DIVERGED);
         }
 
