@@ -371,17 +371,11 @@ TEST_P(UnitInvariance, ConvergesToTheSameMinimumInOtherUnits) {
             << "x = " << double(d.x[i]);
 }
 
-// Rows that still end early, "converged" above the minimum, for the solver's stop rule: the
-// decrease of S is compared with the tolerance absolutely, which means nothing once S itself is
-// below it (y in micro- and milli-units), and the steps of a rate whose base lies near 1 (b^x with
-// x in thousands) fall below it before the minimum. They run once the stop is scale-free.
+// Rows that still miss: the root fit and the modified Hoerl model with x in thousands stop short
+// of the minimum (not explained yet). Run them with --gtest_also_run_disabled_tests.
 const UnitCase kKnownUnitFailures[] = {
-    {504, 0, -6}, {504, 0, -3}, {505, 0, -6}, {506, 0, -6}, {507, 0, -6}, {508, 0, -6}, {509, 0, -6},
-    {512, 0, -6}, {514, 0, -6}, {514, 0, -3}, {514, 3, 0},  {515, 0, -6}, {516, 0, -6}, {516, 0, -3},
-    {517, 0, -6}, {519, 0, -6}, {519, 3, 0},  {523, 0, -6}, {524, 0, -6}, {524, 0, -3}, {524, -3, 0},
-    {525, 0, -6}, {527, 0, -6}, {527, 0, -3}, {527, 3, 0},  {528, 0, -6}, {529, 0, -6}, {530, 0, -6},
-    {531, 0, -6}, {532, 0, -6}, {534, 0, -6}, {534, 0, -3}, {535, 0, -6}, {535, 0, -3}, {536, 0, -6},
-    {536, 0, -3}, {537, 0, -6}, {537, 0, -3}, {537, 3, 0},  {538, 0, -6},
+    {519, 3, 0},
+    {527, 3, 0},
 };
 
 // Every model with an amplitude or a rate, y in five units and x in three. The geometric
@@ -404,7 +398,7 @@ std::vector<UnitCase> UnitCases(bool known) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitInvariance, ::testing::ValuesIn(UnitCases(false)), UnitCaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingTheScaleFreeStop,
+INSTANTIATE_TEST_SUITE_P(DISABLED_KnownMisses,
                          UnitInvariance,
                          ::testing::ValuesIn(UnitCases(true)),
                          UnitCaseName);
