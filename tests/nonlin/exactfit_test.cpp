@@ -118,7 +118,8 @@ Outcome Solve(const Case& c, bool exact, bool once = true, int chunks = 1) {
 TEST(ExactFit, ConvergesToTheMinimumOfTheDifferencesOnEveryModel) {
     // The minimum as the differences resolve it: about ∛ε of each parameter's share in float,
     // far closer in double.
-    const double tolerance = sizeof(DATATYPE) == sizeof(double) ? 1e-6 : 2e-3;
+    const double tolerance =
+        sizeof(DATATYPE) == sizeof(double) ? 1e-6 : std::cbrt(double(std::numeric_limits<float>::epsilon()));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.id);
         Load(c);
