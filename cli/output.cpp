@@ -8,6 +8,7 @@
 
 #include "core/resources.h"
 #include "errors/error.h"
+#include "platform/json.h"
 
 namespace velmora::cli {
 
@@ -36,35 +37,7 @@ std::string Num(const std::optional<double>& v) {
 }
 
 std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "\\u%04x", static_cast<unsigned>(c));
-                    out += b;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+    return JsonQuote(s);
 }
 
 std::string ErrorJson(const JsonError& e) {
