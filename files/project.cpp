@@ -201,9 +201,10 @@ void ReadFit(const JsonValue& v, const std::string& name, Project& p, std::vecto
     f.id = static_cast<int>(Integer(m.Need("id"), name + "'s id", kFirstModel, kLastModel));
     for (const auto& other : p.fits)
         if (other.id == f.id) Refuse(v, name + ": model " + std::to_string(f.id) + " is stored twice");
-    if (const JsonValue* d = m.Get("degree"))
+    // The polynomial's degree and the tension spline's tension belong to their fits.
+    if (const JsonValue* d = f.id == 502 ? &m.Need("degree") : m.Get("degree"))
         f.degree = static_cast<int>(Integer(*d, name + "'s degree", 1, kPolyCoefRoom - 1));
-    if (const JsonValue* t = m.Get("tension")) {
+    if (const JsonValue* t = f.id == 511 ? &m.Need("tension") : m.Get("tension")) {
         f.tension = Real(*t, name + "'s tension");
         if (!(f.tension > 0)) Refuse(*t, name + "'s tension must be above 0");
     }

@@ -148,6 +148,8 @@ TEST(Project, RefusesDamagedFutureAndHostileFilesLeavingTheDocument) {
         {replaced("[0, 0.5, 0.25]", "[0, 0.5, -1]"), "points[0]'s σ must be above 0"},
         {replaced("[0, 0.5, 0.25]", "[0, \"y\", 1]"), "points[0]'s y must be a number"},
         {replaced("\"id\": 502", "\"id\": 528"), "model 528 is stored twice"},
+        {replaced("\"id\": 502, \"degree\": 3", "\"id\": 502"), "fits[1] lacks its member \"degree\""},
+        {replaced("\"id\": 502, \"degree\": 3", "\"id\": 511"), "fits[1] lacks its member \"tension\""},
         {replaced("\"id\": 502", "\"id\": 499"), "fits[1]'s id must be a whole number from 500 to 538"},
         {replaced("[0, 1]]", "[1, 0]]"), "fits[0]'s bounds[2]'s lower limit lies above its upper limit"},
         {replaced("\"rankBy\": \"aicc\"", "\"rankBy\": \"sse\""), "rankBy must be"},
