@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QWheelEvent>
 
 #include "core/commandstate.h"
@@ -172,16 +173,50 @@ int DataGrid::charWidth() const {
     return AveCharWidth(QFontMetrics(GetMyFont()));
 }
 
+int DataGrid::numberWidth() const {
+    // Room for the largest point number and a character either side.
+    return QFontMetrics(GetMyFont()).horizontalAdvance(QStringLiteral("99999")) + 2 * charWidth();
+}
+
+int DataGrid::shownColumns() const {
+    return curveFit.nColumns > 2 || curveFit.weighted() ? 3 : 2;
+}
+
+QRect DataGrid::cellRect(int row, int col) const {
+    const int cw = 15 * charWidth(), rh = rowHeight();
+    return QRect(numberWidth() + cw * col, headingHeight() + static_cast<int>(rh * row), cw, rh);
+}
+
+QString DataGrid::pointNumber(int row) const {
+    const int count = std::min(state_.RowsWithData(curveFit.nPoints), curveFit.nPoints - state_.topRow);
+    return row >= 0 && row < count ? QString::number(state_.topRow + row + 1) : QString();
+}
+
+int DataGrid::rowsFor(int h) const {
+    return std::max(1, (h - headingHeight() - 1) / rowHeight());
+}
+
 void DataGrid::setRowsShown(int rows) {
     state_.rowsShown = std::max(1, rows);
-    const int w = 45 * charWidth();
+    layoutGrid();
+}
+
+int DataGrid::widestWidth() const {
+    return numberWidth() + 45 * charWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+}
+
+void DataGrid::layoutGrid() {
+    // The scroll bar stands right of the columns drawn.
+    const int w = numberWidth() + 15 * shownColumns() * charWidth();
     const int sw = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    setFixedSize(w + sw + 1, static_cast<int>(rowHeight() * state_.rowsShown + 1));
-    scroll_->setGeometry(w + 1, 0, sw, height());
+    const int h = headingHeight() + static_cast<int>(rowHeight() * state_.rowsShown + 1);
+    setFixedSize(w + sw + 1, h);
+    scroll_->setGeometry(w + 1, headingHeight(), sw, h - headingHeight());
 }
 
 void DataGrid::examined(int largestTopRow, bool showScrollBar) {
     state_.Examined(largestTopRow);
+    layoutGrid();  // a σ column comes and goes with the data
     clampCurrent();
     scroll_->setRange(0, state_.maxTopRow);
     scroll_->setPageStep(std::max(1, state_.rowsShown - 1));
@@ -348,8 +383,8 @@ void DataGrid::clickCell(int row, int col) {
     openedAppend_ = curveFit.nPoints > pointsBefore;
     curRow_ = row;
     curCol_ = col;
-    const int cw = 15 * charWidth();
-    editor_->setGeometry(cw * col + 3, static_cast<int>(rowHeight() * row + 3), cw - 3, rowHeight() - 3);
+    const QRect cell = cellRect(row, col);
+    editor_->setGeometry(cell.x() + 3, cell.y() + 3, cell.width() - 3, rowHeight() - 3);
     editor_->setText(QString::fromStdString(text));
     editor_->show();
     editor_->setFocus();
@@ -360,38 +395,73 @@ void DataGrid::clickCell(int row, int col) {
 void DataGrid::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();
-    const int cw = charWidth(), rh = rowHeight();
-    // The σ column only where the data have one: no empty column beside x and y.
-    const int shownColumns = curveFit.nColumns >= 3 ? 3 : 2;
-    const int w = 15 * shownColumns * cw, h = static_cast<int>(rh * state_.rowsShown + 1);
+    const int cw = 15 * charWidth(), rh = rowHeight();
+    const int nw = numberWidth(), hh = headingHeight();
+    const int shown = shownColumns();
+    const int right = nw + cw * shown, bottom = hh + static_cast<int>(rh * state_.rowsShown);
     p.fillRect(rect(), pal.button());
-    p.fillRect(QRect(0, 0, w + 1, h), pal.base());
+    p.fillRect(QRect(nw, hh, right - nw + 1, bottom - hh + 1), pal.base());
     // Numbers in the regular weight; the metrics stay the standard font's.
     QFont regular = GetMyFont();
     regular.setBold(false);
     p.setFont(regular);
-    p.setPen(pal.text().color());
-    const int count = std::min(state_.RowsWithData(curveFit.nPoints), curveFit.nPoints - state_.topRow);
     const QFontMetrics fm(p.font());
-    const int cols = std::min<int>(curveFit.nColumns, 3);
+    const int count = std::min(state_.RowsWithData(curveFit.nPoints), curveFit.nPoints - state_.topRow);
+
+    // Headings as the style draws a table's: the corner, x, y (σ), and each row's point number.
+    auto section = [&](const QRect& r, const QString& text, Qt::Alignment align) {
+        QStyleOptionHeader opt;
+        opt.initFrom(this);
+        opt.state = QStyle::State_Enabled | QStyle::State_Raised;
+        opt.rect = r;
+        opt.text = text;
+        opt.textAlignment = align;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.fontMetrics = fm;
+        p.save();  // the style leaves its clip and pen behind
+        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        p.restore();
+    };
+    static const char* const kHeadings[] = {"x", "y", "σ"};
+    section(QRect(0, 0, nw, hh), QString(), Qt::AlignCenter);
+    for (int c = 0; c < shown; ++c)
+        section(QRect(nw + cw * c, 0, cw, hh), QString::fromUtf8(kHeadings[c]), Qt::AlignCenter);
+    for (int r = 0; r < state_.rowsShown; ++r) {
+        const QRect row = cellRect(r, 0);
+        section(QRect(0, row.y(), nw, rh + (r + 1 == state_.rowsShown ? 1 : 0)),
+                pointNumber(r),
+                Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    p.setPen(pal.text().color());
     for (int r = 0; r < count; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const double v = curveFit.columns[c][state_.topRow + r];
-            p.drawText(QPoint(15 * cw * c + 3, static_cast<int>(rh * r + 3) + fm.ascent()),
-                       QString::fromStdString(CellText(v)));
+        for (int c = 0; c < shown; ++c) {
+            const int i = state_.topRow + r;
+            double v;
+            if (c < curveFit.nColumns)
+                v = curveFit.columns[c][i];
+            else if (static_cast<std::size_t>(i) < curveFit.sigma.size())
+                v = curveFit.sigma[static_cast<std::size_t>(i)];
+            else
+                continue;
+            const QRect cell = cellRect(r, c);
+            p.drawText(QPoint(cell.x() + 3, cell.y() + 3 + fm.ascent()), QString::fromStdString(CellText(v)));
         }
     p.setPen(pal.mid().color());
-    for (int c = 1; c < shownColumns; ++c)
-        p.drawLine(15 * c * cw, 0, 15 * c * cw, static_cast<int>(rh * state_.rowsShown));
-    for (int k = 1; k < state_.rowsShown; ++k) p.drawLine(0, rh * k, w, rh * k);
+    for (int c = 1; c < shown; ++c) p.drawLine(nw + cw * c, hh, nw + cw * c, bottom);
+    for (int k = 1; k < state_.rowsShown; ++k) {
+        const int y = cellRect(k, 0).y();
+        p.drawLine(nw, y, right, y);
+    }
     p.setPen(pal.windowText().color());
     p.setBrush(Qt::NoBrush);
-    p.drawRect(0, 0, w, h - 1);
+    p.drawRect(0, 0, right, bottom);
     // The keyboard's current cell, while the grid has the focus and no cell is open.
     if (hasFocus() && !state_.editing) {
         QPen focus(pal.highlight().color(), 2);
         p.setPen(focus);
-        p.drawRect(15 * cw * curCol_ + 1, rh * curRow_ + 1, 15 * cw - 2, rh - 2);
+        const QRect cell = cellRect(curRow_, curCol_);
+        p.drawRect(cell.x() + 1, cell.y() + 1, cell.width() - 2, rh - 2);
     }
 }
 
@@ -403,9 +473,13 @@ void DataGrid::mousePressEvent(QMouseEvent* ev) {
             return;
         }
         if (ev->button() != Qt::LeftButton) return;
-        const QPoint pt = ev->position().toPoint();
-        if (pt.x() >= 45 * charWidth()) return;
-        clickCell(pt.y() / rowHeight(), pt.x() / (15 * charWidth()));
+        // Only a click on a cell drawn opens it: not the headings, the point numbers or the
+        // place of a column the data do not have.
+        const QPoint pt = ev->position().toPoint() - QPoint(numberWidth(), headingHeight());
+        if (pt.x() < 0 || pt.y() < 0) return;
+        const int col = pt.x() / (15 * charWidth());
+        if (col >= shownColumns()) return;
+        clickCell(pt.y() / rowHeight(), col);
     });
 }
 

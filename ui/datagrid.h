@@ -1,4 +1,5 @@
-// DataGrid: the data window (the old "DataWnd"): three columns of 15 characters, the cell
+// DataGrid: the data window (the old "DataWnd"): x and y (and σ where the data have it) in
+// columns of 15 characters under their headings, the points' numbers at the left, the cell
 // editor over one cell, the append row and a scroll bar shown only when needed.
 #pragma once
 
@@ -39,7 +40,21 @@ class DataGrid : public QWidget {
     QScrollBar* scrollBar() const { return scroll_; }
     int rowHeight() const;
     int charWidth() const;
-    // Rows that fit a height of h pixels, at least 1.
+    // The heading strip above the cells and the column of point numbers left of them.
+    int headingHeight() const { return rowHeight(); }
+    int numberWidth() const;
+    // The columns drawn: x and y, and a third (σ) where the data have one. Clicks beyond them
+    // open nothing.
+    int shownColumns() const;
+    // The width with a σ column, which the main window's smallest size keeps room for.
+    int widestWidth() const;
+    // Grid row row, column col in widget pixels (row 0 is the top row shown).
+    QRect cellRect(int row, int col) const;
+    // The number left of grid row row: its point's, counted from 1 (the numbers the command
+    // line's point options name); empty on the append row and below it.
+    QString pointNumber(int row) const;
+    // The rows that fit a widget height of h pixels, headings included; at least 1.
+    int rowsFor(int h) const;
     void setRowsShown(int rows);
     // GrabText: commits the open cell; false when its text is not a number (the editor keeps
     // the focus, the bad part selected, one beep).
@@ -78,6 +93,8 @@ class DataGrid : public QWidget {
     void focusOutEvent(QFocusEvent*) override;
 
   private:
+    // The widget's size and the scroll bar's place for rowsShown and the columns drawn.
+    void layoutGrid();
     void closeEditor();
     // Moves the current cell by rows and columns, scrolling at the grid's edges.
     void moveCurrent(int rows, int columns);

@@ -108,10 +108,10 @@ MainWindow::MainWindow() {
     }
     const int tm = QFontMetrics(GetMyFont()).height();
     resize(std::max(760, 43 * tm), std::max(480, 28 * tm));
-    // The smallest size keeps four grid rows and a strip of the ranked list.
+    // The smallest size keeps four grid rows under their headings and a strip of the ranked list.
     const int rh = grid_->rowHeight(), ave = grid_->charWidth();
-    central->setMinimumHeight(20 + rh / 2 + 4 * rh + 1);
-    central->setMinimumWidth(20 + grid_->width() + 16 + 20 * ave + tm);
+    central->setMinimumHeight(20 + rh / 2 + grid_->headingHeight() + 4 * rh + 1);
+    central->setMinimumWidth(20 + grid_->widestWidth() + 16 + 20 * ave + tm);
 }
 
 void MainWindow::buildMenus() {
@@ -617,7 +617,7 @@ void MainWindow::resizeEvent(QResizeEvent* ev) {
             0, this, [this] { setElided(progress_[0], progress_[0]->property("fullText").toString()); });
     const int rh = grid_->rowHeight();
     const int avail = centralWidget()->height() - 20;
-    const int rows = std::max(1, static_cast<int>((avail - rh / 2) / rh));
+    const int rows = grid_->rowsFor(avail - rh / 2 + 1);
     if (rows != grid_->state().rowsShown) {
         grid_->setRowsShown(rows);
         Guarded([&] { ExamineData(); });

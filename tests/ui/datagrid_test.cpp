@@ -30,6 +30,7 @@ class DataGridTest : public QObject {
     void germanLocaleReadsAPoint();
     void keyboardMovesOpensAndCancels();
     void keyboardOnlyEntryThenSaveAs();
+    void headingsAndNumbersOpenNothing();
 };
 
 namespace {
@@ -297,6 +298,48 @@ void DataGridTest::keyboardOnlyEntryThenSaveAs() {
     std::stringstream text;
     text << in.rdbuf();
     QCOMPARE(text.str(), std::string("1\t2\n3\t4\n5.5\t6\n"));
+}
+
+void DataGridTest::headingsAndNumbersOpenNothing() {
+    Program p;
+    std::vector<double> x(40), y(40);
+    for (int i = 0; i < 40; ++i) x[i] = y[i] = i;
+    p.load(x, y);
+    DataGrid* g = p.grid();
+    p.window->grab().save(uitest::ScreenshotPath(QStringLiteral("datagrid-headings.png")));
+    // The headings, the point numbers and the place of a σ column these data lack open no cell,
+    // on a point's row and on the append row alike.
+    const int shown = g->state().rowsShown;
+    const QRect first = g->cellRect(0, 0), append = g->cellRect(shown - 1, 0);
+    g->scroll(SB_BOTTOM);
+    const QPoint places[] = {
+        {first.center().x(), g->headingHeight() / 2},           // the x heading
+        {g->numberWidth() / 2, first.center().y()},             // a point's number
+        {g->numberWidth() / 2, append.center().y()},            // beside the append row
+        {g->cellRect(0, 2).center().x(), first.center().y()},   // no σ column
+        {g->cellRect(0, 2).center().x(), append.center().y()},  // nor on the append row
+    };
+    for (const QPoint& at : places) {
+        QTest::mouseClick(g, Qt::LeftButton, {}, at);
+        QVERIFY2(!g->editor()->isVisible(), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        QCOMPARE(int(curveFit.nPoints), 40);
+    }
+    // The numbers are the points', from 1, whatever the scroll; the append row has none.
+    QCOMPARE(g->pointNumber(0), QString::number(g->state().topRow + 1));
+    QCOMPARE(g->pointNumber(shown - 2), QStringLiteral("40"));
+    QCOMPARE(g->pointNumber(shown - 1), QString());
+    // A cell under the headings opens where it is drawn, and the keyboard goes on from it.
+    p.clickCell(shown - 2, 1);
+    QVERIFY(g->editor()->isVisible());
+    QCOMPARE(g->editor()->text(), QStringLiteral("39"));
+    QVERIFY(g->cellRect(shown - 2, 1).contains(g->editor()->geometry().center()));
+    QTest::keyClick(g->editor(), Qt::Key_Return);
+    QTest::keyClick(g, Qt::Key_Left);
+    QTest::keyClick(g, Qt::Key_Return);
+    QCOMPARE(g->editor()->text(), QStringLiteral("39"));
+    QCOMPARE(g->state().editColumn, 0);
+    // The grid fits under its headings in the window's height.
+    QVERIFY(g->geometry().bottom() <= p.window->centralWidget()->height());
 }
 
 VELMORA_QTEST_MAIN(DataGridTest)

@@ -72,8 +72,7 @@ struct Program {
     DataGrid* grid() const { return window->grid(); }
     // Clicks the centre of a grid cell as a user would.
     void clickCell(int row, int col) {
-        const int cw = 15 * grid()->charWidth(), rh = grid()->rowHeight();
-        QTest::mouseClick(grid(), Qt::LeftButton, {}, QPoint(cw * col + cw / 2, rh * row + rh / 2));
+        QTest::mouseClick(grid(), Qt::LeftButton, {}, grid()->cellRect(row, col).center());
         QApplication::processEvents();
     }
 };

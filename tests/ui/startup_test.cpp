@@ -158,7 +158,7 @@ void StartupTest::socketOfACrashedCopyIsReplaced() {
 
 void StartupTest::placementAtTheFirstTickAndTheSplash() {
     // SavePosition missing; a Left beyond the screen.
-    Write(IniPath(), "[Window]\nLeft=99999\nTop=30\nRight=700\nBottom=500\n");
+    Write(IniPath(), "[Window]\nLeft=99999\nTop=30\nRight=760\nBottom=500\n");
     Unshown p;
     MainWindow& window = p.window;
     StartupScreens screens(window, {400, 150});
@@ -173,7 +173,7 @@ void StartupTest::placementAtTheFirstTickAndTheSplash() {
     const QRect desk = QApplication::primaryScreen()->availableGeometry();
     QCOMPARE(window.geometry().x(), (desk.width() - DefaultWidth()) / 2);
     QCOMPARE(window.geometry().y(), 30);
-    QCOMPARE(window.geometry().width(), 700);
+    QCOMPARE(window.geometry().width(), 760);
     QCOMPARE(GetPrivateProfileString("Window", "SavePosition", "", IniPath()), std::string("1"));
     QVERIFY(closed.wait(5000));
     QTRY_VERIFY(!screens.splash());
