@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // Starts every command at once (each its own process, output to run<i>.err) and waits for all;
 // the exit statuses in order.
 std::vector<int> RunAtOnce(const std::vector<std::vector<std::string>>& commands) {
-    const char* cli = std::getenv("VELMORA_CLI");
+    const char* cli = test::CliPath();
     std::vector<pid_t> pids;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const pid_t pid = ::fork();

@@ -56,14 +56,17 @@ void LoadPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y) 
     ExamineData();
 }
 
+const char* CliPath() {
+    return VELMORA_CLI_PATH;
+}
+
 CliResult RunCli(const std::vector<std::string>& args) {
     return RunCli(args, std::string());
 }
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& input) {
     WriteTextFile("cli.in", input);
-    const char* cli = std::getenv("VELMORA_CLI");
-    if (!cli) throw std::runtime_error("VELMORA_CLI is not set");
+    const char* cli = CliPath();
     std::string outPath = "cli.out", errPath = "cli.err";
     pid_t pid = fork();
     if (pid == 0) {

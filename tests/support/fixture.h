@@ -29,6 +29,9 @@ std::string ReadTextFile(const std::string& path);
 // Fills curveFit with the points (x[i], y[i]) as an opened document would be, then examines it.
 void LoadPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y);
 
+// The velmora-cli built with these tests.
+const char* CliPath();
+
 struct CliResult {
     int status = -1;
     std::string out, err;
