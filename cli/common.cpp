@@ -138,7 +138,7 @@ JsonError RunFault(const HeadlessHost& headless) {
     JsonError e;
     const std::string& own = TheRunReport().failure;
     const std::string shown = headless.messages.empty() ? std::string() : headless.messages.back();
-    if (!shown.empty()) ParseFaultMessage(shown, e.code, e.detail);
+    if (!shown.empty() && !ParseFaultMessage(shown, e.code, e.detail)) e.code = RefusalCode(shown);
     e.message = ForTheCommandLine(own.empty() ? shown : (shown.empty() ? own : own + ": " + shown));
     if (e.message.empty()) e.message = "the command failed";
     if (e.code == kErrDiverged) e.status = "diverged";

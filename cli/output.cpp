@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/interpfits.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "platform/json.h"
@@ -72,6 +74,19 @@ bool ParseFaultMessage(const std::string& text, int& code, std::string& detail) 
         return true;
     }
     return false;
+}
+
+int RefusalCode(const std::string& text) {
+    static const std::pair<int, int> kRefusals[] = {
+        {kStrSplineOrder, kStrSplineOrder},
+        {kStrInaccurate, kStrInaccurate},
+        {kStrRegressionUnsound, kStrRegressionUnsound},
+        {kStrTooManyPoints, kErrTooManyPoints},
+        {kStrQuadSplinePoints, kErrTooManyPoints},
+    };
+    for (const auto& [message, code] : kRefusals)
+        if (text == LoadString(message)) return code;
+    return -1;
 }
 
 }  // namespace velmora::cli

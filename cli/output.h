@@ -33,4 +33,10 @@ std::string ErrorJson(const JsonError& e);
 // error classes), or false when text is no such message.
 bool ParseFaultMessage(const std::string& text, int& code, std::string& detail);
 
+// The code of a fit the program refused on these data rather than failed to compute: the number
+// of the message that says why (71 the splines need ascending x without repeats, 72 the curve's
+// stored form would miss the data, 73 the powers of x cannot hold the regression), or the class
+// of too many points (12) for the splines' limits on the count; -1 when text is no such message.
+int RefusalCode(const std::string& text);
+
 }  // namespace velmora::cli

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/interpfits.h"
 #include "core/resources.h"
 #include "errors/error.h"
 #include "files/settings.h"
@@ -32,6 +33,13 @@ class CliJson : public ::testing::Test {
         test::WriteTextFile("line.dat", "x y\n0 1\n1 3\n2 5\n3 7\n");
         test::WriteTextFile("same.dat", "1 1\n1 2\n1 3\n");
         test::WriteTextFile("six.dat", "0 1\n1 2\n2 5\n3 10\n4 17\n5 26\n");
+        test::WriteTextFile("unsorted.dat", "3 1\n1 2\n2 5\n4 3\n");
+        // Six points 100 apart at x = 1e8: the powers of x cannot hold the interpolating curve.
+        std::string far, many;
+        for (int i = 0; i < 6; ++i) far += "1.00000" + std::to_string(i) + "e8 " + "125372"[i] + "\n";
+        for (int i = 0; i < 101; ++i) many += std::to_string(i) + " " + std::to_string(i % 7) + "\n";
+        test::WriteTextFile("far.dat", far);
+        test::WriteTextFile("many.dat", many);
     }
 };
 
@@ -115,6 +123,15 @@ TEST_F(CliJson, EveryFailureGivesTheErrorObject) {
          2,
          -1,
          "export --json writes the export file to -o"},
+        // Fits the program refuses on these data: the message's number, or too many points.
+        {{"fit", "unsorted.dat", "--model", "510", "--json"}, 1, kStrSplineOrder, "ascending order of x"},
+        {{"fit", "same.dat", "--model", "513", "--json"}, 1, kStrSplineOrder, "no x value repeated"},
+        {{"table", "unsorted.dat", "--model", "520", "--start", "1", "--end", "2", "--step", "1", "--json"},
+         1,
+         kStrSplineOrder,
+         "ascending"},
+        {{"fit", "far.dat", "--model", "503", "--json"}, 1, kStrInaccurate, "cannot be stored accurately"},
+        {{"fit", "many.dat", "--model", "520", "--json"}, 1, kErrTooManyPoints, "at most 100 data points"},
     };
     for (const Case& c : cases) {
         const auto r = test::RunCli(c.args);
@@ -131,6 +148,12 @@ TEST_F(CliJson, EveryFailureGivesTheErrorObject) {
         EXPECT_FALSE(e["message"].string.empty()) << r.out;
         EXPECT_EQ(e["detail"].kind, Json::kString);
     }
+    // A batch names the refusal of one data set by the same code, and goes on.
+    const auto batch = test::RunCli({"batch", "unsorted.dat", "line.dat", "--model", "513"});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out.rfind("{\"index\": 0, \"file\": \"unsorted.dat\", \"error\": {\"code\": 71, ", 0), 0u)
+        << batch.out;
+    EXPECT_THAT(batch.out, HasSubstr("{\"index\": 1, \"file\": \"line.dat\", \"model\""));
 }
 
 TEST_F(CliJson, FitStatusAndTheExitStatusOfAFitAtTheIterationLimit) {
