@@ -618,14 +618,16 @@ std::string DataLineWarning(
     const auto digit = [&](std::size_t k) { return k < line.size() && IsDigit(line[k]); };
     for (std::size_t i = first + 1; i + 1 < line.size(); ++i) {
         if (!digit(i - 1) || !digit(i + 1)) continue;
+        const bool comma = line[i] == ',' && !options.decimalComma;
+        const bool range = line[i] == '-' || line[i] == '/' || line[i] == ':';
+        if (!comma && !range) continue;  // formatted only for a warning: every line passes here
         const std::string read = "read as x = " + FormatNumber(x) + ", y = " + FormatNumber(y);
-        if (line[i] == ',' && !options.decimalComma)
+        if (comma)
             return Quoted(line) + " was " + read +
                    ": a comma inside a number separates two numbers here (a decimal comma needs "
                    "--decimal-comma; thousands separators are not read)";
-        if (line[i] == '-' || line[i] == '/' || line[i] == ':')
-            return Quoted(line) + " was " + read + ": a date, a time or a range (" + line.substr(i - 1, 3) +
-                   ") is read as separate numbers";
+        return Quoted(line) + " was " + read + ": a date, a time or a range (" + line.substr(i - 1, 3) +
+               ") is read as separate numbers";
     }
     return {};
 }
