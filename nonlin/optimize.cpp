@@ -337,8 +337,16 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
     }
 
     const bool quickMatrix = data->quickDerivatives & 1;
-    // Stationary at the (new) params by a pass of its own.
+    // Stationary at the (new) params by a pass of its own, which forms the next iteration's
+    // normal system there too where the sweeps can join the two.
     auto stationaryAtParams = [&] {
+        haveUndamped = false;
+        if (const auto joined = sweeps.StationaryAndSystem(
+                *data, free, data->params, fitted.data(), undamped.data(), sums.data())) {
+            std::copy(data->params, data->params + all, undampedAt.begin());
+            haveUndamped = true;
+            return *joined;
+        }
         return Stationary(*data, free, data->params, work.data(), sums.data(), options);
     };
     // Stationary at params, from this iteration's normal system where its matrix holds the quick

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -432,6 +433,75 @@ void SweepPlan::NormalSystem(
 
 DATATYPE SweepPlan::Objective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values) const {
     return MarqlevObjective(data, p, values, objectiveThreads_, options_);
+}
+
+std::optional<bool> SweepPlan::StationaryAndSystem(const MARQLEVDATA& data,
+                                                   const std::vector<int>& free,
+                                                   const DATATYPE* params,
+                                                   const DATATYPE* values,
+                                                   DATATYPE* a,
+                                                   E* sums) const {
+    constexpr int kGradientRoom = 32;
+    // The normal system's sweep on the calling thread, untested, with exact derivatives.
+    if (timeSweep_ || systemThreads_ != 1 || !data.gradient || data.nParams > kGradientRoom || !values ||
+        !options_.sweepsTestedOnce || !SweepModel(data.model))
+        return std::nullopt;
+    const int n = static_cast<int>(free.size());
+    const int stride = n + 1;
+    E* gradient = sums;
+    E* norm = sums + std::ptrdiff_t{n};
+    E* step = sums + 2 * std::ptrdiff_t{n};
+    for (int j = 0; j < n; ++j) step[j] = DifferenceStep(data, params[free[static_cast<std::size_t>(j)]]);
+    const ModelGradientFn derivatives = data.sweptGradient ? data.sweptGradient : data.gradient;
+    E rr = 0, rf = 0, ff = 0;
+    const fpstatus::Saved before;
+    bool faulted = false;
+    try {
+        DATATYPE point[kGradientRoom];
+        std::copy(params, params + data.nParams, point);
+        std::fill(a, a + std::ptrdiff_t{n} * stride, DATATYPE(0));
+        std::fill(sums, sums + 2 * std::ptrdiff_t{n}, E(0));
+        for (int32_t i = 0; i < data.nPoints; ++i) {
+            const DATATYPE x = data.x[i];
+            // The normal system's residual and weight (MarqlevNormalSystem)...
+            E residual = E(data.y[i]) - E(values[i]);
+            const E weight = data.sigma ? 1 / (E(data.sigma[i]) * E(data.sigma[i])) : E(1);
+            if (data.sigma) residual *= weight;
+            // ... and the stationarity test's (Stationary), the value being f(params, x_i).
+            const E w = data.sigma ? 1 / E(data.sigma[i]) : E(1);
+            const E f = data.sigma ? E(values[i]) * w : E(values[i]);
+            const E r = data.sigma ? E(data.y[i]) * w - f : E(data.y[i]) - f;
+            rr += r * r;
+            rf += (r * f) * (r * f);
+            ff += f * f;
+            DATATYPE all[kGradientRoom];
+            derivatives(point, x, all);
+            for (int j = 0; j < n; ++j) {
+                const DATATYPE dj = all[free[static_cast<std::size_t>(j)]];
+                DATATYPE* row = a + std::ptrdiff_t{j} * stride;
+                const E scaled = data.sigma ? E(dj) * weight : E(dj);
+                for (int k = j; k < n; ++k)
+                    row[k] =
+                        static_cast<DATATYPE>(E(row[k]) + scaled * E(all[free[static_cast<std::size_t>(k)]]));
+                row[n] = static_cast<DATATYPE>(E(row[n]) + residual * E(dj));
+                E d = E(dj);
+                if (data.sigma) d *= w;
+                gradient[j] += r * d;
+                norm[j] += d * d;
+            }
+        }
+        faulted = fpstatus::FaultAfter(rr, rf) != 0 || fpstatus::FaultAfter(ff, a[0]) != 0;
+    } catch (const ErrorInfo&) {
+        faulted = true;
+    }
+    if (faulted) {
+        before.Restore();
+        return std::nullopt;
+    }
+    // The lower triangle mirrored, the diagonal undamped (λ = 0), as MarqlevNormalSystem leaves it.
+    for (int j = 0; j < n; ++j)
+        for (int k = j + 1; k < n; ++k) a[k * stride + j] = a[j * stride + k];
+    return StationaryBy(n, gradient, norm, step, rr, rf, ff);
 }
 
 }  // namespace marqlev

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "errors/types.h"
@@ -115,6 +116,18 @@ class SweepPlan {
         const MARQLEVDATA& data, const DATATYPE* params, DATATYPE* a, DATATYPE* work, const DATATYPE* values);
     // S of p (MarqlevObjective), values into values.
     DATATYPE Objective(const MARQLEVDATA& data, const DATATYPE* p, DATATYPE* values) const;
+    // Stationary at params (values: f(params, x_i) as the objective left them) and, from the same
+    // derivatives, the undamped normal system there into a, which the next iteration would sweep
+    // anew: one pass instead of two, the same numbers bit for bit. Only a fit with exact
+    // derivatives whose system is swept untested on the calling thread joins them; elsewhere, or
+    // where the pass raised a fault (the status is put back), nullopt and a is undefined: the
+    // caller asks Stationary.
+    std::optional<bool> StationaryAndSystem(const MARQLEVDATA& data,
+                                            const std::vector<int>& free,
+                                            const DATATYPE* params,
+                                            const DATATYPE* values,
+                                            DATATYPE* a,
+                                            Extended* sums) const;
 
   private:
     const SolverOptions& options_;

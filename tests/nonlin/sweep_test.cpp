@@ -1,6 +1,7 @@
 // The solver's sweeps tested once at their end against every evaluation tested: every model, on
-// data where the fits converge, diverge and fault, both derivative methods, bit for bit the same
-// parameters, iterations, S and errors.
+// data where the fits converge, diverge and fault, both derivative methods and the exact
+// derivatives (where the stationarity test's pass also forms the next normal system), bit for bit
+// the same parameters, iterations, S and errors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/curvefit.h"
 #include "errors/error.h"
 #include "errors/scopeguard.h"
+#include "nonlin/modelderivs.h"
 #include "nonlin/optimize.h"
 #include "support/fixture.h"
 
@@ -44,6 +46,7 @@ struct Outcome {
 std::vector<DATATYPE> sigmas;
 uint8_t fixedFirst[4] = {1, 0, 0, 0};
 bool weighted = false;
+bool exact = false;  // the models' exact derivatives
 
 Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick, bool once, int chunks = 1) {
     SolverOptions options;
@@ -66,6 +69,10 @@ Outcome Solve(const CFParam& p, const std::vector<DATATYPE>& guesses, int quick,
     d.x = curveFit.x();
     d.y = curveFit.y();
     d.callback = Quiet;
+    if (exact) {
+        d.gradient = ModelGradient(p.evalWith);
+        d.sweptGradient = SweptModelGradient(p.evalWith);
+    }
     if (weighted) {
         d.sigma = sigmas.data();
         d.fixed = fixedFirst;
@@ -139,9 +146,11 @@ TEST(Sweeps, TestedOnceGiveEveryModelsRunsBitForBit) {
             } catch (const ErrorInfo&) {
                 guesses.assign(guesses.size(), DATATYPE(0.5));
             }
-            for (int quick = 0; quick <= 2; ++quick) {
-                // 2: weighted, the first parameter held (bit 0 clear: extrapolated derivatives).
-                weighted = quick == 2;
+            for (int quick = 0; quick <= 4; ++quick) {
+                // 2 and 4: weighted, the first parameter held (2: bit 0 clear, extrapolated
+                // derivatives); 3 and 4: exact derivatives.
+                weighted = quick == 2 || quick == 4;
+                exact = quick >= 3;
                 const Outcome stepwise = Solve(p, guesses, quick, false);
                 const Outcome once = Solve(p, guesses, quick, true);
                 EXPECT_TRUE(once == stepwise) << set.name << ", " << p.name << ", quick " << quick
@@ -157,6 +166,7 @@ TEST(Sweeps, TestedOnceGiveEveryModelsRunsBitForBit) {
         }
     }
     weighted = false;
+    exact = false;
     // The table reaches the re-run: some fits fault on the way.
     EXPECT_GT(faults, 4);
     EXPECT_LT(faults, runs);
