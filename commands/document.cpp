@@ -47,6 +47,7 @@ int ApplicationInit() {
     DeAllocCoeff();
     cf.memoryUsed = static_cast<int32_t>(sizeof(CurveFit));
     cf.AllocateMem(cf.nPoints);
+    cf.fitRange = {};
     ResetFlags();
     bestfit.Scan();
     graphQueue.Close();

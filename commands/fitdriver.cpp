@@ -8,6 +8,7 @@
 #include "core/catalogue.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/fitpoints.h"
 #include "core/fits.h"
 #include "core/fitstate.h"
 #include "core/gqueue.h"
@@ -67,6 +68,7 @@ GraphWindowOutcome HandleAll(CurveFit& cf, int id) {
             });  // only when the fit routine let an error through
             fitRunning = true;
             const ScopeExit running([] { fitRunning = false; });
+            const FitPointsScope included;
             rc = p.fit(cf, arg);
             failed.release();
         }

@@ -7,6 +7,7 @@
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
+#include "core/fitpoints.h"
 #include "core/fits.h"
 #include "core/fitstate.h"
 #include "core/gqueue.h"
@@ -40,6 +41,13 @@ Project CaptureProject() {
         ProjectPoint pt{curveFit.x()[i], curveFit.y()[i], std::nullopt};
         if (weighted) pt.sigma = curveFit.sigma[static_cast<std::size_t>(i)];
         p.points.push_back(pt);
+    }
+    p.excluded = ExcludedPointNumbers(curveFit);
+    if (curveFit.fitRange.Set()) {
+        const auto end = [](const std::optional<DATATYPE>& v) {
+            return v ? std::optional<double>(static_cast<double>(*v)) : std::nullopt;
+        };
+        p.range = std::pair{end(curveFit.fitRange.lo), end(curveFit.fitRange.hi)};
     }
     for (int id = kFirstModel; id <= kLastModel; ++id) {
         const uint8_t done = fitDone[id - kFirstModel];
@@ -106,9 +114,23 @@ ProjectOpened OpenProjectDocument(const Project& p) {
             return result;
         }
     }
-    if (!p.excluded.empty() || p.range) {
-        result.error = "The project leaves points out of its fits, which this version cannot do.";
-        return result;
+    // The points the project's fits took: at least one.
+    FitRange range;
+    if (p.range) {
+        if (p.range->first) range.lo = static_cast<DATATYPE>(*p.range->first);
+        if (p.range->second) range.hi = static_cast<DATATYPE>(*p.range->second);
+    }
+    std::vector<uint8_t> marks(p.points.size(), uint8_t(0));
+    for (int k : p.excluded)
+        if (k >= 1 && static_cast<std::size_t>(k) <= marks.size()) marks[static_cast<std::size_t>(k - 1)] = 1;
+    if (!p.points.empty()) {
+        bool kept = false;
+        for (std::size_t i = 0; i < p.points.size() && !kept; ++i)
+            kept = !marks[i] && range.Holds(static_cast<DATATYPE>(p.points[i].x));
+        if (!kept || (range.lo && range.hi && *range.lo > *range.hi)) {
+            result.error = "The project leaves every point out of its fits: at least one must stay in.";
+            return result;
+        }
     }
 
     curveFit.nPoints = static_cast<int32_t>(p.points.size());
@@ -122,6 +144,9 @@ ProjectOpened OpenProjectDocument(const Project& p) {
         curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0));
         for (std::size_t i = 0; i < p.points.size(); ++i) curveFit.sigma[i] = *p.points[i].sigma;
     }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i]) curveFit.SetExcluded(static_cast<int>(i), true);
+    curveFit.fitRange = range;
     docPath.clear();
     readOnly = 0;
     ExamineData();
@@ -134,6 +159,8 @@ ProjectOpened OpenProjectDocument(const Project& p) {
         batchMode = savedBatch;
         polyDegree = savedDegree;
     });
+    // The fits and their statistics over the points the fits take.
+    const FitPointsScope included;
     for (const ProjectFit& f : p.fits) {
         const CFParam m = ModelParam(f.id);
         const std::string name = "model " + std::to_string(f.id);

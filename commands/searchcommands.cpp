@@ -11,6 +11,7 @@
 #include "core/datatools.h"
 #include "core/errorreport.h"
 #include "core/examine.h"
+#include "core/fitpoints.h"
 #include "core/fitscout.h"
 #include "core/fitstate.h"
 #include "core/gqueue.h"
@@ -83,6 +84,8 @@ int HandleCalcAll(int familyMask, const BatchOptions& options) {
             batchMode = 0;
             fitMessageText.clear();
         });
+        // Every fit of the batch (those computed ahead too) takes the included points.
+        const FitPointsScope included;
         try {
             auto fitted = [familyMask](int id) {
                 return id != kCmdPlot && (ModelParam(id).family & familyMask);

@@ -77,13 +77,14 @@ void AutoScaleRound(GraphAttr& g, int n, DATATYPE xMin, DATATYPE xMax, DATATYPE 
 }  // namespace
 
 int AutoScale(GraphAttr& g) {
-    const CurveFit& cf = curveFit;
-    const int n = cf.nPoints;
+    // Every point of the document, those left out of the fits too.
+    const PointsView all = curveFit.AllPoints();
+    const int n = all.n;
     // The scan starts from point 0; an empty data set has all extents at 0.
     DATATYPE xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     if (n > 0) {
-        const DATATYPE* x = cf.x();
-        const DATATYPE* y = cf.y();
+        const DATATYPE* x = all.x;
+        const DATATYPE* y = all.y;
         xMin = xMax = x[0];
         yMin = yMax = y[0];
         for (int i = 1; i < n; ++i) {

@@ -39,6 +39,7 @@ int CurveFit::AllocateMem(long count) {
     // The caller frees the previous columns first; should it not, their bytes still leave the tally.
     if (!columns.empty()) DeAllocateMem();
     sigma.clear();
+    excluded.clear();
     capacity = static_cast<int32_t>(count + kMaxHandAdded);
     columns.assign(nColumns, std::vector<DATATYPE>(static_cast<std::size_t>(capacity), DATATYPE(0)));
     nAdded = 0;
@@ -53,6 +54,7 @@ int CurveFit::DeAllocateMem() {
                   static_cast<int32_t>(columns.size()) * static_cast<int32_t>(sizeof(DATATYPE*));
     columns.clear();
     sigma.clear();
+    excluded.clear();
     capacity = 0;
     return 0;
 }
@@ -80,6 +82,8 @@ int CurveFit::AddNewDataPoint() {
     }
     ++nAdded;
     ++nPoints;
+    // A new row takes part in the fits.
+    if (!excluded.empty()) excluded[static_cast<std::size_t>(nPoints - 1)] = 0;
     return 0;
 }
 
@@ -95,6 +99,40 @@ int CurveFit::RemoveDataPoint() {
     host->messageBox(
         "Data Underflow", "Sorry, an error has occurred in your data processing", MB_OK | MB_ICONEXCLAMATION);
     return 1;
+}
+
+bool CurveFit::LeavesOut() const {
+    if (fitRange.Set()) return true;
+    for (int i = 0; i < nPoints; ++i)
+        if (Excluded(i)) return true;
+    return false;
+}
+
+int CurveFit::IncludedCount() const {
+    int n = 0;
+    for (int i = 0; i < nPoints; ++i) n += Included(i) ? 1 : 0;
+    return n;
+}
+
+void CurveFit::SetExcluded(int i, bool on) {
+    if (i < 0 || i >= nPoints) return;
+    if (excluded.empty()) {
+        if (!on) return;
+        excluded.assign(static_cast<std::size_t>(std::max(capacity, nPoints)), uint8_t(0));
+    }
+    excluded[static_cast<std::size_t>(i)] = on ? 1 : 0;
+}
+
+PointsView CurveFit::AllPoints() const {
+    if (whole) {
+        const Whole& w = *whole;
+        return {w.columns[0].data(),
+                w.columns[1].data(),
+                w.nPoints,
+                w.excluded.empty() ? nullptr : w.excluded.data(),
+                w.fitRange};
+    }
+    return {x(), y(), nPoints, excluded.empty() ? nullptr : excluded.data(), fitRange};
 }
 
 DATATYPE* CurveFit::AllocCoef(int slot, std::size_t n) {
@@ -134,8 +172,8 @@ int datacompare(const void* a, const void* b) {
 int DataSort() {
     if (CheckNumberOfPoints()) return 1;
     const int n = curveFit.nPoints;
-    if (curveFit.weighted()) {
-        // Each σ goes with its point; equal x keep the order the pairs' sort gives them.
+    if (curveFit.weighted() || !curveFit.excluded.empty()) {
+        // Each σ and exclusion mark goes with its point; equal x keep their order.
         std::vector<int> order(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
         const DATATYPE* x = curveFit.x();
@@ -144,13 +182,21 @@ int DataSort() {
             const DataPair pa{x[a], y[a]}, pb{x[b], y[b]};
             return datacompare(&pa, &pb) < 0;
         });
-        std::vector<DATATYPE> xs(x, x + n), ys(y, y + n),
-            ss(curveFit.sigma.begin(), curveFit.sigma.begin() + n);
+        const std::vector<DATATYPE> xs(x, x + n), ys(y, y + n);
+        const std::vector<DATATYPE> ss =
+            curveFit.weighted() ? std::vector<DATATYPE>(curveFit.sigma.begin(), curveFit.sigma.begin() + n)
+                                : std::vector<DATATYPE>();
+        const std::vector<uint8_t> es =
+            curveFit.excluded.empty()
+                ? std::vector<uint8_t>()
+                : std::vector<uint8_t>(curveFit.excluded.begin(), curveFit.excluded.begin() + n);
         for (int i = 0; i < n; ++i) {
             const auto from = static_cast<std::size_t>(order[static_cast<std::size_t>(i)]);
+            const auto to = static_cast<std::size_t>(i);
             curveFit.x()[i] = xs[from];
             curveFit.y()[i] = ys[from];
-            curveFit.sigma[static_cast<std::size_t>(i)] = ss[from];
+            if (!ss.empty()) curveFit.sigma[to] = ss[from];
+            if (!es.empty()) curveFit.excluded[to] = es[from];
         }
         return 0;
     }
@@ -185,6 +231,8 @@ void ResetCurveFitGlobals() {
     cf.meanX = cf.meanY = 0;
     cf.sdevX = cf.sdevY = DATATYPE(0);
     cf.tension = 1;
+    cf.fitRange = {};
+    cf.whole.reset();
     cf.memoryUsed = static_cast<int32_t>(sizeof(CurveFit));
     cf.AllocateMem(0);
     ResetFlags();

@@ -40,6 +40,27 @@ constexpr int kMaxHandAdded = 100;     // rows that may be added by hand after a
 constexpr int kPolyCoefRoom = 20;      // the polynomial array holds 20 coefficients
 constexpr int kStatsCount = 3;         // S, r, sdev
 
+// The x limits of the fits: a point outside them is left out of every fit. Either end may be
+// open.
+struct FitRange {
+    std::optional<DATATYPE> lo, hi;
+    bool Set() const { return lo.has_value() || hi.has_value(); }
+    bool Holds(DATATYPE x) const { return (!lo || x >= *lo) && (!hi || x <= *hi); }
+    bool operator==(const FitRange&) const = default;
+};
+
+// Every point of the document with what leaves a point out of the fits, also while a fit works
+// on the included points alone (the graph and the grid show the document).
+struct PointsView {
+    const DATATYPE* x = nullptr;
+    const DATATYPE* y = nullptr;
+    int n = 0;
+    const uint8_t* excluded = nullptr;  // null while no point is excluded
+    FitRange range;
+    bool Excluded(int i) const { return excluded && excluded[i]; }
+    bool Included(int i) const { return !Excluded(i) && range.Holds(x[i]); }
+};
+
 class CurveFit {
   public:
     CurveFit();
@@ -62,6 +83,11 @@ class CurveFit {
     // σ of each row's y, for weighted fits: empty unless the data were read with a σ column
     // (then as long as the columns). A new allocation drops it.
     std::vector<DATATYPE> sigma;
+    // Beside each row: 1 where the point is excluded from the fits (it stays in the document, is
+    // shown and saved); empty while no point is, else as long as the columns. A new allocation
+    // drops it.
+    std::vector<uint8_t> excluded;
+    FitRange fitRange;  // the fits' x limits; a new document has none
 
     DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0;
     DATATYPE meanX = 0, meanY = 0;  // (1/n) sum v_i
@@ -82,6 +108,20 @@ class CurveFit {
     // The σ of every row, or null when the fits are unweighted.
     const DATATYPE* sigmaValues() const { return sigma.empty() ? nullptr : sigma.data(); }
     bool weighted() const { return !sigma.empty(); }
+
+    // Exclusion marks and the fit range. Included: not excluded and inside the range.
+    bool Excluded(int i) const { return static_cast<std::size_t>(i) < excluded.size() && excluded[i] != 0; }
+    bool Included(int i) const { return !Excluded(i) && fitRange.Holds(x()[i]); }
+    // True when some point is left out of the fits (excluded or outside the range).
+    bool LeavesOut() const;
+    int IncludedCount() const;
+    void SetExcluded(int i, bool on);
+    // Every point of the document (while a fit works on the included points: the document's,
+    // kept aside).
+    PointsView AllPoints() const;
+    // The document kept aside while FitPointsScope puts the included points in its place.
+    struct Whole;
+    std::unique_ptr<Whole> whole;
     // Why the σ of row i (1-based in the text) cannot weigh it, for the first such row of a
     // weighted data set (a row added by hand has none); empty when every σ is above 0 and finite.
     std::string SigmaRowProblem() const;
@@ -190,6 +230,18 @@ class CurveFit {
     static void HarrisInit(DATATYPE* p);
     static void RationalInit(DATATYPE* p);
     static void ExpAssoc3Init(DATATYPE* p);
+};
+
+// What FitPointsScope keeps aside: the document's columns, its marks and its statistics.
+struct CurveFit::Whole {
+    std::vector<std::vector<DATATYPE>> columns;
+    std::vector<DATATYPE> sigma;
+    std::vector<uint8_t> excluded;
+    FitRange fitRange;
+    int32_t nPoints = 0, capacity = 0;
+    int16_t nAdded = 0;
+    DATATYPE minX = 0, maxX = 0, minY = 0, maxY = 0, meanX = 0, meanY = 0;
+    std::optional<DATATYPE> sdevX, sdevY;
 };
 
 // The process-wide data set and the fitting core's flags beside it.

@@ -145,9 +145,14 @@ int PruneData(DATATYPE xLo, DATATYPE xHi, DATATYPE yLo, DATATYPE yHi) {
             return 1;
         }
         // The later rows move up one; row i is examined again.
-        for (auto& column : cf.columns)
+        auto moveUp = [&](auto& column) {
             for (int j = i; j < cf.nPoints; ++j)
                 column[static_cast<std::size_t>(j)] = column[static_cast<std::size_t>(j) + 1];
+        };
+        for (auto& column : cf.columns) moveUp(column);
+        // σ and the exclusion mark go with their points.
+        if (cf.weighted()) moveUp(cf.sigma);
+        if (!cf.excluded.empty()) moveUp(cf.excluded);
     }
     ExamineData();
     ResetFlags();

@@ -8,6 +8,7 @@
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
+#include "core/fitpoints.h"
 #include "core/gqueue.h"
 #include "core/graphattr.h"
 #include "errors/checkedmath.h"
@@ -129,8 +130,13 @@ int ExamineData() {
     {
         CommandState::Batch batch(commandState);
         EnableCFMenu(cf.nPoints < 2 ? MF_GRAYED : MF_ENABLED);
-        // Only graying here: EnableCFMenu has just enabled everything the data allows.
-        const int bits = filter(0, nullptr, cf);
+        // Only graying here: EnableCFMenu has just enabled everything the data allows. The
+        // models apply to the points the fits take.
+        int bits = 0;
+        {
+            const FitPointsScope included;
+            bits = filter(0, nullptr, cf);
+        }
         for (const CommandRule& r : CommandRules())
             if (bits & r.grayedBy) commandState.SetItemGrayed(r.command, true);
     }
@@ -139,6 +145,19 @@ int ExamineData() {
     const int largestTopRow = std::max(0, std::min(cf.nPoints, kMaxScrollRow) - rowsShown + 1);
     host->dataExamined(largestTopRow, rowsShown <= cf.nPoints);
 
+    ComputeDataStatistics(cf);
+
+    if (dataChanged) {
+        graphQueue.Redraw();
+        ResetFlags();
+        dataChanged = 0;
+        // The ranked list shows the stored fits, and there are none now.
+        if (bestfit.InQueue() > 0) bestfit.Scan();
+    }
+    return 0;
+}
+
+void ComputeDataStatistics(CurveFit& cf) {
     // Each column on its own: values up to the largest DATATYPE holds give finite statistics.
     const ColumnStatistics sx = Compute(cf.x(), cf.nPoints);
     const ColumnStatistics sy = Compute(cf.y(), cf.nPoints);
@@ -150,15 +169,6 @@ int ExamineData() {
     cf.maxY = sy.max;
     cf.meanY = sy.mean;
     cf.sdevY = sy.sdev;
-
-    if (dataChanged) {
-        graphQueue.Redraw();
-        ResetFlags();
-        dataChanged = 0;
-        // The ranked list shows the stored fits, and there are none now.
-        if (bestfit.InQueue() > 0) bestfit.Scan();
-    }
-    return 0;
 }
 
 }  // namespace velmora

@@ -31,6 +31,9 @@ int ExamineData();
 // Condition bits of cf's points; with withGraph != 0 also of graph's extents.
 int filter(int withGraph, const GraphAttr* graph, const CurveFit& cf);
 
+// The data statistics of cf's points (extremes, means, sample deviations) into cf.
+void ComputeDataStatistics(CurveFit& cf);
+
 // Grays (MF_GRAYED) or enables (MF_ENABLED) the data-dependent commands and toolbar buttons.
 int EnableCFMenu(int grayed);
 

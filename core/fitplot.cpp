@@ -13,10 +13,12 @@ namespace velmora {
 std::vector<double> PlotResiduals(const CFParam& p) {
     std::vector<double> r;
     if (!p.evalWith || !p.coef) return r;
-    const DATATYPE* xs = curveFit.x();
-    const DATATYPE* ys = curveFit.y();
-    r.reserve(static_cast<std::size_t>(std::max(curveFit.nPoints, 0)));
-    for (int i = 0; i < curveFit.nPoints; ++i) {
+    // Every point of the document, those left out of the fit too.
+    const PointsView all = curveFit.AllPoints();
+    const DATATYPE* xs = all.x;
+    const DATATYPE* ys = all.y;
+    r.reserve(static_cast<std::size_t>(std::max(all.n, 0)));
+    for (int i = 0; i < all.n; ++i) {
         ClearFPFlags();
         const DATATYPE f = p.evalWith(p.coef, xs[i]);
         CheckFPFlags();

@@ -7,6 +7,7 @@
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
+#include "core/fitpoints.h"
 #include "core/fits.h"
 #include "core/fitstate.h"
 #include "core/gqueue.h"
@@ -73,6 +74,8 @@ int Fitscout(int maxDegree, int familyMask, const BatchOptions& options) {
 
     {
         graphQueue.Remove(familyMask);
+        // Every fit of the search takes the included points.
+        const FitPointsScope included;
         // The user model is no model of its own while it holds the default a+b*x, a copy of
         // the straight line.
         auto searched = [familyMask](int id, const CFParam& p) {

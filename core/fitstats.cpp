@@ -9,6 +9,7 @@
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/fitpoints.h"
 #include "errors/error.h"
 #include "errors/scopeguard.h"
 #include "files/settings.h"
@@ -421,6 +422,8 @@ std::string CovarianceStateName(CovarianceState s) {
 
 FitStats ComputeFitStats(int id) {
     const CFParam entry = FittedRegression(id);
+    // Over the points the fit took.
+    const FitPointsScope included;
     // The double arithmetic here and the evaluations next to the solution must not leave a flag
     // that the program would take for a fault of its own: the caller's status comes back.
     std::fexcept_t status;
@@ -568,6 +571,7 @@ FitStats ComputeFitStats(int id) {
 
 FitCriterion FitAICc(int id) {
     const CFParam entry = FittedRegression(id);
+    const FitPointsScope included;
     std::fexcept_t status;
     std::fegetexceptflag(&status, FE_ALL_EXCEPT);
     ScopeExit restore([&status] { std::fesetexceptflag(&status, FE_ALL_EXCEPT); });

@@ -82,6 +82,8 @@ struct PlotFrame {
 };
 
 constexpr COLORREF kNoFill = 0xFFFFFFFF;
+// Points left out of the fits and the shade outside the fit range.
+constexpr COLORREF kLeftOutColor = 0x808080;
 
 // The two confidence limits of the fit in stats, sampled at the curve's columns; a column where
 // a limit cannot be computed or shown (<= 0 on a logarithmic axis) breaks its line.
@@ -458,6 +460,20 @@ int DrawPlot(PlotCanvas& c,
         }
     }
 
+    // The fit range: the parts of the plot outside it are shaded.
+    const PointsView all = curveFit.AllPoints();
+    if (all.range.Set() && !ax.log) {
+        auto column = [&](DATATYPE v) { return std::clamp(X(v), 0, W); };
+        const auto shade = [&](int from, int to) {
+            if (to > from)
+                c.TranslucentFill({{ox + from, oy}, {ox + to, oy}, {ox + to, oy + H}, {ox + from, oy + H}},
+                                  kLeftOutColor,
+                                  25);
+        };
+        if (all.range.lo) shade(0, column(*all.range.lo));
+        if (all.range.hi) shade(column(*all.range.hi), W);
+    }
+
     // Where the points and the curve are, for the legend to keep clear of.
     std::vector<PlotPoint> covered, curveAt;
     // Data points, the band and the curve with smooth edges.
@@ -466,11 +482,11 @@ int DrawPlot(PlotCanvas& c,
         c.SetPen(pointColor, penWidth, PS_SOLID);
         const int hx = static_cast<int>(scaleX * g.pointSize + 0.5f),
                   hy = static_cast<int>(scaleY * g.pointSize + 0.5f);
-        const DATATYPE* xs = curveFit.x();
-        const DATATYPE* ys = curveFit.y();
+        const DATATYPE* xs = all.x;
+        const DATATYPE* ys = all.y;
         // A residual graph plots y − f(x) in place of y.
         // Without a curve there are no residuals and no points to show.
-        int shown = curveFit.nPoints;
+        int shown = all.n;
         std::vector<DATATYPE> residuals;
         if (g.kind == GraphKind::kResiduals) {
             for (double r : PlotResiduals(p)) residuals.push_back(static_cast<DATATYPE>(r));
@@ -483,6 +499,15 @@ int DrawPlot(PlotCanvas& c,
             const int px = X(xv), py = Y(yv);
             if (!(px >= 1 && px < W && py >= H && py <= 0)) continue;
             covered.push_back({ox + px, oy + py});
+            // A point left out of the fits is drawn hollow in gray.
+            const bool leftOut = !all.Included(i);
+            if (leftOut) {
+                c.SetPen(bw ? 0 : kLeftOutColor, penWidth, PS_SOLID);
+                c.SetHollowBrush();
+            }
+            const auto restorePen = [&] {
+                if (leftOut) c.SetPen(pointColor, penWidth, PS_SOLID);
+            };
             int x0 = px - hx, y0 = py - hy, x1 = px + hx, y1 = py + hy;
             if (std::abs(x1 - x0) < 2) x1 += 2;
             if (std::abs(y1 - y0) < 2) y1 += 2;
@@ -496,24 +521,28 @@ int DrawPlot(PlotCanvas& c,
                     line(x1, py, x0, py);
                     break;
                 case 4:
-                    if (g.ptFill)
+                    if (g.ptFill && !leftOut)
                         c.SetBrush(pointColor);
                     else
                         c.SetHollowBrush();
                     c.Rectangle(ox + x0, oy + y0, ox + x1, oy + y1);
                     break;
                 case 5:
-                    if (g.ptFill)
+                    if (g.ptFill && !leftOut)
                         c.SetBrush(pointColor);
                     else
                         c.SetHollowBrush();
                     c.Polygon({{ox + px, oy + y0}, {ox + x0, oy + y1}, {ox + x1, oy + y1}});
                     break;
                 default:
-                    c.SetBrush(g.ptFill ? pointColor : plotFill);
+                    if (leftOut)
+                        c.SetHollowBrush();
+                    else
+                        c.SetBrush(g.ptFill ? pointColor : plotFill);
                     c.Ellipse(ox + x0, oy + y0, ox + x1, oy + y1);
                     break;
             }
+            restorePen();
         }
     }
 
