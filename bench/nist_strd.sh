@@ -5,14 +5,19 @@
 # its certified value, LRE = -log10(|b - b*| / |b*|), capped at 11; a fit passes at LRE >= 4.
 #   bench/nist_strd.sh build/quick/velmora-cli            # both tolerances
 #   bench/nist_strd.sh build/quick/velmora-cli 1e-12      # one
-# NIST_DIR names the folder of the problem files (default tests/data/nist-strd).
+# NIST_DIR names the folder of the problem files (default tests/data/nist-strd); NIST_EXACT=0
+# fits with the differences in place of the models' exact derivatives (the default takes them).
 set -euo pipefail
 cli=$(realpath "$1"); shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${NIST_DIR:-$root/tests/data/nist-strd}
 tolerances=("$@"); [ ${#tolerances[@]} -gt 0 ] || tolerances=(1e-12 default)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-: > "$work/settings.ini"
+if [ -n "${NIST_EXACT:-}" ]; then
+  printf '[User Defaults]\nExactDerivatives=%s\n' "$NIST_EXACT" > "$work/settings.ini"
+else
+  : > "$work/settings.ini"
+fi
 
 # name, user model (parameters a, b, c, ... for b1, b2, b3, ...)
 problems=(

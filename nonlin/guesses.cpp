@@ -716,10 +716,15 @@ void CurveFit::HarrisInit(DATATYPE* p) {
     best.StoreInto(p);
 }
 
-// y = (a + b·x)/(1 + c·x + d·x²): the straight line y = 1 + x as a start.
+// y = (a + b·x)/(1 + c·x + d·x²): the straight line y = u·(1 + x/v) as a start, u the unit of the
+// largest |y| and v that of the x range (both 1 where the data are at the scale of y = 1 + x, whose
+// numbers are kept there), so that the start moves with the units of the data.
 void CurveFit::RationalInit(DATATYPE* p) {
     ClearFPFlags();
-    Store(p, {1, 1, 0, 0});
+    const GuessData cf = Data();
+    const E uy = Unit(std::fmax(std::fabs(E(cf.maxY)), std::fabs(E(cf.minY))));
+    const E ux = Unit(E(cf.maxX) - E(cf.minX));
+    Store(p, {uy, uy / ux, 0, 0});
 }
 
 // y = a·(b − exp(−c·x)): a from the largest y, b from half the y range in the unit of y (Unit of

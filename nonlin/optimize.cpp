@@ -47,6 +47,26 @@ constexpr E kMaxLambda = E(1) / (E(Limits::epsilon()) * E(Limits::epsilon()));
 // change.
 constexpr E kResolvedUlps = 4;
 
+// --- the damping ------------------------------------------------------------------------------
+//
+// The float build damps the diagonal of JᵀJ by (1 + λ) and moves λ tenfold. The shipped build
+// damps each parameter by the largest diagonal it has had in the fit, diag + λ·max(diag): a
+// parameter whose column has shrunk (a rate that sent its exponential to zero, a width far beyond
+// the data) keeps the damping it had, so that its step cannot run away along a direction the data
+// no longer see, and a parameter that has never had an effect takes no step. After an accepted
+// step λ follows how well the step's linear model predicted the decrease (the gain ratio ρ):
+// λ·max(1/3, 1 − (2ρ − 1)³), in place of a tenfold shrink that, in a long curved valley, makes
+// every accepted step's successor a rejected one.
+
+// What λ is multiplied by after an accepted step whose decrease of the sum of squares was
+// `actual` where its linear model predicted `predicted`.
+E ShrinkAfterAccepted(E actual, E predicted) {
+    const E rho = actual / predicted;
+    if (!(predicted > 0) || !(rho < 1)) return E(1) / 3;
+    const E t = 2 * rho - 1;
+    return std::max(E(1) / 3, 1 - t * t * t);
+}
+
 // --- the summary's message ------------------------------------------------------------------
 
 // Writes a summary's message from text and numbers ("%d", "%g", "%f", in the C locale whatever
@@ -295,6 +315,9 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
     std::vector<DATATYPE> trial(static_cast<std::size_t>(all));
     std::vector<DATATYPE> work(static_cast<std::size_t>(3 * all));
     std::vector<E> sums(static_cast<std::size_t>(3 * n));  // the stationarity test's
+    // The shipped build's damping of each free parameter (the largest diagonal of JᵀJ so far) and
+    // the right-hand side of the system, for the decrease the step predicts.
+    std::vector<E> damping(static_cast<std::size_t>(n), E(0)), rhs(static_cast<std::size_t>(n));
     // f(params, x_i) and f(trial, x_i) as the objective computed them: the right-hand side reuses
     // the values of the accepted parameters instead of evaluating them again.
     const auto points = static_cast<std::size_t>(std::max<int32_t>(data->nPoints, 0));
@@ -376,7 +399,15 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
         std::copy(undamped.begin(), undamped.end(), A.begin());
         for (int j = 0; j < n; ++j) {
             DATATYPE& diagonal = A[static_cast<std::size_t>(j) * (n + 1) + j];
-            diagonal = static_cast<DATATYPE>(E(diagonal) * (1 + E(lambda)));
+            if (kClassicEnd) {
+                diagonal = static_cast<DATATYPE>(E(diagonal) * (1 + E(lambda)));
+            } else {
+                // A row that has always been zero (the parameter moves nothing) solves to a zero step.
+                damping[j] = std::max(damping[j], E(diagonal));
+                diagonal = damping[j] > 0 ? static_cast<DATATYPE>(E(diagonal) + E(lambda) * damping[j])
+                                          : DATATYPE(1);
+            }
+            rhs[j] = A[static_cast<std::size_t>(j) * (n + 1) + n];
         }
         CheckFPFlags();
         // The gradient and the quick columns' norms at params, for the stationarity test of a
@@ -384,12 +415,16 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
         if (quickMatrix) {
             for (int j = 0; j < n; ++j) {
                 sums[j] = A[static_cast<std::size_t>(j) * (n + 1) + n];
-                sums[n + j] = E(A[static_cast<std::size_t>(j) * (n + 1) + j]) / (1 + E(lambda));
+                sums[n + j] = kClassicEnd ? E(A[static_cast<std::size_t>(j) * (n + 1) + j]) / (1 + E(lambda))
+                                          : E(undamped[static_cast<std::size_t>(j) * (n + 1) + j]);
             }
         }
         // A failed solve is not examined: the step is what the first n entries hold (possibly
         // NaN), and the improvement test below rejects a step whose S is not a number.
         SolveMatrix(A.data(), n);
+        // The decrease of the sum of squares the step's linear model predicts: δ·(g + λ·D·δ).
+        E predicted = 0;
+        for (int j = 0; j < n; ++j) predicted += E(A[j]) * (rhs[j] + E(lambda) * damping[j] * E(A[j]));
         // A fault at the trial point (an overlong step out of the model's domain, or the step
         // itself overflowing) rejects the step like an S that is not a number; λ grows and the
         // fit goes on from the accepted parameters.
@@ -409,7 +444,11 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
         }
 
         if (std::isgreater(data->stdError, sNew)) {
-            lambda = static_cast<DATATYPE>(E(lambda) / kLambdaFactor);
+            // Q = S²·(N − 2)
+            const E actual =
+                (E(data->stdError) - E(sNew)) * (E(data->stdError) + E(sNew)) * (E(data->nPoints) - 2);
+            lambda = static_cast<DATATYPE>(kClassicEnd ? E(lambda) / kLambdaFactor
+                                                       : E(lambda) * ShrinkAfterAccepted(actual, predicted));
             std::copy(trial.begin(), trial.end(), data->params);
             fitted.swap(tried);
             failures = 0;
@@ -424,9 +463,13 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
         } else {
             if (RejectedStepAtMinimum(*data, sNew, fitted.data(), scaledTolerance, stationaryFromSystem))
                 return finish(ML_CONVERGED);
+            // The shipped build does not count a trial out of the model's domain (a fault, an S
+            // that is not a number) until λ is at its ceiling: such a step is too long, which says
+            // nothing of whether a shorter one lowers S, and λ grows until the step stays inside.
+            const bool outside = !kClassicEnd && !std::isfinite(sNew) && E(lambda) < kMaxLambda;
             lambda = static_cast<DATATYPE>(std::min(E(lambda) * kLambdaFactor, kMaxLambda));
             CheckFPFlags();
-            ++failures;
+            if (!outside) ++failures;
             if (UnconfirmedStepHolds(*data, failures, unconfirmed)) return finish(ML_CONVERGED);
             if (ClassicMinimumHolds(*data, failures, stationaryFromSystem)) return finish(ML_CONVERGED);
             if (Diverged(*data, failures, trialFaulted ? &trialFault : nullptr)) return finish(ML_DIVERGED);

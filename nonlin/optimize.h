@@ -25,7 +25,8 @@ namespace velmora {
 //       the noise floor (the float build: only where its classic test cannot pass); the
 //       parameters are kept.
 //   ML_DIVERGED (kDiverged): more than maxDiverge consecutive steps without a strict decrease; a
-//     fault at a trial point is such a step, and summary.fault names the last one.
+//     fault at a trial point is such a step (the shipped build: only once λ is at its ceiling),
+//     and summary.fault names the last one.
 //   ML_ITERLIMIT (kIterationLimit): maxIterations iterations ran.
 //   ML_CANCELLED (kCancelled): the callback answered CB_START or CB_FINISH with non-zero.
 //   the callback's own non-zero answer to CB_ITERATION (kCallback; ML_STOPPED keeps params).

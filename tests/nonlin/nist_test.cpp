@@ -1,7 +1,8 @@
 // The NIST StRD nonlinear problems with one predictor (26 of the 27, each file as NIST
 // distributes it), fitted by MARQLEV as user models from both certified starts: the count of fits
 // whose every parameter has at least 4 correct digits (log relative error against the certified
-// value), at a tolerance of 1e-12 and at the default. The shipped build only: the certified values
+// value), at a tolerance of 1e-12 and at the default, with the exact derivatives the shipped
+// build takes by default. The shipped build only: the certified values
 // carry more digits than float holds. The misses are printed with how they ended; bench/nist_strd.sh
 // gives the whole table through velmora-cli.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "core/curvefit.h"
 #include "errors/error.h"
+#include "nonlin/modelderivs.h"
 #include "nonlin/optimize.h"
 #include "support/fixture.h"
 #include "usermodel/usermod.h"
@@ -124,6 +126,8 @@ Outcome Fit(const Problem& p, const ProblemData& d, int start, DATATYPE toleranc
     m.x = d.x.data();
     m.y = d.y.data();
     m.callback = Quiet;
+    m.gradient = ModelGradient(m.model);
+    m.sweptGradient = SweptModelGradient(m.model);
     Outcome o;
     try {
         const int code = MARQLEV(&m);
@@ -161,14 +165,14 @@ int Passing(DATATYPE tolerance) {
     return passing;
 }
 
-TEST(NistStrd, FortyEightOfFiftyTwoFitsHaveFourCorrectDigitsAtTolerance1e12) {
+TEST(NistStrd, FiftyOfFiftyTwoFitsHaveFourCorrectDigitsAtTolerance1e12) {
     if (GetPrecision()) GTEST_SKIP() << "the certified values need double";
-    EXPECT_GE(Passing(static_cast<DATATYPE>(1e-12)), 48);
+    EXPECT_GE(Passing(static_cast<DATATYPE>(1e-12)), 50);
 }
 
-TEST(NistStrd, FortyFourOfFiftyTwoFitsHaveFourCorrectDigitsAtTheDefaultTolerance) {
+TEST(NistStrd, FortyFiveOfFiftyTwoFitsHaveFourCorrectDigitsAtTheDefaultTolerance) {
     if (GetPrecision()) GTEST_SKIP() << "the certified values need double";
-    EXPECT_GE(Passing(static_cast<DATATYPE>(0.000001)), 44);
+    EXPECT_GE(Passing(static_cast<DATATYPE>(0.000001)), 45);
 }
 
 }  // namespace

@@ -312,13 +312,23 @@ TEST(SecondStart, AnInsignificantParameterIsNoPlateau) {
 }
 
 // Data that no rescaling can fit keep their answers, after one second start at most: flat data
-// for a rate model diverge (one message, nothing stored); two distinct x cannot tell four
+// for a rate model diverge in the float build (one message, nothing stored), where the rate's
+// column of zeros fails every solve; the shipped build gives the rate no step, fits the level
+// exactly (b = 0) and says the rate is not determined (a plateau). Two distinct x cannot tell four
 // parameters apart, and the fit says it stopped on a plateau.
 TEST(SecondStart, DataNoRescalingCanFitEndAsBefore) {
     test::LoadPoints({1, 2, 3, 4, 5}, {2.385f, 2.385f, 2.385f, 2.385f, 2.385f});
-    EXPECT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kNone);
-    EXPECT_EQ(fitDone[528 - kFirstModel], 0);
-    EXPECT_EQ(test::Host().count("errorDialog"), 1);
+    if (sizeof(DATATYPE) == sizeof(float)) {
+        EXPECT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kNone);
+        EXPECT_EQ(fitDone[528 - kFirstModel], 0);
+        EXPECT_EQ(test::Host().count("errorDialog"), 1);
+    } else {
+        ASSERT_EQ(HandleAll(curveFit, 528), GraphWindowOutcome::kOpened);
+        EXPECT_NE(LastWindowMessage().find("Warning: plateau: "), std::string::npos) << LastWindowMessage();
+        const CFParam p = ModelParam(528);
+        EXPECT_EQ(p.coef[0], DATATYPE(2.385f));
+        EXPECT_EQ(p.coef[1], 0);
+    }
 
     test::LoadPoints({1, 1, 2, 2, 2}, {1, 1.1f, 2, 2.1f, 1.9f});
     test::Host().beginCommand();

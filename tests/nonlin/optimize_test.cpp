@@ -427,22 +427,31 @@ TEST(Marqlev, TooFewPointsFailInTheObjective) {
     }
 }
 
-// y = a·x with a second parameter the model ignores: its row of the matrix is zero, the solve
-// fails at the second pivot, and the step is the first row as the elimination left it, (1, 0).
-// Two such steps improve S, the third does not, and eleven rejections end the fit.
+// y = a·x with a second parameter the model ignores: its row of the matrix is zero. The float
+// build's solve fails at the second pivot, and the step is the first row as the elimination left
+// it, (1, 0): two such steps improve S, the third does not, and eleven rejections end the fit. The
+// shipped build gives the parameter that has never moved anything no step, and a reaches the
+// data's 2.385 exactly.
 DATATYPE IgnoresSecondParameter(const DATATYPE* p, DATATYPE x) {
     return static_cast<DATATYPE>(Extended(p[0]) * Extended(x));
 }
 
-TEST(Marqlev, FailedSolveStepsByWhatTheMatrixHolds) {
+TEST(Marqlev, AParameterTheModelIgnores) {
     Fit fit(IgnoresSecondParameter, {2.385f, 0}, {0, 0.5f}, 1, 1, 5);
-    EXPECT_EQ(fit.Run(), ML_DIVERGED);
-    EXPECT_EQ(fit.params, (std::vector<DATATYPE>{2, 0.5f}));
-    EXPECT_EQ(fit.d.iteration, 13);
+    if (sizeof(DATATYPE) == sizeof(float)) {
+        EXPECT_EQ(fit.Run(), ML_DIVERGED);
+        EXPECT_EQ(fit.params, (std::vector<DATATYPE>{2, 0.5f}));
+        EXPECT_EQ(fit.d.iteration, 13);
+    } else {
+        EXPECT_EQ(fit.Run(), ML_CONVERGED);
+        EXPECT_EQ(fit.params, (std::vector<DATATYPE>{2.385f, 0.5}));
+        EXPECT_EQ(fit.d.stdError, 0);
+    }
 }
 
 // A model that gives a quiet NaN beyond a = 3: the long first steps toward a = 10 have an S that
-// is not a number and are rejected without a fault, until λ has shortened the step.
+// is not a number and are rejected without a fault, until λ has shortened the step. (Left to run,
+// the fit creeps up to a = 3, where the differences of the accepted point leave the domain.)
 DATATYPE NaNBeyondThree(const DATATYPE* p, DATATYPE) {
     // Quiet comparisons: a NaN parameter of a later failed step must not raise invalid here.
     return std::isless(p[0], 3) ? p[0] : std::numeric_limits<DATATYPE>::quiet_NaN();
@@ -451,9 +460,10 @@ DATATYPE NaNBeyondThree(const DATATYPE* p, DATATYPE) {
 TEST(Marqlev, StepWhoseSIsNotANumberIsRejectedQuietly) {
     Fit fit(NaNBeyondThree, {2}, {1}, 0, 1, 5);
     std::fill(fit.y.begin(), fit.y.end(), DATATYPE(10));
+    fit.d.maxIterations = 8;
     int result = -1;
     ASSERT_NO_THROW(result = fit.Run());
-    EXPECT_TRUE(result == ML_CONVERGED || result == ML_DIVERGED) << result;
+    EXPECT_TRUE(result == ML_CONVERGED || result == ML_DIVERGED || result == ML_ITERLIMIT) << result;
     ASSERT_GE(recorder.Count(CB_ITERATION), 4);
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(recorder.calls[i].params, fit.guesses) << "iteration " << i;
