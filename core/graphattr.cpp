@@ -41,6 +41,12 @@ void CopyDisplayed(const GraphAttr& from, GraphAttr& to) {
     to.legendCorner = from.legendCorner;
     to.tickFormat = from.tickFormat;
     to.tickDecimals = from.tickDecimals;
+    to.showErrorBars = from.showErrorBars;
+    to.bandStyle = from.bandStyle;
+    to.labelFont = from.labelFont;
+    to.titleFont = from.titleFont;
+    to.labelPoints = from.labelPoints;
+    to.titlePoints = from.titlePoints;
 }
 }  // namespace
 

@@ -25,6 +25,10 @@ constexpr int kFitMessageCapacity = 250;
 enum class GraphKind : uint8_t { kCurve = 0, kResiduals = 1 };
 
 enum : uint8_t { kTickScientific = 0, kTickFixed = 1, kTickGeneral = 2, kTickAuto = 3 };
+// How a confidence band is drawn: its area filled translucent under its two limit lines, the
+// lines alone, or the area alone. Black and white draws dotted lines only.
+enum : uint8_t { kBandFillAndLines = 0, kBandLines = 1, kBandFill = 2 };
+constexpr uint8_t kLastBandStyle = kBandFill;
 // Round ticks in the shipped build; the single-precision build keeps the classic axes.
 #ifdef VELMORA_DOUBLE
 constexpr uint8_t kDefaultTickFormat = kTickAuto;
@@ -69,6 +73,14 @@ struct GraphAttr {
                                // bottom left, bottom right
     uint8_t tickFormat = kDefaultTickFormat;
     uint8_t tickDecimals = 2;
+    // Error bars of y ± σ at the points, where the data have σ.
+    uint8_t showErrorBars = 1;
+    uint8_t bandStyle = kBandFillAndLines;
+    // The faces of the tick labels and of the axis titles: a family (empty: the program's font)
+    // and a size in points (0: the program's). A family the system lacks is drawn in the one
+    // the system chooses for it.
+    std::string labelFont, titleFont;
+    uint8_t labelPoints = 0, titlePoints = 0;
     // Per window, never copied nor saved as a default.
     GraphKind kind = GraphKind::kCurve;
     uint8_t showBands = 0;  // the curve's 95 % confidence band drawn around it
@@ -76,6 +88,8 @@ struct GraphAttr {
 
 constexpr int kMaxTickDecimals = 10;
 constexpr std::size_t kMaxAxisTitle = 80;
+constexpr std::size_t kMaxFontFamily = 63;
+constexpr int kMinFontPoints = 4, kMaxFontPoints = 72;
 
 // A tick label of v in g's format ("%g" for kTickAuto, whose labels depend on the step).
 std::string TickLabel(const GraphAttr& g, double v);

@@ -86,8 +86,9 @@ constexpr COLORREF kNoFill = 0xFFFFFFFF;
 constexpr COLORREF kLeftOutColor = 0x808080;
 
 // The two confidence limits of the fit in stats, sampled at the curve's columns; a column where
-// a limit cannot be computed or shown (<= 0 on a logarithmic axis) breaks its line.
-void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats, COLORREF fill) {
+// a limit cannot be computed or shown (<= 0 on a logarithmic axis) breaks its line. The area
+// between them in fill unless that is kNoFill; the limits' lines when lines is set.
+void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats, COLORREF fill, bool lines) {
     const int n = f.W / f.sampleStep + 2;
     std::vector<int> cols;
     std::vector<std::optional<double>> lo, hi;
@@ -139,6 +140,7 @@ void DrawConfidenceBand(PlotCanvas& c, const PlotFrame& f, const FitStats& stats
             ++i;
         }
     }
+    if (!lines) return;
     for (const auto* limit : {&lo, &hi}) {
         std::optional<int> prev;
         for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -211,6 +213,9 @@ int DrawPlot(PlotCanvas& c,
 
     const bool metafile = c.IsMetafile();
     const TextMetric tm = c.Metrics(PlotFont::kStandard);
+    c.SetFontChoice(PlotFont::kLabel, {g.labelFont, g.labelPoints});
+    c.SetFontChoice(PlotFont::kAxisTitle, {g.titleFont, g.titlePoints});
+    const TextMetric lm = c.Metrics(PlotFont::kLabel);
     const int sampleStep = metafile ? 1 : std::max<int>(1, g.granularity);
 
     const Axis ax = MakeAxis(g.xMin, g.xMax, logX);
@@ -315,7 +320,7 @@ int DrawPlot(PlotCanvas& c,
                     : LinearTicks(g.yMin, g.yMax, g.yTickStep, g.yMinorTicks);
     }
     const int labelX = static_cast<int>(-1.5 * scaleX * g.majorTickLength);
-    auto labelY = [&](double v) { return Trunc(tm.tmHeight / 2 + (v - ay.lo) * sy); };
+    auto labelY = [&](double v) { return Trunc(lm.tmHeight / 2 + (v - ay.lo) * sy); };
     if (autoTicks) {
         // Round ticks: majors at multiples of the step, labelled; minors between them.
         for (double v : tx.major) line(X(v), 0, X(v), majorY);
@@ -329,14 +334,14 @@ int DrawPlot(PlotCanvas& c,
                    tx.labels[i],
                    TA_CENTER | TA_TOP,
                    textColor,
-                   PlotFont::kStandard);
+                   PlotFont::kLabel);
         for (std::size_t i = 0; i < ty.major.size(); ++i)
             c.Text(ox + labelX,
                    oy + labelY(ty.major[i]),
                    ty.labels[i],
                    TA_RIGHT | TA_BOTTOM,
                    textColor,
-                   PlotFont::kStandard);
+                   PlotFont::kLabel);
     } else {
         // Ticks. tick(pos, length) draws one tick of an axis at a plot position.
         auto ticks = [&](bool isX, DATATYPE mn, DATATYPE mx, DATATYPE step, int minors, const Axis& a) {
@@ -386,7 +391,7 @@ int DrawPlot(PlotCanvas& c,
                            TickLabel(g, v),
                            TA_CENTER | TA_TOP,
                            textColor,
-                           PlotFont::kStandard);
+                           PlotFont::kLabel);
             } else {
                 for (DATATYPE v = ax.lo; v <= ax.hi + eps; Advance(v, 1, n))
                     c.Text(ox + X(v),
@@ -394,7 +399,7 @@ int DrawPlot(PlotCanvas& c,
                            TickLabel(g, std::pow(10.0, std::trunc(v))),
                            TA_CENTER | TA_TOP,
                            textColor,
-                           PlotFont::kStandard);
+                           PlotFont::kLabel);
             }
             n = 0;
             const int lx = labelX;
@@ -406,7 +411,7 @@ int DrawPlot(PlotCanvas& c,
                            TickLabel(g, v),
                            TA_RIGHT | TA_BOTTOM,
                            textColor,
-                           PlotFont::kStandard);
+                           PlotFont::kLabel);
             } else {
                 for (DATATYPE v = ay.lo; v <= ay.hi + eps; Advance(v, 1, n))
                     c.Text(ox + lx,
@@ -414,17 +419,26 @@ int DrawPlot(PlotCanvas& c,
                            TickLabel(g, std::pow(10.0, std::trunc(v))),
                            TA_RIGHT | TA_BOTTOM,
                            textColor,
-                           PlotFont::kStandard);
+                           PlotFont::kLabel);
             }
         }
     }
 
     // Axis titles: x centred under the tick labels, y over the axis's top label.
     if (!g.xTitle.empty())
-        c.Text(
-            ox + W / 2, oy + 2 * tm.tmHeight, g.xTitle, TA_CENTER | TA_TOP, textColor, PlotFont::kStandard);
+        c.Text(ox + W / 2,
+               oy + tm.tmHeight + lm.tmHeight,
+               g.xTitle,
+               TA_CENTER | TA_TOP,
+               textColor,
+               PlotFont::kAxisTitle);
     if (!g.yTitle.empty())
-        c.Text(ox, oy + H - tm.tmHeight, g.yTitle, TA_LEFT | TA_BOTTOM, textColor, PlotFont::kStandard);
+        c.Text(ox,
+               oy + H - (tm.tmHeight + lm.tmHeight) / 2,
+               g.yTitle,
+               TA_LEFT | TA_BOTTOM,
+               textColor,
+               PlotFont::kAxisTitle);
 
     if (!metafile) c.SetClip({ox, oy + H, ox + W, oy});
 
@@ -493,6 +507,36 @@ int DrawPlot(PlotCanvas& c,
             shown = static_cast<int>(residuals.size());
             ys = residuals.data();
         }
+        // y ± σ as a bar with short ends under each point, held to the plot; on a logarithmic
+        // axis a bar that reaches zero or below runs to the plot's bottom.
+        const DATATYPE* sigma = curveFit.sigmaValues();
+        if (g.showErrorBars && sigma) {
+            const int cap = std::max(1, hx * 3 / 5);
+            auto rowOf = [&](double v) -> std::optional<int> {
+                if (!std::isfinite(v)) return std::nullopt;
+                if (ay.log) {
+                    if (!(v > 0)) return std::nullopt;
+                    v = std::log10(v);
+                }
+                return Trunc((v - ay.lo) * sy);
+            };
+            for (int i = 0; i < shown; ++i) {
+                const double sd = static_cast<double>(sigma[i]);
+                if (!(sd > 0) || !std::isfinite(sd)) continue;
+                const DATATYPE xv = ax.log ? static_cast<DATATYPE>(checked::log10(xs[i])) : xs[i];
+                const int px = X(xv);
+                if (!(px >= 1 && px < W)) continue;
+                const double yv = static_cast<double>(ys[i]);
+                const std::optional<int> top = rowOf(yv + sd), bottom = rowOf(yv - sd);
+                if (!top) continue;
+                const int b = bottom ? *bottom : 0;
+                const int t = std::max(*top, H), bb = std::min(b, 0);
+                if (t > bb) continue;  // the bar lies wholly above or below the plot
+                line(px, bb, px, t);
+                if (*top >= H) line(px - cap, *top, px + cap, *top);
+                if (bottom && *bottom <= 0) line(px - cap, *bottom, px + cap, *bottom);
+            }
+        }
         for (int i = 0; i < shown; ++i) {
             const DATATYPE xv = ax.log ? static_cast<DATATYPE>(checked::log10(xs[i])) : xs[i];
             const DATATYPE yv = ay.log ? static_cast<DATATYPE>(checked::log10(ys[i])) : ys[i];
@@ -558,8 +602,10 @@ int DrawPlot(PlotCanvas& c,
         if (!ay.log && g.yMin <= 0 && g.yMax >= 0) line(0, Y(0), W, Y(0));
     }
 
-    // The confidence band, under the curve: a lighter pen of its colour, dotted in black and white.
+    // The confidence band, under the curve: a lighter pen of its colour and its area filled, as
+    // its style says; dotted lines alone in black and white.
     c.SetSmooth(true);
+    const bool bandFill = !bw && g.bandStyle != kBandLines, bandLines = bw || g.bandStyle != kBandFill;
     if (g.kind == GraphKind::kCurve && g.showBands && p.evalWith) {
         if (const std::optional<FitStats> stats = BandStats(g)) {
             c.SetPen(bw ? 0 : BandColor(curveColor),
@@ -567,7 +613,7 @@ int DrawPlot(PlotCanvas& c,
                      bw ? PS_DOT : PS_SOLID);
             const PlotFrame f{
                 ox, oy, W, H, ax, ay, static_cast<double>(sx), static_cast<double>(sy), sampleStep, metafile};
-            DrawConfidenceBand(c, f, *stats, bw ? kNoFill : curveColor);
+            DrawConfidenceBand(c, f, *stats, bandFill ? curveColor : kNoFill, bandLines);
         }
     }
 
@@ -679,11 +725,23 @@ int DrawPlot(PlotCanvas& c,
         }
         if (band) {
             const int y = top + lh / 4 + static_cast<int>(lines.size() - 1) * lh + lh / 2;
-            c.SetPen(bw ? 0 : BandColor(curveColor),
-                     static_cast<int>(scaleX * g.lineWidth),
-                     bw ? PS_DOT : PS_SOLID);
-            c.MoveTo(left + cw, y);
-            c.LineTo(left + cw + sample - cw, y);
+            if (bandFill)
+                c.TranslucentFill({{left + cw, y - lh / 4},
+                                   {left + sample, y - lh / 4},
+                                   {left + sample, y + lh / 4},
+                                   {left + cw, y + lh / 4}},
+                                  curveColor,
+                                  25);
+            if (bandLines) {
+                c.SetPen(bw ? 0 : BandColor(curveColor),
+                         static_cast<int>(scaleX * g.lineWidth),
+                         bw ? PS_DOT : PS_SOLID);
+                for (const int edge :
+                     bandFill ? std::vector<int>{y - lh / 4, y + lh / 4} : std::vector<int>{y}) {
+                    c.MoveTo(left + cw, edge);
+                    c.LineTo(left + cw + sample - cw, edge);
+                }
+            }
         }
         c.SetSmooth(false);
         for (std::size_t i = 0; i < lines.size(); ++i)

@@ -40,8 +40,16 @@ struct TextMetric {
 
 // kStandard: the program's font (9 points, bold); kTitle: the printed header's (18 points);
 // kBody: the printed graph's body (9 points, bold); kDataBody: the printed data rows (10 points,
-// bold).
-enum class PlotFont { kStandard, kTitle, kBody, kDataBody };
+// bold); kLabel and kAxisTitle: the tick labels' and the axis titles' (the standard font unless
+// the graph chooses others, SetFontChoice).
+enum class PlotFont { kStandard, kTitle, kBody, kDataBody, kLabel, kAxisTitle };
+
+// A face the graph chooses: a family (empty: the standard font's) and a size in points (0: the
+// standard font's).
+struct FontChoice {
+    std::string family;
+    int points = 0;
+};
 
 // A drawing target. Coordinates are the target's logical units (1000 x 1000 over a window); text
 // is anchored at a logical point and drawn at the font's device size, never stretched.
@@ -52,6 +60,12 @@ class PlotCanvas {
     virtual bool IsMetafile() const { return false; }
     // Font metrics in logical units.
     virtual TextMetric Metrics(PlotFont font) const = 0;
+    // The face of kLabel or kAxisTitle for what follows; a canvas that cannot choose faces draws
+    // them in the standard font.
+    virtual void SetFontChoice(PlotFont font, const FontChoice& choice) {
+        (void)font;
+        (void)choice;
+    }
     // The standard font's metrics in device pixels, for the text drawn unmapped (the hint).
     virtual TextMetric PixelMetrics() const = 0;
     virtual int DotsPerInchX() const { return 96; }

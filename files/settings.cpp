@@ -105,6 +105,14 @@ std::string AxisTitle(std::string t) {
     return t;
 }
 
+// A font family as the painter takes it: no control characters, at most kMaxFontFamily bytes.
+std::string FontFamily(std::string t) {
+    for (char& ch : t)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
+    if (t.size() > kMaxFontFamily) t.resize(kMaxFontFamily);
+    return t;
+}
+
 Entries GraphAttrEntries(const GraphAttr& g) {
     return {
         {"Foreground", FormatInt(g.foreground)},
@@ -133,6 +141,12 @@ Entries GraphAttrEntries(const GraphAttr& g) {
         {"LegendCorner", FormatInt(g.legendCorner)},
         {"TickFormat", FormatInt(g.tickFormat)},
         {"TickDecimals", FormatInt(g.tickDecimals)},
+        {"ShowErrorBars", FormatInt(g.showErrorBars)},
+        {"BandStyle", FormatInt(g.bandStyle)},
+        {"LabelFont", "\"" + g.labelFont + "\""},
+        {"LabelPoints", FormatInt(g.labelPoints)},
+        {"TitleFont", "\"" + g.titleFont + "\""},
+        {"TitlePoints", FormatInt(g.titlePoints)},
     };
 }
 
@@ -261,6 +275,17 @@ int SetPlotDefaults(GraphAttr& g) {
     g.tickFormat = static_cast<uint8_t>(tf >= kTickScientific && tf <= kTickAuto ? tf : d.tickFormat);
     g.tickDecimals =
         static_cast<uint8_t>(Clamp(ReadInt(s, "TickDecimals", d.tickDecimals), 0, kMaxTickDecimals));
+    g.showErrorBars = ReadInt(s, "ShowErrorBars", d.showErrorBars) != 0 ? 1 : 0;
+    g.bandStyle = static_cast<uint8_t>(Clamp(ReadInt(s, "BandStyle", d.bandStyle), 0, kLastBandStyle));
+    // A size outside the sizes offered is the program's own.
+    auto points = [&](const char* key) {
+        const int v = ReadInt(s, key, 0);
+        return static_cast<uint8_t>(v >= kMinFontPoints && v <= kMaxFontPoints ? v : 0);
+    };
+    g.labelFont = FontFamily(GetPrivateProfileString(s, "LabelFont", "", IniPath(), kMaxFontFamily + 1));
+    g.titleFont = FontFamily(GetPrivateProfileString(s, "TitleFont", "", IniPath(), kMaxFontFamily + 1));
+    g.labelPoints = points("LabelPoints");
+    g.titlePoints = points("TitlePoints");
     AutoScale(g);
     return 0;
 }

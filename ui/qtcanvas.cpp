@@ -52,8 +52,18 @@ QFont QtPlotCanvas::FontFor(PlotFont f) const {
         font.setBold(false);
     } else if (f == PlotFont::kDataBody) {
         font.setPointSize(10);
+    } else if (f == PlotFont::kLabel || f == PlotFont::kAxisTitle) {
+        const FontChoice& c = f == PlotFont::kLabel ? label_ : axisTitle_;
+        // A family the system lacks: Qt's matching gives the nearest it has.
+        if (!c.family.empty()) font.setFamily(QString::fromStdString(c.family));
+        if (c.points > 0) font.setPointSize(c.points);
     }
     return font;
+}
+
+void QtPlotCanvas::SetFontChoice(PlotFont font, const FontChoice& choice) {
+    if (font == PlotFont::kLabel) label_ = choice;
+    if (font == PlotFont::kAxisTitle) axisTitle_ = choice;
 }
 
 TextMetric QtPlotCanvas::Metrics(PlotFont font) const {

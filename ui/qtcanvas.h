@@ -31,6 +31,7 @@ class QtPlotCanvas : public PlotCanvas {
 
     bool IsMetafile() const override { return metafile_; }
     TextMetric Metrics(PlotFont font) const override;
+    void SetFontChoice(PlotFont font, const FontChoice& choice) override;
     TextMetric PixelMetrics() const override;
     int DotsPerInchX() const override;
     int DotsPerInchY() const override;
@@ -56,6 +57,7 @@ class QtPlotCanvas : public PlotCanvas {
   private:
     QFont FontFor(PlotFont f) const;
     QPainter& p_;
+    FontChoice label_, axisTitle_;
     int width_, height_;
     bool metafile_;
     bool deviceUnits_ = false;

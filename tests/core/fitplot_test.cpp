@@ -208,6 +208,76 @@ TEST_F(FitPlotTest, ConfidenceBandLiesOnBothSidesOfTheCurveAndIsNarrowestNearThe
     EXPECT_TRUE(bw.fills.empty());
 }
 
+TEST_F(FitPlotTest, BandStyleChoosesTheFillTheLinesOrBoth) {
+    GraphAttr g = Graph(GraphKind::kCurve);
+    g.showBands = 1;
+    struct Case {
+        uint8_t style;
+        bool fill, lines;
+    };
+    for (const Case k :
+         {Case{kBandFillAndLines, true, true}, {kBandLines, false, true}, {kBandFill, true, false}}) {
+        g.bandStyle = k.style;
+        LineCanvas c;
+        DrawPlot(c, g, kOuter, kPlot, 1, 1, ModelParam(500), 0);
+        EXPECT_EQ(c.fills.empty(), !k.fill) << int(k.style);
+        EXPECT_EQ(c.Of(BandColor(kCurve), PS_SOLID).empty(), !k.lines) << int(k.style);
+        EXPECT_FALSE(c.Of(kCurve, PS_SOLID).empty());  // the curve in every style
+        // Black and white keeps the dotted limits alone, whatever the style.
+        LineCanvas bw;
+        DrawPlot(bw, g, kOuter, kPlot, 1, 1, ModelParam(500), kPlotBlackWhite);
+        EXPECT_TRUE(bw.fills.empty());
+        EXPECT_FALSE(bw.Of(0, PS_DOT).empty());
+    }
+    // The curve's own style draws it.
+    g.lineStyle = PS_DASH;
+    LineCanvas dashed;
+    DrawPlot(dashed, g, kOuter, kPlot, 1, 1, ModelParam(500), 0);
+    EXPECT_TRUE(dashed.Of(kCurve, PS_SOLID).empty());
+    EXPECT_FALSE(dashed.Of(kCurve, PS_DASH).empty());
+}
+
+// Error bars: y ± σ at each point with a σ above 0, in the points' colour, held to the plot.
+TEST_F(FitPlotTest, ErrorBarsSpanYPlusMinusSigmaWhereTheDataHaveIt) {
+    GraphAttr g = Graph(GraphKind::kCurve);
+    const int H = kPlot.top - kPlot.bottom;
+    const double sy = H / static_cast<double>(g.yMax - g.yMin);
+    auto bars = [&](const GraphAttr& a) {
+        LineCanvas c;
+        DrawPlot(c, a, kOuter, kPlot, 1, 1, ModelParam(500), 0);
+        std::vector<LineCanvas::Line> out;
+        for (const auto& l : c.Of(0xFF0000, PS_SOLID))
+            if (l.a.x == l.b.x) out.push_back(l);
+        return out;
+    };
+    EXPECT_TRUE(bars(g).empty());  // no σ, no bars
+    curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0.5));
+    curveFit.sigma[2] = 0;    // a row added by hand has none
+    curveFit.sigma[5] = 100;  // reaches beyond the plot both ways
+    const auto shown = bars(g);
+    ASSERT_EQ(shown.size(), kX.size() - 1);
+    int held = 0;
+    for (const auto& l : shown) {
+        if (std::min(l.a.y, l.b.y) == kPlot.top && std::max(l.a.y, l.b.y) == kPlot.bottom)
+            ++held;
+        else
+            EXPECT_NEAR(std::abs(l.a.y - l.b.y), 2 * 0.5 * -sy, 2);
+    }
+    EXPECT_EQ(held, 1);
+    g.showErrorBars = 0;
+    EXPECT_TRUE(bars(g).empty());
+    // On a logarithmic axis a bar reaching zero runs to the plot's bottom.
+    g.showErrorBars = 1;
+    g.logY = 25;
+    g.yMin = 1;
+    g.yMax = 100;
+    curveFit.sigma[0] = 10;  // y = 3.5
+    bool toBottom = false;
+    for (const auto& l : bars(g)) toBottom |= std::max(l.a.y, l.b.y) == kPlot.bottom;
+    EXPECT_TRUE(toBottom);
+    curveFit.sigma.clear();
+}
+
 TEST_F(FitPlotTest, NoBandWithoutAStoredRegressionFit) {
     GraphAttr g = Graph(GraphKind::kCurve);
     g.showBands = 1;

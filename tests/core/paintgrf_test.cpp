@@ -17,7 +17,13 @@ class RecordingCanvas : public PlotCanvas {
   public:
     bool metafile = false;
     bool IsMetafile() const override { return metafile; }
-    TextMetric Metrics(PlotFont) const override { return {20, 8}; }
+    // The tick labels' face at points p is 2p units high.
+    TextMetric Metrics(PlotFont f) const override {
+        return f == PlotFont::kLabel && label.points ? TextMetric{2 * label.points, 8} : TextMetric{20, 8};
+    }
+    void SetFontChoice(PlotFont f, const FontChoice& choice) override {
+        (f == PlotFont::kLabel ? label : title) = choice;
+    }
     TextMetric PixelMetrics() const override { return {16, 7}; }
     void SetPen(COLORREF color, int width, int style) override {
         pen = color;
@@ -35,8 +41,8 @@ class RecordingCanvas : public PlotCanvas {
         lines.push_back({pen, penStyle, at, {x, y}});
         at = {x, y};
     }
-    void Text(int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont) override {
-        texts.push_back({x, y, text, align});
+    void Text(int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont font) override {
+        texts.push_back({x, y, text, align, font});
         colors.push_back(color);
     }
     void PixelText(int, int, const std::string& text, COLORREF color) override {
@@ -59,7 +65,9 @@ class RecordingCanvas : public PlotCanvas {
         int x, y;
         std::string text;
         unsigned align;
+        PlotFont font;
     };
+    FontChoice label, title;
     COLORREF pen = 0;
     int penWidth = 0, penStyle = 0;
     PlotPoint at;
@@ -293,6 +301,52 @@ TEST_F(PaintTest, AxisTitlesAndLegendWhenAsked) {
     EXPECT_GT(name->x, kPlot.left);
     EXPECT_LT(name->x, kPlot.right);
     EXPECT_GT(name->y, kPlot.top);
+}
+
+// Tick labels and axis titles in the faces the graph chose; the x title keeps below the labels.
+TEST_F(PaintTest, TickLabelsAndTitlesInTheirChosenFaces) {
+    GraphAttr g = Graph(0, 6, 1, 0, 12, 2);
+    g.xTitle = "Time (s)";
+    g.yTitle = "Rate";
+    g.showLegend = 1;
+    auto draw = [&](const GraphAttr& a) {
+        RecordingCanvas c;
+        DrawPlot(c, a, kOuter, kPlot, 1, 1, ModelParam(521), 0);
+        return c;
+    };
+    const RecordingCanvas standard = draw(g);
+    g.labelFont = "DejaVu Serif";
+    g.labelPoints = 20;
+    g.titleFont = "No Such Face";
+    g.titlePoints = 14;
+    for (const uint8_t format : {kTickScientific, kTickAuto}) {
+        g.tickFormat = format;
+        const RecordingCanvas c = draw(g);
+        EXPECT_EQ(c.label.family, "DejaVu Serif");
+        EXPECT_EQ(c.label.points, 20);
+        EXPECT_EQ(c.title.family, "No Such Face");
+        int labels = 0;
+        for (const auto& t : c.texts) {
+            if (t.text == "Time (s)" || t.text == "Rate")
+                EXPECT_EQ(t.font, PlotFont::kAxisTitle);
+            else if (t.text == ModelParam(521).name)
+                EXPECT_EQ(t.font, PlotFont::kStandard);  // the legend keeps the program's font
+            else
+                labels += t.font == PlotFont::kLabel;
+        }
+        EXPECT_GE(labels, 8) << int(format);
+        // Labels 40 units high where the standard ones are 20: the x title 20 lower, the y title
+        // 10 higher.
+        auto at = [](const RecordingCanvas& r, const std::string& s) {
+            for (const auto& t : r.texts)
+                if (t.text == s) return t.y;
+            return -1;
+        };
+        if (format == kTickScientific) {
+            EXPECT_EQ(at(c, "Time (s)"), at(standard, "Time (s)") + 20);
+            EXPECT_EQ(at(c, "Rate"), at(standard, "Rate") - 10);
+        }
+    }
 }
 
 // The legend goes to the corner where it hides the fewest points, or to the one asked for; in a

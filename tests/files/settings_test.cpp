@@ -105,8 +105,9 @@ TEST(TestForIni, FirstStartCreatesTheFileWithEverySectionAndDefault) {
                                         "BackgroundProcess",
                                         "QuickDerivatives",
                                         "RankBy"}));
-    // The old program's 20 keys and the six of figures (titles, legend and its corner, tick labels).
-    EXPECT_EQ(GetPrivateProfileKeys("Plot Attributes", IniPath()).size(), 26u);
+    // The old program's 20 keys and the twelve of figures (titles, legend and its corner, tick
+    // labels, error bars, the band's style, two faces and their sizes).
+    EXPECT_EQ(GetPrivateProfileKeys("Plot Attributes", IniPath()).size(), 32u);
     EXPECT_TRUE(GetPrivateProfileKeys("User Models", IniPath()).empty());
 
     // What the file says is what the compiled-in defaults say.
@@ -342,7 +343,13 @@ TEST(PlotDefaults, SavedAsDefaultInTheExactOrderWithoutPtFillColor) {
               "ShowLegend=0\n"
               "LegendCorner=0\n"
               "TickFormat=0\n"
-              "TickDecimals=2\n");
+              "TickDecimals=2\n"
+              "ShowErrorBars=1\n"
+              "BandStyle=0\n"
+              "LabelFont=\"\"\n"
+              "LabelPoints=0\n"
+              "TitleFont=\"\"\n"
+              "TitlePoints=0\n");
     // Every graph opened later starts with a logarithmic x axis.
     GraphAttr later;
     SetPlotDefaults(later);
@@ -358,6 +365,12 @@ TEST(PlotDefaults, FigureKeysRoundTripAndRefuseWhatThePainterCannotTake) {
     g.showLegend = 1;
     g.tickFormat = kTickFixed;
     g.tickDecimals = 3;
+    g.showErrorBars = 0;
+    g.bandStyle = kBandLines;
+    g.labelFont = "DejaVu Serif";
+    g.labelPoints = 11;
+    g.titleFont = "No Such Face";
+    g.titlePoints = 14;
     ASSERT_EQ(SaveGraphAttr(g), 0);
     GraphAttr later;
     SetPlotDefaults(later);
@@ -366,16 +379,28 @@ TEST(PlotDefaults, FigureKeysRoundTripAndRefuseWhatThePainterCannotTake) {
     EXPECT_EQ(later.showLegend, 1);
     EXPECT_EQ(later.tickFormat, kTickFixed);
     EXPECT_EQ(later.tickDecimals, 3);
+    EXPECT_EQ(later.showErrorBars, 0);
+    EXPECT_EQ(later.bandStyle, kBandLines);
+    EXPECT_EQ(later.labelFont, "DejaVu Serif");
+    EXPECT_EQ(later.labelPoints, 11);
+    EXPECT_EQ(later.titleFont, "No Such Face");  // kept: drawn in the face the system picks
+    EXPECT_EQ(later.titlePoints, 14);
 
     WriteTextFile(IniPath(),
                   "[Plot Attributes]\nXTitle=" + std::string(200, 'x') +
-                      "\nYTitle=a\tb\nShowLegend=7\nTickFormat=4\nTickDecimals=99\n");
+                      "\nYTitle=a\tb\nShowLegend=7\nTickFormat=4\nTickDecimals=99\nBandStyle=9\n"
+                      "LabelFont=" +
+                      std::string(100, 'f') + "\nLabelPoints=2\nTitlePoints=300\n");
     SetPlotDefaults(later);
     EXPECT_EQ(later.xTitle, std::string(kMaxAxisTitle, 'x'));
     EXPECT_EQ(later.yTitle, "a b");
     EXPECT_EQ(later.showLegend, 1);
     EXPECT_EQ(later.tickFormat, kDefaultTickFormat);
     EXPECT_EQ(later.tickDecimals, kMaxTickDecimals);
+    EXPECT_EQ(later.bandStyle, kLastBandStyle);
+    EXPECT_EQ(later.labelFont, std::string(kMaxFontFamily, 'f'));
+    EXPECT_EQ(later.labelPoints, 0);  // sizes the dialog does not offer: the program's own
+    EXPECT_EQ(later.titlePoints, 0);
 }
 
 TEST(WindowSettings, MissingSavePositionIsWrittenAsOneAndTheCentredDefaultUsed) {

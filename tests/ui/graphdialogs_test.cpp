@@ -13,6 +13,7 @@
 #include "commands/commandtable.h"
 #include "commands/graphdialogrules.h"
 #include "core/gqueue.h"
+#include "core/paintgrf.h"
 #include "files/settings.h"
 #include "modal.h"
 #include "platform/numbertext.h"
@@ -71,6 +72,7 @@ class GraphDialogsTest : public QObject {
     void scalingAutoscaleThenCancel();
     void saveAsDefaultOnAnUnwritableFile();
     void attrTitlesLegendAndTicksDraw();
+    void attrStylesFontsAndErrorBarsDraw();
 };
 
 void GraphDialogsTest::attrFields_data() {
@@ -351,6 +353,58 @@ void GraphDialogsTest::attrTitlesLegendAndTicksDraw() {
     QApplication::processEvents();
     Shoot(w, QStringLiteral("graph-figure-dark"));
     QApplication::setPalette(light);
+}
+
+// The curve's and the band's styles, the error bars and the two faces set in Graph Attributes
+// reach the record and the picture; a face the system lacks is kept and drawn in another.
+void GraphDialogsTest::attrStylesFontsAndErrorBarsDraw() {
+    Program p;
+    GraphWindow* w = FittedWindow(p);
+    QVERIFY(w);
+    w->resize(640, 420);
+    curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0.8));
+    w->record()->showBands = 1;
+    w->record()->titleFont = "No Such Face";  // from a settings file written elsewhere
+    {
+        GraphAttrDialog d(w);
+        d.show();
+        QCOMPARE(d.titleFont()->currentText(), QStringLiteral("No Such Face"));
+        QVERIFY(d.errorBars()->isChecked());
+        d.curveStyle()->setCurrentIndex(PS_DASH);
+        d.bandStyle()->setCurrentIndex(kBandLines);
+        const int serif = d.labelFont()->findText(QStringLiteral("DejaVu Serif"));
+        QVERIFY(serif > 0);
+        d.labelFont()->setCurrentIndex(serif);
+        d.labelPoints()->setValue(12);
+        QCOMPARE(d.titlePoints()->text(), QStringLiteral("Standard size"));
+        d.titlePoints()->setValue(14);
+        QTest::keyClicks(d.xTitle(), QStringLiteral("Dose (mg)"));
+        Shoot(&d, QStringLiteral("graphAttrDialog-styles"));
+        Click(Ok(&d));
+    }
+    const GraphAttr& g = *w->record();
+    QCOMPARE(int(g.lineStyle), int(PS_DASH));
+    QCOMPARE(int(g.bandStyle), int(kBandLines));
+    QCOMPARE(QString::fromStdString(g.labelFont), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(int(g.labelPoints), 12);
+    QCOMPARE(QString::fromStdString(g.titleFont), QStringLiteral("No Such Face"));
+    QCOMPARE(int(g.titlePoints), 14);
+    const QByteArray svg = GraphSvg(g, QSize(640, 420), 96);
+    QVERIFY(svg.contains("DejaVu Serif"));
+    QVERIFY(svg.contains("Dose (mg)"));
+    QApplication::processEvents();
+    Shoot(w, QStringLiteral("graph-styles"));
+    // The program's font again: item 0 and the smallest size store nothing.
+    {
+        GraphAttrDialog d(w);
+        d.show();
+        d.labelFont()->setCurrentIndex(0);
+        d.labelPoints()->setValue(d.labelPoints()->minimum());
+        Click(Ok(&d));
+    }
+    QVERIFY(w->record()->labelFont.empty());
+    QCOMPARE(int(w->record()->labelPoints), 0);
+    curveFit.sigma.clear();
 }
 
 #include "graphdialogs_test.moc"

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -306,6 +307,66 @@ GraphAttrDialog::GraphAttrDialog(GraphWindow* window) : RecordDialog(window) {
     ticksLabel->setBuddy(ticks_);
     ff->addRow(ticksLabel, tickRow);
 
+    // Styles: the curve's pen, the band, the error bars.
+    curveStyle_ = new QComboBox(figure);
+    curveStyle_->setObjectName(QStringLiteral("curveStyle"));
+    curveStyle_->addItems({QStringLiteral("Solid"),
+                           QStringLiteral("Dashed"),
+                           QStringLiteral("Dotted"),
+                           QStringLiteral("Dash-dot"),
+                           QStringLiteral("Dash-dot-dot")});
+    curveStyle_->setCurrentIndex(g.lineStyle >= 0 && g.lineStyle <= PS_DASHDOTDOT ? g.lineStyle : 0);
+    ff->addRow(QStringLiteral("Cur&ve style:"), curveStyle_);
+    bandStyle_ = new QComboBox(figure);
+    bandStyle_->setObjectName(QStringLiteral("bandStyle"));
+    bandStyle_->addItems({QStringLiteral("Filled, with its limits"),
+                          QStringLiteral("Its limits only"),
+                          QStringLiteral("Filled only")});
+    bandStyle_->setCurrentIndex(std::min<int>(g.bandStyle, kLastBandStyle));
+    ff->addRow(QStringLiteral("&Confidence band:"), bandStyle_);
+    errorBars_ = new QCheckBox(QStringLiteral("Error bars of y ± σ, w&here the data have σ"), figure);
+    errorBars_->setObjectName(QStringLiteral("errorBars"));
+    errorBars_->setChecked(g.showErrorBars != 0);
+    ff->addRow(QString(), errorBars_);
+
+    // Faces: a family (the program's font first) and a size (the smallest: the program's).
+    const QStringList families = QFontDatabase::families();
+    const std::string* chosen[2] = {&g.labelFont, &g.titleFont};
+    const uint8_t points[2] = {g.labelPoints, g.titlePoints};
+    const char* const labels[2] = {"T&ick label font:", "Axis title fo&nt:"};
+    const char* const names[2] = {"label", "title"};
+    for (int k = 0; k < 2; ++k) {
+        auto* family = new QComboBox(figure);
+        family->setObjectName(QLatin1String(names[k]) + QStringLiteral("Font"));
+        family->addItem(QStringLiteral("The program's font"));
+        family->addItems(families);
+        const QString want = QString::fromStdString(*chosen[k]);
+        if (!want.isEmpty()) {
+            // A family this system lacks stays chosen, drawn in the nearest the system has.
+            int at = family->findText(want);
+            if (at < 0) {
+                family->addItem(want);
+                at = family->count() - 1;
+            }
+            family->setCurrentIndex(at);
+        }
+        auto* size = new QSpinBox(figure);
+        size->setObjectName(QLatin1String(names[k]) + QStringLiteral("Points"));
+        size->setAccessibleName(QLatin1String(k == 0 ? "Tick label size" : "Axis title size"));
+        size->setRange(kMinFontPoints - 1, kMaxFontPoints);
+        size->setSpecialValueText(QStringLiteral("Standard size"));
+        size->setSuffix(QStringLiteral(" pt"));
+        size->setValue(points[k] >= kMinFontPoints ? points[k] : kMinFontPoints - 1);
+        fontFamily_[k] = family;
+        fontPoints_[k] = size;
+        auto* row = new QHBoxLayout;
+        row->addWidget(family, 1);
+        row->addWidget(size);
+        auto* label = new QLabel(QLatin1String(labels[k]), figure);
+        label->setBuddy(family);
+        ff->addRow(label, row);
+    }
+
     auto* box =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
     box->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -376,6 +437,18 @@ bool GraphAttrDialog::applyFields() {
         AutoScale(g);
     }
     g.tickFormat = format;
+    g.lineStyle = static_cast<int16_t>(std::max(0, curveStyle_->currentIndex()));
+    g.bandStyle = static_cast<uint8_t>(std::clamp<int>(bandStyle_->currentIndex(), 0, kLastBandStyle));
+    g.showErrorBars = errorBars_->isChecked() ? 1 : 0;
+    std::string* family[2] = {&g.labelFont, &g.titleFont};
+    uint8_t* points[2] = {&g.labelPoints, &g.titlePoints};
+    for (int k = 0; k < 2; ++k) {
+        *family[k] = fontFamily_[k]->currentIndex() <= 0
+                         ? std::string()
+                         : fontFamily_[k]->currentText().toStdString().substr(0, kMaxFontFamily);
+        const int v = fontPoints_[k]->value();
+        *points[k] = static_cast<uint8_t>(v >= kMinFontPoints ? v : 0);
+    }
     return true;
 }
 

@@ -65,6 +65,15 @@ class GraphAttrDialog : public RecordDialog {
     QComboBox* legendCorner() const { return corner_; }
     QComboBox* tickFormat() const { return ticks_; }
     QSpinBox* tickDecimals() const { return decimals_; }
+    // The curve's pen style (PS_SOLID ..), the band's style (kBand...), the error bars, and the
+    // faces of the tick labels and the axis titles (item 0 and the smallest size: the program's).
+    QComboBox* curveStyle() const { return curveStyle_; }
+    QComboBox* bandStyle() const { return bandStyle_; }
+    QCheckBox* errorBars() const { return errorBars_; }
+    QComboBox* labelFont() const { return fontFamily_[0]; }
+    QComboBox* titleFont() const { return fontFamily_[1]; }
+    QSpinBox* labelPoints() const { return fontPoints_[0]; }
+    QSpinBox* titlePoints() const { return fontPoints_[1]; }
     // The colour dialog the colour buttons open; a test replaces it (nullopt: cancelled).
     std::function<std::optional<QColor>(const QColor& initial)> chooseColor;
 
@@ -78,6 +87,11 @@ class GraphAttrDialog : public RecordDialog {
     std::map<int, QPushButton*> buttons_;
     std::map<int, QWidget*> swatches_;
     QMenu* ptMenu_;
+    QComboBox* curveStyle_;
+    QComboBox* bandStyle_;
+    QCheckBox* errorBars_;
+    QComboBox* fontFamily_[2];
+    QSpinBox* fontPoints_[2];
     QLineEdit* xTitle_;
     QLineEdit* yTitle_;
     QCheckBox* legend_;
