@@ -409,11 +409,12 @@ void CurveFit::GompInit(DATATYPE* p) {
     const GuessData cf = Data();
     const E unit = Unit(E(cf.maxX) - E(cf.minX));
     Best<3> best;
+    std::vector<D> powers(static_cast<std::size_t>(N()));  // r^(x/u) of the usable points
     ScanR([&](D r) {
         D n = 0, st = 0, stt = 0, sh = 0, sth = 0;
         for (int i = 0; i < N(); ++i) {
             if (!Usable(i)) continue;
-            const D t = Pow(r, InUnit(X(i), unit));
+            const D t = powers[static_cast<std::size_t>(i)] = Pow(r, InUnit(X(i), unit));
             const D h = Ln(Y(i));
             Add(n, 1);
             Add(st, t);
@@ -425,7 +426,8 @@ void CurveFit::GompInit(DATATYPE* p) {
         const D A = u[0], Ec = u[1];
         D crit = 0;
         for (int i = 0; i < N(); ++i) {
-            const E res = E(Ln(Y(i))) - E(A) + E(Ec) * E(Pow(r, InUnit(X(i), unit)));
+            const D t = Usable(i) ? powers[static_cast<std::size_t>(i)] : Pow(r, InUnit(X(i), unit));
+            const E res = E(Ln(Y(i))) - E(A) + E(Ec) * E(t);
             Add(crit, res * res);
         }
         CheckFPFlags();
@@ -524,11 +526,12 @@ void CurveFit::LogisticInit(DATATYPE* p) {
     const GuessData cf = Data();
     const E unit = Unit(E(cf.maxX) - E(cf.minX));
     Best<3> best;
+    std::vector<D> powers(static_cast<std::size_t>(N()));  // r^(x/u) of the usable points
     ScanR([&](D r) {
         D sw = 0, swt = 0, swtt = 0, sy = 0, syt = 0;
         for (int i = 0; i < N(); ++i) {
             if (!Usable(i)) continue;
-            const D t = Pow(r, InUnit(X(i), unit));
+            const D t = powers[static_cast<std::size_t>(i)] = Pow(r, InUnit(X(i), unit));
             const D w = static_cast<D>(E(Y(i)) * Y(i));
             Add(sw, w);
             Add(swt, E(w) * t);
@@ -542,7 +545,8 @@ void CurveFit::LogisticInit(DATATYPE* p) {
         D ay = 0, ayt = 0;
         for (int i = 0; i < N(); ++i) {
             Add(ay, Y(i));
-            Add(ayt, E(Pow(r, InUnit(X(i), unit))) * Y(i));
+            const D t = Usable(i) ? powers[static_cast<std::size_t>(i)] : Pow(r, InUnit(X(i), unit));
+            Add(ayt, E(t) * Y(i));
         }
         const D crit = static_cast<D>(std::fabs(E(N()) - E(u0) * ay - E(u1) * ayt));
         CheckFPFlags();
