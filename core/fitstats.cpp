@@ -304,7 +304,9 @@ CovarianceState Invert(const std::vector<double>& J,
     // Scale every column to unit length: the rank test then compares like with like, and
     // (JᵀJ)⁻¹ = D⁻¹ (JsᵀJs)⁻¹ D⁻¹ for Js = J D⁻¹.
     std::vector<double> Js(J.size()), norms(static_cast<std::size_t>(n));
-    double noise = 0;  // Frobenius norm of Js's error estimate
+    // The Frobenius norm of Js's error estimate, which only the rank test reads: as scale·√ssq
+    // (no square overflows), a few roundings per element where a running hypot takes one call.
+    double scale = 0, ssq = 1;
     for (int j = 0; j < n; ++j) {
         double norm = 0;
         for (int i = 0; i < N; ++i) norm = std::hypot(norm, J[static_cast<std::size_t>(j) * N + i]);
@@ -313,7 +315,14 @@ CovarianceState Invert(const std::vector<double>& J,
         for (int i = 0; i < N; ++i) {
             const std::size_t k = static_cast<std::size_t>(j) * N + i;
             Js[k] = J[k] / norm;
-            noise = std::hypot(noise, Jerr[k] / norm);
+            const double e = std::fabs(Jerr[k] / norm);
+            if (!(e > 0)) continue;
+            if (scale < e) {
+                ssq = 1 + ssq * (scale / e) * (scale / e);
+                scale = e;
+            } else {
+                ssq += (e / scale) * (e / scale);
+            }
         }
     }
     std::vector<double> v;
@@ -322,8 +331,21 @@ CovarianceState Invert(const std::vector<double>& J,
     const double smin = n ? *std::min_element(sigma.begin(), sigma.end()) : 0;
     // Columns that differ by less than the rounding of the factorisation, or by less than ten
     // times the derivatives' own error, are taken as dependent.
-    const double tol = std::max(std::max(N, n) * DBL_EPSILON * smax, 10 * noise);
-    if (n && !(smin > tol)) return CovarianceState::kRankDeficient;
+    const double floor = std::max(N, n) * DBL_EPSILON * smax;
+    const double tol = std::max(floor, 10 * (scale * std::sqrt(ssq)));
+    // Both forms of the norm are within a few roundings per element of the true one; where smin
+    // lies that near the threshold, the running hypot decides, as it always did.
+    const double margin = (4.0 * N * n + 16) * DBL_EPSILON * tol;
+    if (n && !(std::isfinite(tol) && std::fabs(smin - tol) > margin)) {
+        double noise = 0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < N; ++i)
+                noise = std::hypot(
+                    noise, Jerr[static_cast<std::size_t>(j) * N + i] / norms[static_cast<std::size_t>(j)]);
+        if (!(smin > std::max(floor, 10 * noise))) return CovarianceState::kRankDeficient;
+    } else if (n && !(smin > tol)) {
+        return CovarianceState::kRankDeficient;
+    }
     unscaled.assign(static_cast<std::size_t>(n) * n, 0.0);
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b) {
