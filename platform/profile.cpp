@@ -215,6 +215,8 @@ int InitialLockWait() {
 
 int lockWaitMs = InitialLockWait();
 
+ProfileFlockCall flockCall = ::flock;
+
 std::string FormatSeconds(int ms) {
     std::string t = std::to_string(ms / 1000);
     if (ms % 1000) t += "." + std::to_string(ms % 1000 + 1000).substr(1);
@@ -267,6 +269,10 @@ int ProfileLockWait() {
     return lockWaitMs;
 }
 
+void SetProfileFlockCall(ProfileFlockCall call) {
+    flockCall = call ? call : ::flock;
+}
+
 void SetProfileLockWait(int milliseconds) {
     lockWaitMs = milliseconds < 0 ? 0 : milliseconds;
 }
@@ -309,7 +315,7 @@ ProfileLock::ProfileLock(const std::string& path) : path_(ProfileLockPath(path))
             break;
         }
         int e = 0;
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        while (flockCall(fd, LOCK_EX | LOCK_NB) != 0) {
             e = errno;
             if (e == EINTR) continue;
             if (e != EWOULDBLOCK || Clock::now() >= deadline) break;

@@ -117,6 +117,11 @@ class ProfileLock {
 int ProfileLockWait();
 void SetProfileLockWait(int milliseconds);
 
+// The call that takes a lock file's lock: flock, or one a test puts in that fails as a file system
+// without locks does (nullptr: flock again).
+using ProfileFlockCall = int (*)(int fd, int operation);
+void SetProfileFlockCall(ProfileFlockCall call);
+
 // The lock file of the settings file at path.
 std::string ProfileLockPath(const std::string& path);
 

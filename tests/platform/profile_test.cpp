@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -380,19 +381,45 @@ TEST(ProfileLocking, ScopesNestWithinAProcessAndALinkSharesItsFilesLock) {
     EXPECT_EQ(ReadTextFile("real.ini"), "[A]\nk=2\n");
 }
 
-TEST(ProfileLocking, NoLockFileWritesUnlockedWithAWarning) {
-    WriteTextFile(kIni, "[A]\nk=1\n");
-    fs::create_directory(ProfileLockPath(kIni));  // where the lock file would go
-    {
-        const ProfileLock lock(kIni);
-        EXPECT_TRUE(lock.held());
-        EXPECT_NE(lock.warning().find("cannot be created"), std::string::npos) << lock.warning();
+// Where no lock can be had the writes go on unlocked, each said once, and nothing is lost: a lock
+// file that cannot be created, and file systems whose flock fails as those without locks do.
+TEST(ProfileLocking, WithoutALockTheWritesGoOnWithOneWarning) {
+    struct Case {
+        const char* name;
+        bool lockPlaceTaken;  // a folder where the lock file would go
+        ProfileFlockCall flock;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"lock file cannot be created", true, nullptr, "cannot be created (Is a directory)"},
+        {"no locks on the file system", false, [](int, int) { return errno = ENOLCK, -1; }, "takes no locks"},
+        {"locks not supported", false, [](int, int) { return errno = EOPNOTSUPP, -1; }, "takes no locks"},
+        {"no lock call at all", false, [](int, int) { return errno = ENOSYS, -1; }, "takes no locks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTextFile(kIni, "[A]\nk=1\n");
+        if (c.lockPlaceTaken) fs::create_directory(ProfileLockPath(kIni));
+        SetProfileFlockCall(c.flock);
+        {
+            const ProfileLock lock(kIni);
+            EXPECT_TRUE(lock.held());
+            EXPECT_NE(lock.warning().find(c.says), std::string::npos) << lock.warning();
+            EXPECT_NE(lock.warning().find("written without a lock"), std::string::npos) << lock.warning();
+        }
+        EXPECT_TRUE(WritePrivateProfileString("A", "k", "2", kIni)) << ProfileWriteError();
+        EXPECT_TRUE(WritePrivateProfileStrings("A", {{"j", std::string("3")}}, kIni)) << ProfileWriteError();
+        EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=2\nj=3\n");
+        // Said once, however many writes went unlocked; no lock file is left behind.
+        EXPECT_EQ(TakeProfileLockWarnings().size(), 1u);
+        EXPECT_TRUE(TakeProfileLockWarnings().empty());
+        EXPECT_EQ(fs::is_directory(ProfileLockPath(kIni)), c.lockPlaceTaken);
+        if (!c.lockPlaceTaken) {
+            EXPECT_FALSE(fs::exists(ProfileLockPath(kIni)));
+        }
+        SetProfileFlockCall(nullptr);
+        fs::remove(ProfileLockPath(kIni));
     }
-    EXPECT_TRUE(WritePrivateProfileString("A", "k", "2", kIni)) << ProfileWriteError();
-    EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=2\n");
-    // Said once, however many writes went unlocked.
-    EXPECT_EQ(TakeProfileLockWarnings().size(), 1u);
-    EXPECT_TRUE(TakeProfileLockWarnings().empty());
 }
 
 TEST(ProfileNumbers, ReadLeadingNumberIsDecimalOnly) {
