@@ -237,7 +237,9 @@ void AddRecentFile(const std::string& path) {
         entries.emplace_back(
             RecentKey(i),
             i < static_cast<int>(list.size()) ? ProfileText(list[static_cast<size_t>(i)]) : ProfileText());
-    WritePrivateProfileStrings(kRecentSection, entries, IniPath());
+    TellSettingsWrite(WritePrivateProfileStrings(kRecentSection, entries, IniPath()),
+                      SettingsWrite::kOwn,
+                      "the list of recent files was not updated");
 }
 
 int HandleOpenRecent(std::string& path, const std::string& file) {

@@ -293,8 +293,9 @@ int SetPlotDefaults(GraphAttr& g) {
 void PlotHintSeen() {
     if (!userData.ShowPlotHint) return;
     userData.ShowPlotHint = false;
-    WritePrivateProfileString(
-        kWindowSection, "ShowPlotHint", "0", IniPath());  // failing, it shows again next time
+    TellSettingsWrite(WritePrivateProfileString(kWindowSection, "ShowPlotHint", "0", IniPath()),
+                      SettingsWrite::kOwn,
+                      "the hint about the right mouse button shows again at the next start");
 }
 
 int SaveGraphAttr(GraphAttr& g) {
@@ -316,7 +317,9 @@ WindowPlacement ReadWindowPlacement(int desktopWidth,
     p.height = ReadInt(kWindowSection, "Bottom", defaultHeight);
     const int save = ReadInt(kWindowSection, "SavePosition", kSavePositionMissing);
     if (save == kSavePositionMissing)
-        WritePrivateProfileString(kWindowSection, "SavePosition", "1", IniPath());
+        TellSettingsWrite(WritePrivateProfileString(kWindowSection, "SavePosition", "1", IniPath()),
+                          SettingsWrite::kOwn,
+                          "SavePosition=1 was not added");
     if (save == 0) return {centredLeft, centredTop, defaultWidth, defaultHeight};
     if (p.left > desktopWidth) p.left = (desktopWidth - defaultWidth) / 2;
     if (p.top > desktopHeight) p.top = (desktopHeight - defaultHeight) / 2;
@@ -431,6 +434,29 @@ void ReportPreferencesProblem(const PreferencesOutcome& outcome) {
         host->messageBox(
             LoadString(kCapPreferences), LoadString(outcome.stringId), MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+std::string SettingsNotWrittenText(const std::string& notKept) {
+    const std::string& why = ProfileWriteError();
+    return "The settings file " + IniPath() + " " +
+           (why.empty() ? std::string("could not be written") : why) + "; " + notKept + ".";
+}
+
+bool TellSettingsWrite(bool written,
+                       SettingsWrite kind,
+                       const std::string& notKept,
+                       const std::string& caption) {
+    if (!host) return written;
+    if (!written) {
+        const std::string text = SettingsNotWrittenText(notKept);
+        if (kind == SettingsWrite::kOwn)
+            host->statusNote(text);
+        else
+            host->messageBox(caption, text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    // A box would stop every write on such a file system; the note is enough to know it.
+    for (const std::string& w : TakeProfileLockWarnings()) host->statusNote("Settings: " + w + ".");
+    return written;
 }
 
 void ResetSettingsGlobals() {

@@ -128,6 +128,21 @@ PreferencesOutcome ApplyPreferences(const PreferencesInput& in);
 int CheckToleranceField(const std::string& text, DATATYPE& v);
 int CheckMaxIterationsField(const std::string& text, int16_t& v);
 
+// How the desktop tells the outcome of one of its writes of the settings file. A write that
+// failed names the file, why (ProfileWriteError) and what was not kept: a box for a write the user
+// asked for (Preferences, Save as default, a user model) and for the one at exit, where no status
+// bar is left to show a note; a status-bar note for a write the program makes by itself (the recent
+// files, the plot hint). Every write that went on without a lock is said in a note. Returns
+// written.
+enum class SettingsWrite { kAsked, kOwn, kAtExit };
+bool TellSettingsWrite(bool written,
+                       SettingsWrite kind,
+                       const std::string& notKept,
+                       const std::string& caption = "Velmora");
+// "The settings file PATH holds a NUL byte: it is no settings file; NOTKEPT." (the reason from
+// ProfileWriteError, "could not be written" when it gives none).
+std::string SettingsNotWrittenText(const std::string& notKept);
+
 // The keys of the fitting defaults whose text holds no number ("abc"), each as "key=text": they
 // read as their defaults.
 std::vector<std::string> UnreadableSettings();

@@ -620,8 +620,9 @@ bool WritePrivateProfileString(const ProfileText& section,
                                const ProfileText& key,
                                const ProfileText& value,
                                const std::string& path) {
+    // All null: flush; nothing is cached, so the file is up to date, and the last write's reason stays.
+    if (!section) return !key && !value;
     WriteError().clear();
-    if (!section) return !key && !value;  // all null: flush; nothing is cached, the file is up to date
     const std::string_view sec = Trim(*section);
     if (!ValidSection(sec) || (key && !ValidKey(Trim(*key))) || (value && HasLineBreak(*value))) {
         WriteError() = "cannot hold a name or value with a line break, '=' in a key or ']' in a section";

@@ -76,7 +76,7 @@ bool WritePrivateProfileStrings(const std::string& section,
                                 const std::string& path);
 
 // Why the last write of this thread left the file as it was ("is locked by another program",
-// "holds a NUL byte", ...), or empty after a write that succeeded.
+// "holds a NUL byte", ...), or empty after a write that succeeded (a flush is no write).
 const std::string& ProfileWriteError();
 
 // Why text is no INI text that a write may replace, or empty when it is: a NUL byte, bytes that

@@ -584,7 +584,9 @@ void MainWindow::closeEvent(QCloseEvent* ev) {
         RequestClose([this] {
             if (HandleExit(docPath) == 0) {
                 const QRect r = geometry();
-                SaveWindowPlacement({r.x(), r.y(), r.width(), r.height()});
+                TellSettingsWrite(SaveWindowPlacement({r.x(), r.y(), r.width(), r.height()}) == 0,
+                                  SettingsWrite::kAtExit,
+                                  "the window's place was not saved");
                 closing_ = true;
                 Terminate_Velmora();
                 // Carried out later (the end of a fit): close again; here the event is accepted.

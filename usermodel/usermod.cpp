@@ -19,6 +19,7 @@
 #include "core/resources.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "files/settings.h"
 #include "nonlin/nlinreg.h"
 #include "platform/host.h"
 #include "platform/numbertext.h"
@@ -344,8 +345,10 @@ bool ConfirmDeleteUserModel(const std::string& name) {
                          LoadString(kStrDeleteUserModel),
                          MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
-    DeleteUserModel(name);
-    return true;
+    // Gone from the file either way, also when another program deleted it first.
+    const bool gone = DeleteUserModel(name) || !FindUserModel(name);
+    return TellSettingsWrite(
+        gone, SettingsWrite::kAsked, "the model was not removed", LoadString(kCapDeleteUserModel));
 }
 
 int UserModelParamCount() {

@@ -101,8 +101,10 @@ bool SaveUserModel(const std::string& name, const std::string& text);
 // keeps an empty value and "Number" drops by one. False when no entry has the name or the file
 // cannot be written.
 bool DeleteUserModel(const std::string& name);
-// The delete button with a model selected: asks with message 29/30; on Yes deletes the entry
-// (when there is one) and returns true, so the dialog removes the name from its list.
+// The delete button with a model selected: asks with message 29/30; on Yes deletes the entry and
+// returns true once the file holds it no more (also when another program deleted it first), so the
+// dialog removes the name from its list. A file that cannot be written keeps the entry: a box
+// says why (TellSettingsWrite) and false keeps the name listed.
 bool ConfirmDeleteUserModel(const std::string& name);
 
 // The catalogue's view of the current model: its parameter count and its coefficient array

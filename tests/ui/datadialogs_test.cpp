@@ -312,7 +312,8 @@ void DataDialogsTest::preferencesOnAnUnwritableFile() {
     p.window->onCommand(494);
     QVERIFY(script.done());
     QCOMPARE(script.messages().size(), 1);
-    QVERIFY(script.messages()[0].contains(QStringLiteral("could not be written")));
+    QVERIFY2(script.messages()[0].contains(QStringLiteral("VELMORA.INI cannot be replaced")),
+             qPrintable(script.messages()[0]));
     QCOMPARE(int(userData.MaxIterations), 77);  // kept in memory
 }
 

@@ -285,7 +285,8 @@ void GraphDialogsTest::saveAsDefaultOnAnUnwritableFile() {
     w->onGraphCommand(kGraphAttributes);
     QVERIFY(script.done());
     QCOMPARE(script.messages().size(), 1);
-    QVERIFY(script.messages()[0].contains(QStringLiteral("could not be written")));
+    QVERIFY2(script.messages()[0].contains(QStringLiteral("VELMORA.INI cannot be replaced")),
+             qPrintable(script.messages()[0]));
     QCOMPARE(int(w->record()->lineWidth), 3);
 }
 

@@ -313,11 +313,10 @@ void PreferencesDialog::accept() {
     if (o.accepted()) {
         if (host) {
             host->commandStateChanged();
-            if (o.notWritten)
-                host->messageBox(LoadString(kCapPreferences),
-                                 "The settings file " + iniPath +
-                                     " could not be written; the preferences hold until the program ends.",
-                                 MB_OK | MB_ICONEXCLAMATION);
+            TellSettingsWrite(!o.notWritten,
+                              SettingsWrite::kAsked,
+                              "the preferences hold until the program ends",
+                              LoadString(kCapPreferences));
         }
         return QDialog::accept();
     }

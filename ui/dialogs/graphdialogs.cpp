@@ -104,11 +104,7 @@ void SelectBad(const Map& fields, const DataToolOutcome& o) {
 }  // namespace
 
 void SaveAsDefault(GraphAttr& g) {
-    if (SaveGraphAttr(g) != 0 && host)
-        host->messageBox(
-            "Velmora",
-            "The settings file " + iniPath + " could not be written; the defaults were not saved.",
-            MB_OK | MB_ICONEXCLAMATION);
+    TellSettingsWrite(SaveGraphAttr(g) == 0, SettingsWrite::kAsked, "the defaults were not saved");
 }
 
 // ---- The record dialogs' common part ----

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "files/settings.h"
 #include "platform/host.h"
 #include "ui/dialogs/dialogkit.h"
 #include "usermodel/usermod.h"
@@ -136,13 +137,13 @@ void UserModelDialog::saveModel() {
     if (!verify()) return;
     const QString name = askName();
     if (name.isEmpty()) return;
-    if (SaveUserModel(name.toStdString(), expression_->text8())) {
+    if (TellSettingsWrite(SaveUserModel(name.toStdString(), expression_->text8()),
+                          SettingsWrite::kAsked,
+                          "the model was not stored",
+                          "User Model")) {
         QString shown = name;
         while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
         library_->addItem(shown);
-    } else if (host) {
-        host->messageBox(
-            "User Model", "The model could not be stored in the settings file.", MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
