@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "core/curvefit.h"
 #include "errors/types.h"
 #include "files/datafile.h"
 #include "headless/headlesshost.h"
@@ -116,6 +117,9 @@ int HistoryFailure();
 // points used and the lines skipped. ReadingJson: the same counts as JSON members.
 void ReportReading(const Args& a);
 std::string ReadingJson();
+// The fit range as JSON ([lo or null, hi or null], or null when none is set) and as text (lo:hi).
+std::string FitRangeJson(const FitRange& r);
+std::string FitRangeText(const FitRange& r);
 
 // Opens the data file and fits the model of --model as the model command does (with --degree
 // and --guess). kExitOk when its fit is stored; id is the model. open, when given, loads the

@@ -23,6 +23,7 @@
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
+#include "core/fitpoints.h"
 #include "core/fits.h"
 #include "core/fitstate.h"
 #include "core/globals.h"
@@ -95,6 +96,11 @@ std::string UsageText(const std::string& command) {
          "  --tolerance T                        NonlinearTolerance for this run (0 or larger)\n"
          "  --max-iterations N                   MaxIterations for this run (1 to 99999)\n"
          "  --user NAME                          model 533: the stored user model NAME (not --expr)\n"
+         "  --exclude N,...                      leave out the points numbered N (1-based, in the\n"
+         "                                       order read; skipped lines and a CSV header are not\n"
+         "                                       counted); they stay in the output, marked\n"
+         "  --range XMIN:XMAX                    fit only the points with XMIN <= x <= XMAX (either\n"
+         "                                       end may be empty); combines with --exclude\n"
          "an output (-o, --history) that is the data or settings file read, or another output,\n"
          "or in a missing folder, is refused before anything is written; one that cannot be\n"
          "written in full fails (exit 1) and leaves no part\n"
@@ -170,8 +176,25 @@ void ReportReading(const Args& a) {
 }
 
 std::string ReadingJson() {
-    return ", \"nPoints\": " + std::to_string(curveFit.nPoints) +
-           ", \"skippedLines\": " + std::to_string(curveFit.skippedLines);
+    std::string out = ", \"nPoints\": " + std::to_string(curveFit.nPoints) +
+                      ", \"skippedLines\": " + std::to_string(curveFit.skippedLines);
+    if (!curveFit.LeavesOut()) return out;
+    // The points the fits took, and what left the others out.
+    out += ", \"nFitted\": " + std::to_string(curveFit.IncludedCount()) + ", \"excluded\": [";
+    const std::vector<int> excluded = ExcludedPointNumbers(curveFit);
+    for (std::size_t i = 0; i < excluded.size(); ++i) out += (i ? ", " : "") + std::to_string(excluded[i]);
+    out += "], \"range\": " + FitRangeJson(curveFit.fitRange);
+    return out;
+}
+
+std::string FitRangeJson(const FitRange& r) {
+    if (!r.Set()) return "null";
+    return "[" + (r.lo ? Num(*r.lo) : std::string("null")) + ", " +
+           (r.hi ? Num(*r.hi) : std::string("null")) + "]";
+}
+
+std::string FitRangeText(const FitRange& r) {
+    return (r.lo ? Num(*r.lo) : std::string()) + ":" + (r.hi ? Num(*r.hi) : std::string());
 }
 
 Args StandardOutputAsDefault(const Args& a) {
@@ -254,6 +277,72 @@ int ReadOptionsOf(const Args& a, ReadOptions& options) {
         }
     }
     return kExitOk;
+}
+
+// --exclude 2,13 (point numbers as read, 1-based) and --range XMIN:XMAX (either end empty): the
+// points the fits of this run leave out. A choice that leaves no point is refused, the data as
+// they were read.
+int ExclusionOptions(const Args& a) {
+    CurveFit& cf = curveFit;
+    std::vector<uint8_t> marks;
+    FitRange range;
+    if (auto e = a.options.find("--exclude"); e != a.options.end()) {
+        const std::string rule = "--exclude takes point numbers from 1 to " + std::to_string(cf.nPoints) +
+                                 " separated by commas, such as 2,13; not " + e->second;
+        marks.assign(static_cast<std::size_t>(cf.nPoints), uint8_t(0));
+        std::string_view rest = e->second;
+        for (;;) {
+            const std::size_t comma = rest.find(',');
+            int k = 0;
+            if (!ParseInt(std::string(rest.substr(0, comma)), k) || k < 1 || k > cf.nPoints)
+                return UsageError(rule);
+            if (marks[static_cast<std::size_t>(k - 1)])
+                return UsageError("--exclude names point " + std::to_string(k) + " twice");
+            marks[static_cast<std::size_t>(k - 1)] = 1;
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    if (auto r = a.options.find("--range"); r != a.options.end()) {
+        const std::string& text = r->second;
+        const std::size_t colon = text.find(':');
+        const std::string rule = "--range takes XMIN:XMAX, either end empty (2:9.5, 2: or :9.5); not " + text;
+        if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos || text.size() == 1)
+            return UsageError(rule);
+        const std::string lo = text.substr(0, colon), hi = text.substr(colon + 1);
+        DATATYPE v = 0;
+        if (!lo.empty()) {
+            if (!ReadWholeNumber(lo, v)) return UsageError("--range " + NumberProblem(lo));
+            range.lo = v;
+        }
+        if (!hi.empty()) {
+            if (!ReadWholeNumber(hi, v)) return UsageError("--range " + NumberProblem(hi));
+            range.hi = v;
+        }
+    }
+    if (marks.empty() && !range.Set()) return kExitOk;
+    if (const std::string problem = ExclusionProblem(cf, marks, range); !problem.empty())
+        return Fail(kExitUsage, "--exclude and --range refused: " + problem);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i]) cf.SetExcluded(static_cast<int>(i), true);
+    cf.fitRange = range;
+    return kExitOk;
+}
+
+// What the fits take, on standard error beside the points read (not with --json, whose object
+// says it).
+void ReportLeftOut(const Args& a) {
+    if (a.json || a.command == "batch" || !curveFit.LeavesOut()) return;
+    const std::vector<int> excluded = ExcludedPointNumbers(curveFit);
+    std::string why;
+    if (!excluded.empty()) {
+        why = excluded.size() == 1 ? "point " : "points ";
+        for (std::size_t i = 0; i < excluded.size(); ++i) why += (i ? "," : "") + std::to_string(excluded[i]);
+        why += " excluded";
+    }
+    if (curveFit.fitRange.Set())
+        why += (why.empty() ? "" : ", ") + std::string("fit range ") + FitRangeText(curveFit.fitRange);
+    std::cerr << "velmora-cli: the fits take " << PointsUsedText(curveFit) << " (" << why << ")\n";
 }
 
 // --tolerance and --max-iterations: the two solver settings for this run, through the checks of
@@ -348,6 +437,8 @@ int Open(const Args& a) {
         docPath = "-";
     }
     ReportReading(a);
+    if (int rc = ExclusionOptions(a)) return rc;
+    ReportLeftOut(a);
     if (int rc = SolverOverrides(a)) return rc;
     ExamineData();
     return kExitOk;
@@ -363,6 +454,7 @@ int OpenPoints(const Args& a, const DataPoints& points, const std::string& title
         curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0));
         std::copy(points.sigma.begin(), points.sigma.end(), curveFit.sigma.begin());
     }
+    if (int rc = ExclusionOptions(a)) return rc;
     if (int rc = SolverOverrides(a)) return rc;
     ExamineData();
     return kExitOk;
@@ -489,7 +581,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
     }
     if (id == 502) {
         // The degree dialog's rules, told in the CLI's words before the dialog repeats them.
-        const int n = curveFit.nPoints;
+        const int n = curveFit.IncludedCount();
         const int wanted = degreeGiven ? degree : polyDegree;
         if (!PolyDegreeDialogMayOpen(n)) {
             return Fail(kExitUsage,

@@ -24,6 +24,7 @@
 #include "core/curvefit.h"
 #include "core/errorreport.h"
 #include "core/examine.h"
+#include "core/fitpoints.h"
 #include "core/fits.h"
 #include "core/fitstate.h"
 #include "core/globals.h"
@@ -123,6 +124,8 @@ std::string SplinePieces(int slot, int arrays) {
 // The interpolation's own form: the Lagrange polynomial's coefficients (lowest power first), the
 // pieces of a spline, the tension spline's tension and moments; nothing for the data plot.
 std::string InterpolationJson(const CFParam& p) {
+    // The pieces lie between the points the interpolation was fitted to.
+    const FitPointsScope included(false);
     const CurveFit& cf = curveFit;
     switch (p.id) {
         case 503: {

@@ -29,7 +29,7 @@ int Groups(const Args& a, HeadlessHost& headless) {
 
     // The group dialog's rule: with 4 points or fewer the polynomial cannot be chosen. The
     // models asked for but left out that way are reported as not fitted.
-    const int mask = requested & GroupCheckAllMask(curveFit.nPoints);
+    const int mask = requested & GroupCheckAllMask(curveFit.IncludedCount());
     headless.beginCommand();
     const int rc = CalculateGroups(mask);
     FinishProgress(a, headless);

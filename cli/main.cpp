@@ -34,7 +34,7 @@ bool ReadsDataFile(const Args& a) {
 // Options every command that reads a data file takes, and those of every command that fits.
 const char* const kDataOptions[] = {"--columns"};
 const char* const kDataFlags[] = {"--csv", "--decimal-comma", "--weights"};
-const char* const kFitOptions[] = {"--tolerance", "--max-iterations"};
+const char* const kFitOptions[] = {"--tolerance", "--max-iterations", "--exclude", "--range"};
 
 bool In(const std::string& name, const auto& list) {
     for (const char* w : list)

@@ -75,6 +75,14 @@ std::string Text(const Project& p) {
                       std::to_string(p.points.size()) + " points" +
                       (!p.points.empty() && p.points[0].sigma ? " with sigma" : "") + ", " +
                       std::to_string(p.fits.size()) + " fits\n";
+    if (!p.excluded.empty()) {
+        out += "excluded points:";
+        for (int k : p.excluded) out += " " + std::to_string(k);
+        out += "\n";
+    }
+    if (p.range)
+        out += "fit range: " + (p.range->first ? Num(*p.range->first) : std::string()) + ":" +
+               (p.range->second ? Num(*p.range->second) : std::string()) + "\n";
     for (const ProjectFit& f : p.fits) {
         const CFParam m = ModelParam(f.id);
         out += std::to_string(f.id) + "\t" + m.name;

@@ -14,6 +14,7 @@
 #include "commands/fitgraphs.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/fitpoints.h"
 #include "core/gqueue.h"
 #include "core/paintgrf.h"
 #include "core/printpage.h"
@@ -150,6 +151,15 @@ std::string Page(int id, const std::string& dataName) {
 
     html += "<h2>Data</h2>\n<table>\n";
     html += "<tr><td>Points</td><td>" + std::to_string(curveFit.nPoints) + "</td></tr>\n";
+    if (curveFit.LeavesOut()) {
+        std::string excluded;
+        for (int k : ExcludedPointNumbers(curveFit))
+            excluded += (excluded.empty() ? "" : ", ") + std::to_string(k);
+        html += "<tr><td>Fitted</td><td>" + PointsUsedText(curveFit) + "</td></tr>\n";
+        if (!excluded.empty()) html += "<tr><td>Excluded points</td><td>" + excluded + "</td></tr>\n";
+        if (curveFit.fitRange.Set())
+            html += "<tr><td>Fit range</td><td>" + H(FitRangeText(curveFit.fitRange)) + "</td></tr>\n";
+    }
     html += "<tr><td>x from</td><td>" + Show(curveFit.minX) + " to " + Show(curveFit.maxX) + "</td></tr>\n";
     html += "<tr><td>y from</td><td>" + Show(curveFit.minY) + " to " + Show(curveFit.maxY) + "</td></tr>\n";
     html += std::string("<tr><td>Weights</td><td>") +

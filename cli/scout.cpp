@@ -27,7 +27,7 @@ namespace {
 // Without --families every family box is checked, as "check all" does; without --max-degree the
 // dialog's 4 is taken, lowered to what the data allow.
 int Choice(const Args& a, FitscoutChoice& choice) {
-    const int n = curveFit.nPoints;
+    const int n = curveFit.IncludedCount();
     int families = static_cast<int>(FitscoutCheckAll(n));
     const auto f = a.options.find("--families");
     if (f != a.options.end()) {

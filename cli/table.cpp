@@ -174,7 +174,8 @@ const CommandRegistration kExport(
      "                                       fit, and each point's residual, standardised residual\n"
      "                                       and bands; both take fit's --degree, --tension,\n"
      "                                       --guess and --expr; --json needs -o and gives\n"
-     "                                       {\"model\", \"file\"}\n",
+     "                                       {\"model\", \"file\"}; with --exclude or --range the\n"
+     "                                       data get a last column \"excluded\" (1: left out)\n",
      {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--sep", "-o"},
      Export,
      {"--no-coefficients", "--no-statistics", "--fit-statistics"}});

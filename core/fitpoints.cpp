@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-FitPointsScope::FitPointsScope() {
+FitPointsScope::FitPointsScope(bool statistics) {
     CurveFit& cf = curveFit;
     if (cf.whole || !cf.LeavesOut()) return;
     auto w = std::make_unique<CurveFit::Whole>();
@@ -42,7 +42,7 @@ FitPointsScope::FitPointsScope() {
     w->sdevX = cf.sdevX;
     w->sdevY = cf.sdevY;
     cf.whole = std::move(w);
-    ComputeDataStatistics(cf);
+    if (statistics) ComputeDataStatistics(cf);
     active_ = true;
 }
 

@@ -14,8 +14,9 @@ namespace velmora {
 class FitPointsScope {
   public:
     // Puts the included points of curveFit in place of the document when some point is left
-    // out and no scope is open yet; otherwise does nothing.
-    FitPointsScope();
+    // out and no scope is open yet; otherwise does nothing. Without statistics the data
+    // statistics stay the document's (for an evaluator that reads only the points).
+    explicit FitPointsScope(bool statistics = true);
     ~FitPointsScope();
     FitPointsScope(const FitPointsScope&) = delete;
     FitPointsScope& operator=(const FitPointsScope&) = delete;

@@ -12,6 +12,7 @@
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/errorreport.h"
+#include "core/fitpoints.h"
 #include "core/fits.h"
 #include "core/fitstate.h"
 #include "core/resources.h"
@@ -105,6 +106,8 @@ int Stored(int slot) {
 // The stored interpolant of a piecewise model at x: over the data's knots, bounded by the stored
 // pieces; a model with no piece stored cannot be evaluated.
 DATATYPE StoredSpline(int id, int slot, int arrays, int pieces, DATATYPE x) {
+    // The knots are the points the spline was fitted to.
+    const FitPointsScope included(false);
     const int n = std::min(curveFit.nPoints, pieces + 1);
     if (n < 2) ThrowError(kErrDomain);
     const DATATYPE* a[4] = {};
@@ -270,6 +273,7 @@ int CurveFit::QSplineFit(CurveFit& cf, long) {
 
 // n = nPoints coefficients (at most the 20 the block holds).
 DATATYPE CurveFit::PolynomialEvalI(DATATYPE x) {
+    const FitPointsScope included(false);
     const int n = std::min({curveFit.nPoints, kPolyCoefRoom, Stored(kSlot503)});
     if (n < 1) ThrowError(kErrDomain);
     const DATATYPE* a = curveFit.coef[kSlot503].get();

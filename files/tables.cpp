@@ -11,6 +11,7 @@
 
 #include "core/catalogue.h"
 #include "core/curvefit.h"
+#include "core/fitpoints.h"
 #include "core/fitstats.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
@@ -87,6 +88,20 @@ std::string ValueText(const CFParam& p, DATATYPE x) {
     } catch (const ErrorInfo&) {
         ClearFPFlags();
         return "ERR";
+    }
+}
+
+// The model's value at x, or NaN where ValueText writes ERR.
+double ValueOf(const CFParam& p, DATATYPE x) {
+    if (!p.eval) return std::nan("");
+    try {
+        ClearFPFlags();
+        const DATATYPE y = p.eval(x);
+        CheckFPFlags();
+        return double(y);
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        return std::nan("");
     }
 }
 
@@ -282,6 +297,8 @@ bool PutExport(std::FILE* f, const ExportAttr& a) {
     if (a.putFitStatistics) PutFitStatistics(w, stats, s);
     if (a.putCoefficients) {
         w << '\n';
+        // The pieces of an interpolation lie between the points it was fitted to.
+        const FitPointsScope included;
         PutCoefficients(w, p, s);
     }
     w << '\n';
@@ -293,14 +310,29 @@ bool PutExport(std::FILE* f, const ExportAttr& a) {
     if (stats)
         w << s << "\"Residual\"" << s << "\"Standardised Residual\"" << s << "\"Confidence Low\"" << s
           << "\"Confidence High\"" << s << "\"Prediction Low\"" << s << "\"Prediction High\"";
+    // Where the fit left points out, a last column says which: 1 for a point it did not take.
+    const bool leavesOut = cf.LeavesOut();
+    if (leavesOut) w << s << "\"excluded\"";
     w << '\n';
+    // The statistics' rows are those of the included points, in order.
+    std::size_t k = 0;
     for (int i = 0; i < cf.nPoints; ++i) {
+        const bool included = cf.Included(i);
         w << FormatKept(cf.x()[i]) << s << FormatKept(cf.y()[i]) << s << ValueText(p, cf.x()[i]);
         if (stats) {
-            const ResidualRow& r = stats->residuals[static_cast<std::size_t>(i)];
-            w << s << DoubleText(r.residual) << s << DoubleText(r.standardised)
-              << BandCells(stats, cf.x()[i], s);
+            if (included) {
+                const ResidualRow& r = stats->residuals[k++];
+                w << s << DoubleText(r.residual) << s << DoubleText(r.standardised);
+            } else {
+                // Not in the fit: its residual, but no standardised one (it has no leverage).
+                const double fitted = ValueOf(p, cf.x()[i]);
+                const std::optional<double> residual =
+                    std::isfinite(fitted) ? std::optional<double>(double(cf.y()[i]) - fitted) : std::nullopt;
+                w << s << DoubleText(residual) << s << DoubleText(std::optional<double>());
+            }
+            w << BandCells(stats, cf.x()[i], s);
         }
+        if (leavesOut) w << s << (included ? '0' : '1');
         w << '\n';
     }
     return w.Finish();

@@ -48,6 +48,7 @@ struct Fitted {
     std::map<int, std::vector<unsigned char>> slots;
     std::vector<uint8_t> done;
     std::map<int, FitStats> stats;
+    std::map<int, std::vector<DATATYPE>> values;  // the curve between and beyond the points
 };
 
 constexpr int kModels[] = {500, 501, 502, 503, 504, 510, 511, 513, 520, 528, 532, 533};
@@ -63,6 +64,8 @@ Fitted FitAll() {
         EXPECT_TRUE(opened || (id == 503 && GetPrecision())) << id;
         const CFParam p = ModelParam(id);
         if (opened && (p.kind == kKindDirect || p.kind == kKindNonlinear)) f.stats[id] = ComputeFitStats(id);
+        if (opened)
+            for (double x : {0.7, 2.3, 4.1, 6.6}) f.values[id].push_back(p.eval(static_cast<DATATYPE>(x)));
     }
     for (int s = 0; s < kSlotCount; ++s)
         if (curveFit.coef[s]) {
@@ -79,6 +82,7 @@ bool SameBits(double a, double b) {
 
 void ExpectSame(const Fitted& a, const Fitted& b) {
     EXPECT_EQ(a.done, b.done);
+    EXPECT_EQ(a.values, b.values);
     ASSERT_EQ(a.slots.size(), b.slots.size());
     for (const auto& [slot, bytes] : a.slots) EXPECT_EQ(bytes, b.slots.at(slot)) << "slot " << slot;
     for (const auto& [id, s] : a.stats) {
