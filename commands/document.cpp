@@ -44,6 +44,8 @@ int ApplicationInit() {
     CurveFit& cf = curveFit;
     cf.DeAllocateMem();
     cf.nColumns = cf.nFileColumns;
+    cf.xName.clear();
+    cf.yName.clear();
     DeAllocCoeff();
     cf.memoryUsed = static_cast<int32_t>(sizeof(CurveFit));
     cf.AllocateMem(cf.nPoints);
@@ -90,6 +92,8 @@ int OpenDocument(const std::string& path, bool readOnlyBox, const ReadOptions& o
         curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0));
         std::copy(points.sigma.begin(), points.sigma.end(), curveFit.sigma.begin());
     }
+    curveFit.xName = points.xName;
+    curveFit.yName = points.yName;
     curveFit.skippedLines = points.skippedLines;
     curveFit.readWarnings = ReadWarningTexts(points);
     docPath = path;

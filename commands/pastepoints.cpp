@@ -22,6 +22,7 @@ struct Snapshot {
     uint8_t modified = 0;
     std::string title;
     uint8_t readOnly = 0;
+    std::string xName, yName;
 };
 Snapshot undo;
 Snapshot pending;                 // the data before a Sort, Scale/Translate or Prune
@@ -34,7 +35,9 @@ Snapshot Present() {
             std::vector<DATATYPE>(cf.y(), cf.y() + cf.nPoints),
             docModified,
             cf.title,
-            readOnly};
+            readOnly,
+            cf.xName,
+            cf.yName};
 }
 
 // The columns reallocated for exactly these points (and the hand-added rows after them); the
@@ -199,7 +202,14 @@ bool ApplyPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y,
 bool ImportFile(const std::string& path, const ReadOptions& options, bool append) {
     DataPoints points;
     if (ReadPoints(path, points, kMaxPoints, options) < 0) return false;
-    return ApplyPoints(points.x, points.y, append);
+    if (!ApplyPoints(points.x, points.y, append)) return false;
+    if (!append) {
+        // The new document's columns are named as the file's header row names them.
+        curveFit.xName = points.xName;
+        curveFit.yName = points.yName;
+        host->repaintMain(true);
+    }
+    return true;
 }
 
 bool CanUndoDataChange() {
@@ -213,6 +223,8 @@ bool UndoDataChange() {
     const auto windows = WindowsAtAutoScale();
     PutPoints(s.x, s.y);
     curveFit.title = s.title;
+    curveFit.xName = s.xName;
+    curveFit.yName = s.yName;
     readOnly = s.readOnly;
     ShowCaption();
     dataChanged = 1;

@@ -83,6 +83,9 @@ class CurveFit {
     // σ of each row's y, for weighted fits: empty unless the data were read with a σ column
     // (then as long as the columns). A new allocation drops it.
     std::vector<DATATYPE> sigma;
+    // The names of the x and y columns where the file named them (a CSV header row), the graphs'
+    // axis titles unless the settings give others; empty otherwise. A new document drops them.
+    std::string xName, yName;
     // Beside each row: 1 where the point is excluded from the fits (it stays in the document, is
     // shown and saved); empty while no point is, else as long as the columns. A new allocation
     // drops it.

@@ -340,8 +340,10 @@ int ColumnNamed(const std::vector<std::string>& header, const std::string& name)
     return -1;
 }
 
+// One pass over a CSV file. A header row's names of the x and y columns go to named, when given.
 template <class Store>
-int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& why, Store store) {
+int CsvPass(
+    ByteReader& in, const ReadOptions& options, int limit, std::string& why, DataPoints* named, Store store) {
     CsvReader reader(in, options.decimalComma ? ';' : ',');
     std::vector<std::string> fields;
     int xi = options.xColumn - 1, yi = options.yColumn - 1, si = options.sigmaColumn - 1;
@@ -361,6 +363,12 @@ int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& 
         if (first) {
             first = false;
             // The first record names the columns when it is not a record of numbers.
+            auto keepNames = [&] {
+                if (!named) return;
+                const int count = static_cast<int>(fields.size());
+                if (xi >= 0 && xi < count) named->xName = Trimmed(fields[xi]);
+                if (yi >= 0 && yi < count) named->yName = Trimmed(fields[yi]);
+            };
             if (byName) {
                 if (!options.xName.empty()) xi = ColumnNamed(fields, options.xName);
                 if (!options.yName.empty()) yi = ColumnNamed(fields, options.yName);
@@ -375,12 +383,16 @@ int CsvPass(ByteReader& in, const ReadOptions& options, int limit, std::string& 
                     why = "The header row has no column named \"" + name + "\" (it has " + names + ").";
                     return -1;
                 }
+                keepNames();
                 continue;
             }
             const bool numbers = static_cast<int>(fields.size()) > std::max({xi, yi, si}) &&
                                  ReadField(fields[xi], options.decimalComma, x) == FieldRead::kOk &&
                                  ReadField(fields[yi], options.decimalComma, y) == FieldRead::kOk;
-            if (!numbers) continue;
+            if (!numbers) {
+                keepNames();
+                continue;
+            }
         }
         const int need = std::max({xi, yi, si});
         if (static_cast<int>(fields.size()) <= need) {
@@ -438,7 +450,7 @@ int Pass(const std::string& path,
     }
     std::rewind(f.get());
     ByteReader in(f.get());
-    const int n = options.csv ? CsvPass(in, options, limit, why, store)
+    const int n = options.csv ? CsvPass(in, options, limit, why, warned, store)
                               : PlainPass(in, options, limit, skipped, why, warned, store);
     if (n >= 0 && in.tooLarge()) why = TooLargeText();
     if (n >= 0 && why.empty() && in.failed()) why = LoadString(kCannotOpen);

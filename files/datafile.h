@@ -53,6 +53,7 @@ int ReadFile(const std::string& path);
 struct DataPoints {
     std::vector<DATATYPE> x, y;
     std::vector<DATATYPE> sigma;  // beside each point when the options read a σ column
+    std::string xName, yName;     // a CSV header row's names of the x and y columns (else empty)
     int skippedLines = 0;         // non-blank lines that were not data lines
     // Lines read in a way a user would not expect, each naming its line: the first
     // kMaxReadWarnings, then one line telling how many more there were (ReadWarningTexts).

@@ -9,6 +9,7 @@
 
 #include "core/autoscale.h"
 #include "core/commandstate.h"
+#include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/globals.h"
 #include "core/graphattr.h"
@@ -97,11 +98,16 @@ Entries UserDataEntries(const UserData& u) {
     };
 }
 
-// An axis title as the painter takes it: no control characters, at most kMaxAxisTitle bytes.
+// An axis title as the painter takes it: no control characters, at most kMaxAxisTitle bytes,
+// never cut inside a UTF-8 character.
 std::string AxisTitle(std::string t) {
     for (char& ch : t)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
-    if (t.size() > kMaxAxisTitle) t.resize(kMaxAxisTitle);
+    if (t.size() > kMaxAxisTitle) {
+        std::size_t n = kMaxAxisTitle;
+        while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+        t.resize(n);
+    }
     return t;
 }
 
@@ -269,6 +275,10 @@ int SetPlotDefaults(GraphAttr& g) {
     g.ptType = static_cast<uint8_t>(pt >= 1 && pt <= 5 ? pt : d.ptType);
     g.xTitle = AxisTitle(GetPrivateProfileString(s, "XTitle", "", IniPath(), kMaxAxisTitle + 1));
     g.yTitle = AxisTitle(GetPrivateProfileString(s, "YTitle", "", IniPath(), kMaxAxisTitle + 1));
+    // Titles the settings leave empty are the names of the data's columns, where the file named
+    // them.
+    if (g.xTitle.empty()) g.xTitle = AxisTitle(curveFit.xName);
+    if (g.yTitle.empty()) g.yTitle = AxisTitle(curveFit.yName);
     g.showLegend = ReadInt(s, "ShowLegend", d.showLegend) != 0 ? 1 : 0;
     g.legendCorner = static_cast<uint8_t>(Clamp(ReadInt(s, "LegendCorner", d.legendCorner), 0, 4));
     const int tf = ReadInt(s, "TickFormat", d.tickFormat);
@@ -299,7 +309,11 @@ void PlotHintSeen() {
 }
 
 int SaveGraphAttr(GraphAttr& g) {
-    const bool ok = WritePrivateProfileStrings(kPlotSection, GraphAttrEntries(g), IniPath());
+    // Titles that are the data's column names follow the data: they are no default for others.
+    GraphAttr saved = g;
+    if (!curveFit.xName.empty() && saved.xTitle == AxisTitle(curveFit.xName)) saved.xTitle.clear();
+    if (!curveFit.yName.empty() && saved.yTitle == AxisTitle(curveFit.yName)) saved.yTitle.clear();
+    const bool ok = WritePrivateProfileStrings(kPlotSection, GraphAttrEntries(saved), IniPath());
     WritePrivateProfileString(std::nullopt, std::nullopt, std::nullopt, IniPath());
     return ok ? 0 : 1;
 }

@@ -192,6 +192,14 @@ QString DataGrid::pointNumber(int row) const {
     return row >= 0 && row < count ? QString::number(state_.topRow + row + 1) : QString();
 }
 
+QString DataGrid::heading(int col) const {
+    static const char* const kHeadings[] = {"x", "y", "σ"};
+    QString text = QString::fromUtf8(kHeadings[std::clamp(col, 0, 2)]);
+    const std::string& name = col == 0 ? curveFit.xName : col == 1 ? curveFit.yName : std::string();
+    if (!name.empty()) text += QStringLiteral(": ") + QString::fromStdString(name).simplified();
+    return text;
+}
+
 int DataGrid::rowsFor(int h) const {
     return std::max(1, (h - headingHeight() - 1) / rowHeight());
 }
@@ -422,10 +430,11 @@ void DataGrid::paintEvent(QPaintEvent*) {
         style()->drawControl(QStyle::CE_Header, &opt, &p, this);
         p.restore();
     };
-    static const char* const kHeadings[] = {"x", "y", "σ"};
     section(QRect(0, 0, nw, hh), QString(), Qt::AlignCenter);
     for (int c = 0; c < shown; ++c)
-        section(QRect(nw + cw * c, 0, cw, hh), QString::fromUtf8(kHeadings[c]), Qt::AlignCenter);
+        section(QRect(nw + cw * c, 0, cw, hh),
+                fm.elidedText(heading(c), Qt::ElideRight, cw - 8),
+                Qt::AlignCenter);
     for (int r = 0; r < state_.rowsShown; ++r) {
         const QRect row = cellRect(r, 0);
         section(QRect(0, row.y(), nw, rh + (r + 1 == state_.rowsShown ? 1 : 0)),

@@ -50,6 +50,8 @@ class DataGrid : public QWidget {
     int widestWidth() const;
     // Grid row row, column col in widget pixels (row 0 is the top row shown).
     QRect cellRect(int row, int col) const;
+    // The heading of a column: "x", "y" or "σ", with the name the file gave the column.
+    QString heading(int col) const;
     // The number left of grid row row: its point's, counted from 1 (the numbers the command
     // line's point options name); empty on the append row and below it.
     QString pointNumber(int row) const;

@@ -524,5 +524,36 @@ INSTANTIATE_TEST_SUITE_P(Options, DataFileOptions, ::testing::ValuesIn(kOptionCa
     return std::string(p.param.name);
 });
 
+// A CSV header row names the x and y columns the reader takes, which the document keeps; a file
+// without one, or in the program's format, names none.
+TEST(DataFileNames, ACsvHeaderNamesTheColumnsTaken) {
+    struct Case {
+        std::string text;
+        ReadOptions options;
+        std::string x, y;
+    };
+    const Case cases[] = {
+        {"time,\"temp, C\",dose\n1,20,5\n", Csv(3, 2), "dose", "temp, C"},
+        {"time,\"temp, C\",dose\n1,20,5\n", CsvNamed("dose", "time"), "dose", "time"},
+        {" t (s) , y\n1,2\n", Csv(), "t (s)", "y"},
+        {"a\n1,2\n", Csv(), "a", ""},  // a header shorter than the rows
+        {"1,2\n3,4\n", Csv(), "", ""},
+        {"time conc\n1 2\n", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        test::WriteTextFile("named.txt", c.text);
+        DataPoints points;
+        ASSERT_GT(ReadPoints("named.txt", points, kMaxPoints, c.options), 0) << c.text;
+        EXPECT_EQ(points.xName, c.x) << c.text;
+        EXPECT_EQ(points.yName, c.y) << c.text;
+        ASSERT_EQ(OpenDocument("named.txt", false, c.options), 1);
+        EXPECT_EQ(curveFit.xName, c.x);
+        EXPECT_EQ(curveFit.yName, c.y);
+    }
+    // A new document forgets them.
+    ApplicationInit();
+    EXPECT_TRUE(curveFit.xName.empty());
+}
+
 }  // namespace
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // The settings file: creation at first start, the fitting defaults, plot defaults, window placement,
 // the Preferences checks, and values out of range in a hand-edited file.
 #include "files/settings.h"
+#include "core/curvefit.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -401,6 +402,30 @@ TEST(PlotDefaults, FigureKeysRoundTripAndRefuseWhatThePainterCannotTake) {
     EXPECT_EQ(later.labelFont, std::string(kMaxFontFamily, 'f'));
     EXPECT_EQ(later.labelPoints, 0);  // sizes the dialog does not offer: the program's own
     EXPECT_EQ(later.titlePoints, 0);
+}
+
+// The data's column names are the titles the settings leave empty, and are not saved as defaults.
+TEST(PlotDefaults, ColumnNamesAreTheTitlesUnlessTheSettingsGiveOthers) {
+    curveFit.xName = "time (s)";
+    curveFit.yName = std::string(100, 'y');
+    GraphAttr g;
+    SetPlotDefaults(g);
+    EXPECT_EQ(g.xTitle, "time (s)");
+    EXPECT_EQ(g.yTitle, std::string(kMaxAxisTitle, 'y'));
+    g.lineWidth = 3;
+    ASSERT_EQ(SaveGraphAttr(g), 0);
+    EXPECT_EQ(GetPrivateProfileString("Plot Attributes", "XTitle", "?", IniPath()), "");
+    EXPECT_EQ(GetPrivateProfileString("Plot Attributes", "YTitle", "?", IniPath()), "");
+    WritePrivateProfileString("Plot Attributes", "YTitle", "\"Signal\"", IniPath());
+    SetPlotDefaults(g);
+    EXPECT_EQ(g.xTitle, "time (s)");
+    EXPECT_EQ(g.yTitle, "Signal");
+    // A name cut to the title's length keeps whole UTF-8 characters.
+    curveFit.xName = std::string(kMaxAxisTitle - 1, 'x') + "\xc2\xb5";
+    SetPlotDefaults(g);
+    EXPECT_EQ(g.xTitle, std::string(kMaxAxisTitle - 1, 'x'));
+    curveFit.xName.clear();
+    curveFit.yName.clear();
 }
 
 TEST(WindowSettings, MissingSavePositionIsWrittenAsOneAndTheCentredDefaultUsed) {

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QTableWidget>
+#include "core/gqueue.h"
 #include "core/resources.h"
 #include "files/datafile.h"
 #include "program.h"
@@ -426,9 +427,20 @@ void DocumentTest::pastePointsAndImportThenUndo() {
     QCOMPARE(static_cast<double>(curveFit.x()[0]), 0.5);
     QCOMPARE(static_cast<double>(curveFit.y()[2]), 4.0);
     QCOMPARE(curveFit.title, std::string(kUntitled));  // the document is still the same one
+    // The header's names head the grid's columns and title a graph's axes.
+    QCOMPARE(p.grid()->heading(0), QStringLiteral("x: time, s"));
+    QCOMPARE(p.grid()->heading(1), QStringLiteral("y: signal"));
+    p.window->onCommand(500);
+    QApplication::processEvents();
+    QVERIFY(!graphQueue.Windows().empty());
+    const GraphAttr* g = graphQueue.Find(graphQueue.Windows().back());
+    QVERIFY(g);
+    QCOMPARE(QString::fromStdString(g->xTitle), QStringLiteral("time, s"));
+    QCOMPARE(QString::fromStdString(g->yTitle), QStringLiteral("signal"));
     p.window->menuAction(485)->trigger();
     QCOMPARE(curveFit.nPoints, 2);
     QCOMPARE(static_cast<double>(curveFit.x()[0]), 1.0);
+    QCOMPARE(p.grid()->heading(0), QStringLiteral("x"));  // the names went with the points
 }
 
 VELMORA_QTEST_MAIN(DocumentTest)
