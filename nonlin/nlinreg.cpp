@@ -149,11 +149,20 @@ bool MapBack(int id, const DATATYPE* q, E sx, E sy, DATATYPE* p) {
     return true;
 }
 
+// The fit on the data at unit range answers nothing to its callback: it only finds a start.
+int QuietCallback(MARQLEVDATA*, unsigned char) {
+    return 0;
+}
+
 // The second start: the model's guesses on x and y divided by powers of two near their ranges
-// (the data at unit range, exactly, since the division by a power of two rounds nothing), mapped
-// back to the data. False where there is none: data already at unit range (the guesses would be
-// the first ones), a model without a rule, or guesses that fail or are not finite.
-bool SecondStart(InitFn init, int modelId, DATATYPE* p) {
+// (the data at unit range, exactly, since the division by a power of two rounds nothing), fitted
+// there, and the parameters reached mapped back to the data (the guesses themselves where that
+// fit ends without a result). A parameter whose effect depends steeply on the units (b of
+// a·b^(1/x), which with x in thousands is b to the thousandth power) leaves the fit in the data's
+// own units a long curved valley, which the fit at unit range does not have. False where there is
+// no second start: data already at unit range (the guesses would be the first ones), a model
+// without a rule, or guesses that fail or are not finite.
+bool SecondStart(InitFn init, int modelId, ModelFn model, DATATYPE* p) {
     const CurveFit& cf = curveFit;
     const E sx = PowerOfTwoScale(E(cf.maxX) - E(cf.minX)), sy = PowerOfTwoScale(E(cf.maxY) - E(cf.minY));
     if ((sx == 1 && sy == 1) || !init) return false;
@@ -182,6 +191,25 @@ bool SecondStart(InitFn init, int modelId, DATATYPE* p) {
         ClearFPFlags();
         return false;
     }
+    std::vector<DATATYPE> sigma;
+    if (const DATATYPE* s = cf.sigmaValues()) {
+        for (int i = 0; i < n; ++i) sigma.push_back(static_cast<DATATYPE>(E(s[i]) / sy));
+    }
+    const int m = ModelParam(modelId).nParams;
+    std::vector<DATATYPE> guesses(q, q + m), reached(static_cast<std::size_t>(m));
+    MARQLEVDATA unit = FitBlock(modelId, m, reached.data(), model);
+    unit.guesses = guesses.data();
+    unit.x = x.data();
+    unit.y = y.data();
+    unit.sigma = sigma.empty() ? nullptr : sigma.data();
+    unit.callback = QuietCallback;
+    try {
+        const int result = MARQLEV(&unit);
+        if (result == ML_CONVERGED || result == ML_ITERLIMIT) std::copy(reached.begin(), reached.end(), q);
+    } catch (const ErrorInfo&) {
+        // The guesses themselves are the start.
+    }
+    ClearFPFlags();
     const bool mapped = MapBack(modelId, q, sx, sy, p);
     ClearFPFlags();
     return mapped;
@@ -274,9 +302,18 @@ std::optional<E> LargestCorrelation(EvalWithFn model, int n, const DATATYPE* p, 
         ClearFPFlags();
         return std::nullopt;
     }
-    // C = D⁻¹ JᵀJ D⁻¹ with unit diagonal, inverted by Gauss-Jordan with partial pivoting.
+    // C = D⁻¹ JᵀJ D⁻¹ with unit diagonal, inverted by Gauss-Jordan with partial pivoting. Each
+    // column is first divided by a power of two near its largest entry (exactly; C is the same),
+    // so that a parameter of a large magnitude, whose derivatives are tiny, keeps a norm whose
+    // square does not underflow.
     std::vector<E> norm(static_cast<std::size_t>(m));
     for (int k = 0; k < m; ++k) {
+        E largest = 0;
+        for (int i = 0; i < N; ++i)
+            largest = std::fmax(largest, std::fabs(J[static_cast<std::size_t>(k) * N + i]));
+        if (!(largest > 0) || !std::isfinite(largest)) return E(1);
+        const E scale = PowerOfTwoScale(largest);
+        for (int i = 0; i < N; ++i) J[static_cast<std::size_t>(k) * N + i] /= scale;
         E ss = 0;
         for (int i = 0; i < N; ++i)
             ss += J[static_cast<std::size_t>(k) * N + i] * J[static_cast<std::size_t>(k) * N + i];
@@ -422,7 +459,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     const bool doubtful = !first.Usable() || first.result == ML_ITERLIMIT || !first.plateau.empty();
     if (!reviewed && !mask && !ended && doubtful) {
         second.guesses.assign(static_cast<std::size_t>(n), 0);
-        if (SecondStart(init, modelId, second.guesses.data()) &&
+        if (SecondStart(init, modelId, model, second.guesses.data()) &&
             !std::equal(second.guesses.begin(), second.guesses.end(), first.guesses.begin())) {
             second.block = block();
             second.block.callback = SecondStartCallback;

@@ -371,37 +371,24 @@ TEST_P(UnitInvariance, ConvergesToTheSameMinimumInOtherUnits) {
             << "x = " << double(d.x[i]);
 }
 
-// Rows that still miss: the root fit and the modified Hoerl model with x in thousands stop short
-// of the minimum (not explained yet). Run them with --gtest_also_run_disabled_tests.
-const UnitCase kKnownUnitFailures[] = {
-    {519, 3, 0},
-    {527, 3, 0},
-};
-
 // Every model with an amplitude or a rate, y in five units and x in three. The geometric
-// models (525, 526) change their form when x is rescaled: y only.
-std::vector<UnitCase> UnitCases(bool known) {
+// models (525, 526) change their form when x is rescaled: y only. The root fit a·b^(1/x) with x in
+// thousands has its minimum at b = 3^1000 ≈ 1e477, beyond the range of double: that row has no
+// answer to find.
+std::vector<UnitCase> UnitCases() {
     std::vector<UnitCase> cases;
     for (const FitCase& c : kFitCases) {
         for (const auto& [kx, ky] :
              std::vector<std::pair<int, int>>{{0, -6}, {0, -3}, {0, 3}, {0, 6}, {-3, 0}, {3, 0}}) {
             if (kx != 0 && (c.id == 525 || c.id == 526)) continue;
-            const UnitCase u{c.id, kx, ky};
-            const bool isKnown = std::any_of(
-                std::begin(kKnownUnitFailures), std::end(kKnownUnitFailures), [&](const UnitCase& k) {
-                    return k.id == u.id && k.kx == u.kx && k.ky == u.ky;
-                });
-            if (isKnown == known) cases.push_back(u);
+            if (c.id == 519 && kx == 3) continue;
+            cases.push_back(UnitCase{c.id, kx, ky});
         }
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, UnitInvariance, ::testing::ValuesIn(UnitCases(false)), UnitCaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownMisses,
-                         UnitInvariance,
-                         ::testing::ValuesIn(UnitCases(true)),
-                         UnitCaseName);
+INSTANTIATE_TEST_SUITE_P(Units, UnitInvariance, ::testing::ValuesIn(UnitCases()), UnitCaseName);
 
 std::vector<std::string> HistoryLines() {
     std::vector<std::string> lines;
