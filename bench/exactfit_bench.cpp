@@ -8,79 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/modelformulas.h"
-#include "core/catalogue.h"
-#include "core/curvefit.h"
-#include "nonlin/modelderivs.h"
+#include "../tests/support/modelcases.h"
 #include "nonlin/optimize.h"
 
 namespace velmora {
 namespace {
 
-namespace F = test::formulas;
-using L = long double;
-
-struct Model {
-    int id;
-    L (*f)(const L* p, L x);
-    std::vector<L> params;
-    L x0, x1;
-};
-
-// clang-format off
-const Model kModels[] = {
-    {504, F::Exponential, {2.385, -0.731}, 0.2, 4}, {505, F::Power, {1.5, 0.8}, 0.5, 6},
-    {506, F::Satgrow, {2.385, 0.731}, 0.2, 6},      {507, F::ExpAssoc, {2.5, 0.9}, 0, 6},
-    {508, F::RecipLog, {0.5, 0.3}, 1, 8},           {509, F::HeatCap, {1.2, 0.8, 4}, 1, 6},
-    {512, F::Log, {1, 2}, 0.5, 8},                  {514, F::Hoerl, {1.5, 0.8, 0.6}, 0.5, 6},
-    {515, F::Gauss, {5, 2.385, 1.3}, 0, 5},         {516, F::VapPres, {1, -0.5, 0.3}, 0.5, 5},
-    {517, F::Gomp, {4, 2, 1.1}, 1, 7},              {518, F::Hyper, {2, 1.5}, 0.5, 6},
-    {519, F::Root, {1.5, 3}, 0.5, 6},               {522, F::ModExp, {2, -0.731}, 0.5, 6},
-    {523, F::RecipLine, {0.8, 0.5}, 0, 5},          {524, F::ModPower, {1.2, 1.3}, 0, 5},
-    {525, F::Geom, {1.5, 0.3}, 1, 5},               {526, F::ModGeom, {1.2, 0.8}, 0.5, 6},
-    {527, F::ModHoerl, {2, 1.5, 0.7}, 1, 6},        {528, F::Logistic, {10, 5, 0.7}, 0, 10},
-    {529, F::Sine, {1, 2, 0.62831853, 0.7}, 0, 10}, {530, F::Richards, {5, 3, 1.5, 0.8}, 0, 6},
-    {531, F::MMF, {0.5, 2, 4.5, 1.7}, 0.2, 6},      {532, F::Weibull, {5, 4, 0.3, 1.5}, 0.5, 8},
-    {534, F::RecipQuad, {1, 0.5, 0.2}, 0, 5},       {535, F::Bleas, {0.5, 0.8, 1.2}, 0.5, 6},
-    {536, F::Harris, {0.5, 0.8, 1.3}, 0.5, 6},      {537, F::Rational, {1.5, 0.8, 0.3, 0.05}, 0, 8},
-    {538, F::ExpAssoc3, {2.385, 1.2, 0.45}, 0, 8},
-};
-// clang-format on
-
-int Quiet(MARQLEVDATA*, unsigned char) {
-    return 0;
-}
+const std::vector<test::ModelCase>& kModels = test::BuiltInModelCases();
 
 void BM_Fit(benchmark::State& state) {
-    const Model& m = kModels[state.range(0)];
+    const test::ModelCase& m = kModels[static_cast<std::size_t>(state.range(0))];
     const int n = static_cast<int>(state.range(1));
     const bool exact = state.range(2) != 0;
-    std::vector<DATATYPE> x, y;
-    for (int i = 0; i < n; ++i) {
-        const auto xi = static_cast<DATATYPE>(m.x0 + (m.x1 - m.x0) * i / (n - 1));
-        x.push_back(xi);
-        y.push_back(static_cast<DATATYPE>(m.f(m.params.data(), xi) * (1 + 0.01L * std::sin(7.0L * i))));
-    }
-    const CFParam p = ModelParam(m.id);
-    std::vector<DATATYPE> guesses, params(m.params.size());
-    for (L v : m.params) guesses.push_back(static_cast<DATATYPE>(v * 1.05L));
-    MARQLEVDATA d;
-    d.nParams = static_cast<int16_t>(m.params.size());
-    d.params = params.data();
-    d.guesses = guesses.data();
-    d.model = p.evalWith;
-    if (exact) {
-        d.gradient = ModelGradient(p.evalWith);
-        d.sweptGradient = SweptModelGradient(p.evalWith);
-    }
+    const test::CasePoints points = test::PointsOf(m, n, test::SineWobble);
+    std::vector<DATATYPE> guesses, params;
+    MARQLEVDATA d = test::CaseBlock(m, exact, points.x.data(), points.y.data(), n, guesses, params);
     d.tolerance = static_cast<DATATYPE>(1e-6);
-    d.quickDerivatives = 1;
     d.maxIterations = 1000;
-    d.maxDiverge = 10;
-    d.nPoints = n;
-    d.x = x.data();
-    d.y = y.data();
-    d.callback = Quiet;
     SolverOptions options;
     options.chunkThreads = 1;
     int code = 0;
@@ -93,7 +37,7 @@ void BM_Fit(benchmark::State& state) {
 }
 
 void Arguments(benchmark::internal::Benchmark* b) {
-    for (int i = 0; i < static_cast<int>(std::size(kModels)); ++i)
+    for (int i = 0; i < static_cast<int>(kModels.size()); ++i)
         for (int n : {50, 1000})
             for (int exact : {1, 0}) b->Args({i, n, exact});
 }
