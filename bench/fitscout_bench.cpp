@@ -4,52 +4,30 @@
 // pool), and with one thread and every evaluation's status tested (the straightforward form).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "commands/document.h"
-#include "commands/resetglobals.h"
 #include "core/bestfit.h"
-#include "core/curvefit.h"
-#include "core/examine.h"
 #include "core/fitscout.h"
 #include "core/globals.h"
-#include "headless/headlesshost.h"
 #include "nonlin/fitahead.h"
-#include "nonlin/nonlin.h"
 #include "nonlin/optimize.h"
 #include "platform/threads.h"
+#include "searchdata.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kMaxDegree = 10;
 
-// A noisy saturating curve over x in [1, 11]: positive x and y, so every family applies and the
-// nonlinear models have to work for their fit.
-void LoadData(int n) {
-    curveFit.nPoints = n;
-    ApplicationInit();
-    for (int i = 0; i < n; ++i) {
-        const double x = 1 + 10.0 * i / (n - 1);
-        curveFit.x()[i] = static_cast<DATATYPE>(x);
-        curveFit.y()[i] = static_cast<DATATYPE>(8 / (1 + 6 * std::exp(-0.7 * x)) + 0.05 * std::sin(13.0 * i));
-    }
-    ExamineData();
-}
-
+// The search data (bench/searchdata.h) on range(0) points.
 void BM_FitscoutAllFamilies(benchmark::State& state) {
-    HeadlessHost headless;
-    headless.echo = false;
-    host = &headless;
-    ResetGlobals();
-    historyFile.enabled = false;
+    const bench::QuietHost quiet;
     const int n = static_cast<int>(state.range(0));
     BatchOptions options;
     options.threads = static_cast<int>(state.range(1));
     options.solver.sweepsTestedOnce = state.range(2) != 0;
-    LoadData(n);
+    bench::LoadSearchPoints(n);
     int best = 0;
     for (auto _ : state) {
         best = Fitscout(kMaxDegree, static_cast<int>(kFitscoutFamilies), options);
@@ -60,8 +38,6 @@ void BM_FitscoutAllFamilies(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
     state.SetLabel(std::to_string(options.threads) + (options.threads == 1 ? " thread" : " threads") +
                    (options.solver.sweepsTestedOnce ? "" : ", every evaluation tested"));
-    headless.calls.clear();
-    host = nullptr;
 }
 
 // range(0): points, range(1): threads, range(2): the sweeps tested once.

@@ -19,43 +19,19 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/document.h"
-#include "commands/resetglobals.h"
 #include "core/catalogue.h"
-#include "core/curvefit.h"
-#include "core/examine.h"
 #include "core/fitscout.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
 #include "files/datafile.h"
-#include "headless/headlesshost.h"
 #include "nonlin/fitahead.h"
-#include "nonlin/nonlin.h"
 #include "platform/threads.h"
+#include "searchdata.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kMaxDegree = 10;
-
-// The measured points: a logistic curve with a ripple.
-DATATYPE PointX(int i, int n) {
-    return static_cast<DATATYPE>(1 + 10.0 * i / (n - 1));
-}
-DATATYPE PointY(int i, int n) {
-    const double x = 1 + 10.0 * i / (n - 1);
-    return static_cast<DATATYPE>(8 / (1 + 6 * std::exp(-0.7 * x)) + 0.05 * std::sin(13.0 * i));
-}
-
-void LoadData(int n) {
-    curveFit.nPoints = n;
-    ApplicationInit();
-    for (int i = 0; i < n; ++i) {
-        curveFit.x()[i] = PointX(i, n);
-        curveFit.y()[i] = PointY(i, n);
-    }
-    ExamineData();
-}
 
 struct Problem {
     EvalWithFn f;
@@ -137,13 +113,9 @@ int GslSearch() {
 
 // range(0): points; range(1): 0 the GSL search, else Fitscout with that many threads (-1: all).
 void BM_Search(benchmark::State& state) {
-    HeadlessHost headless;
-    headless.echo = false;
-    host = &headless;
-    ResetGlobals();
-    historyFile.enabled = false;
+    const bench::QuietHost quiet;
     gsl_set_error_handler_off();
-    LoadData(static_cast<int>(state.range(0)));
+    bench::LoadSearchPoints(static_cast<int>(state.range(0)));
     const int threads = state.range(1) < 0 ? UsableCpuCount() : static_cast<int>(state.range(1));
     BatchOptions options;
     options.threads = threads;
@@ -154,8 +126,6 @@ void BM_Search(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     state.SetLabel(threads == 0 ? "GSL search" : "Fitscout, " + std::to_string(threads) + " threads");
-    headless.calls.clear();
-    host = nullptr;
 }
 BENCHMARK(BM_Search)
     ->Args({1000, 0})
@@ -169,28 +139,14 @@ BENCHMARK(BM_Search)
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    if (argc == 3 && std::string_view(argv[1]) == "--write") {
-        std::FILE* out = std::fopen(argv[2], "w");
-        if (!out) return 2;
-        for (int i = 0; i < 1000; ++i)
-            std::fprintf(out, "%.17g\t%.17g\n", double(PointX(i, 1000)), double(PointY(i, 1000)));
-        return std::fclose(out) == 0 ? 0 : 2;
-    }
+    if (argc == 3 && std::string_view(argv[1]) == "--write") return bench::WriteSearchPoints(argv[2]);
     if (argc == 3 && std::string_view(argv[1]) == "--search") {
-        HeadlessHost headless;
-        headless.echo = false;
-        host = &headless;
-        ResetGlobals();
+        const bench::QuietHost quiet;
         gsl_set_error_handler_off();
         DataPoints points;
         if (ReadPoints(argv[2], points, kMaxPoints) <= 0) return 2;
-        curveFit.nPoints = static_cast<int>(points.x.size());
-        ApplicationInit();
-        std::copy(points.x.begin(), points.x.end(), curveFit.x());
-        std::copy(points.y.begin(), points.y.end(), curveFit.y());
-        ExamineData();
+        bench::LoadPoints(points.x, points.y);
         std::printf("%d models fitted\n", GslSearch());
-        host = nullptr;
         return 0;
     }
     benchmark::Initialize(&argc, argv);
