@@ -211,7 +211,8 @@ void TableDialogsTest::exportWithoutAFit() {
     ModalScript script;
     script.on(QStringLiteral("exportDialog"), [](QWidget* dw) {
         auto* d = static_cast<ExportDialog*>(dw);
-        QCOMPARE(d->modelLabel()->text(), QStringLiteral("NO CURVEFITS"));
+        QCOMPARE(d->model()->placeholderText(), QStringLiteral("NO CURVEFITS"));
+        QCOMPARE(d->model()->currentIndex(), -1);
         QVERIFY(!d->model()->isEnabled());
         QTest::keyClick(d, Qt::Key_Return);
     });
@@ -229,6 +230,10 @@ void TableDialogsTest::exportIsWritten() {
     script.on(QStringLiteral("exportDialog"), [](QWidget* dw) {
         auto* d = static_cast<ExportDialog*>(dw);
         QCOMPARE(d->model()->currentData().toInt(), 500);
+        // The box alone names the model: no text beside or under it says it again.
+        QCOMPARE(d->model()->currentText(), QStringLiteral("Linear"));
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            QVERIFY2(!l->text().contains(QLatin1String("Linear")), qPrintable(l->text()));
         Shoot(d, QStringLiteral("exportDialog"));
         d->statistics()->setChecked(false);
         QTest::keyClick(d, Qt::Key_Return);

@@ -170,8 +170,8 @@ ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_
         if (id == a.model) model_->setCurrentIndex(model_->count() - 1);
     }
     if (a.model == kNoExportModel) model_->setCurrentIndex(-1);
-    label_ = new QLabel(QString::fromStdString(ExportModelLabel(a)), this);
-    label_->setObjectName(QStringLiteral("modelLabel"));
+    // The box names the chosen model; without a fitted model it says so in its place.
+    if (model_->count() == 0) model_->setPlaceholderText(QString::fromStdString(ExportModelLabel(a)));
     model_->setEnabled(model_->count() > 0);
     fitStatistics_ =
         new QCheckBox(QStringLiteral("Write the fit's standard errors, &residuals and bands"), this);
@@ -180,7 +180,6 @@ ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_
     fitStatistics_->setChecked(fitStatistics_->isEnabled() && a.putFitStatistics);
     connect(model_, &QComboBox::currentIndexChanged, this, [this](int i) {
         a_.model = static_cast<int16_t>(i < 0 ? kNoExportModel : model_->itemData(i).toInt());
-        label_->setText(QString::fromStdString(ExportModelLabel(a_)));
         fitStatistics_->setEnabled(FitColumnsOffered(a_.model));
     });
     separator_ = SeparatorBox(this, a.separator);
@@ -191,12 +190,11 @@ ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_
     auto* grid = new QGridLayout;
     grid->addWidget(RightLabel(QStringLiteral("&Model:"), model_, this), 0, 0);
     grid->addWidget(model_, 0, 1);
-    grid->addWidget(label_, 1, 1);
-    grid->addWidget(RightLabel(QStringLiteral("Se&parator:"), separator_, this), 2, 0);
-    grid->addWidget(separator_, 2, 1);
-    grid->addWidget(statistics_, 3, 1);
-    grid->addWidget(coefficients_, 4, 1);
-    grid->addWidget(fitStatistics_, 5, 1);
+    grid->addWidget(RightLabel(QStringLiteral("Se&parator:"), separator_, this), 1, 0);
+    grid->addWidget(separator_, 1, 1);
+    grid->addWidget(statistics_, 2, 1);
+    grid->addWidget(coefficients_, 3, 1);
+    grid->addWidget(fitStatistics_, 4, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addWidget(Buttons(this, kHelpExportDialog));

@@ -43,7 +43,6 @@ class ExportDialog : public QDialog {
   public:
     ExportDialog(QWidget* parent, ExportAttr& a);
     QComboBox* model() const { return model_; }
-    QLabel* modelLabel() const { return label_; }
     QComboBox* separator() const { return separator_; }
     QCheckBox* coefficients() const { return coefficients_; }
     QCheckBox* statistics() const { return statistics_; }
@@ -54,7 +53,6 @@ class ExportDialog : public QDialog {
   private:
     ExportAttr& a_;
     QComboBox* model_;
-    QLabel* label_;
     QComboBox* separator_;
     QCheckBox *coefficients_, *statistics_, *fitStatistics_;
 };
