@@ -15,6 +15,12 @@ namespace velmora {
 // The title that makes it the Import dialog: CSV files first, no read-only box.
 constexpr const char* kImportDialogTitle = "Import";
 
+// Widens a file dialog (Qt's own, in its detail view) so that its columns show whole: the size,
+// type and date columns their longest texts and headings at the dialog's font, the name room for
+// a name of 32 characters; never wider than the screen's available area. Called once the dialog
+// is built, before it is shown.
+void FitFileColumns(QFileDialog* d);
+
 class DataFileDialog : public QFileDialog {
     Q_OBJECT
   public:

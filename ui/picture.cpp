@@ -148,6 +148,8 @@ SavePictureDialog::SavePictureDialog(QWidget* parent, const GraphAttr& g, const 
     form->addRow(QStringLiteral("&Height:"), height_);
     form->addRow(QStringLiteral("&Unit:"), unit_);
     form->addRow(QStringLiteral("&Resolution (dpi):"), dpi_);
+    setTabOrder(height_, unit_);
+    setTabOrder(unit_, dpi_);
     // A figure for a paper is sized in millimetres: the sides are converted at the resolution.
     connect(unit_, &QComboBox::currentIndexChanged, this, [this](int mm) {
         const double perMm = std::max(1, dpi_->value()) / 25.4;

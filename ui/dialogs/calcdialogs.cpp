@@ -277,8 +277,9 @@ AnalyzeDialog::AnalyzeDialog(GraphWindow* window) : QDialog(window), window_(win
     grid->addWidget(lower_, 2, 1);
     grid->addWidget(RightLabel(QStringLiteral("&To x:"), upper_, this), 3, 0);
     grid->addWidget(upper_, 3, 1);
-    grid->addWidget(integral_, 2, 2);
-    grid->addWidget(integralText_, 2, 3);
+    // Beside the second limit: Tab reaches it once both limits are typed.
+    grid->addWidget(integral_, 3, 2);
+    grid->addWidget(integralText_, 3, 3);
     grid->addWidget(warning_, 4, 0, 1, 4);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Close"));

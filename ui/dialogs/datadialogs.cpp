@@ -228,7 +228,7 @@ GroupDialog::GroupDialog(QWidget* parent) : QDialog(parent) {
         b->setObjectName(QStringLiteral("family%1").arg(kGroupBoxBase + bit));
         b->setEnabled(GroupBoxEnabled(bit, curveFit.nPoints));
         boxes_[bit] = b;
-        grid->addWidget(b, i % 5, i / 5);
+        grid->addWidget(b, i / 2, i % 2);  // row by row, as Tab goes
         ++i;
     }
     setAll(true);

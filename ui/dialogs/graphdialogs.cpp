@@ -460,13 +460,14 @@ GraphScalingDialog::GraphScalingDialog(GraphWindow* window) : RecordDialog(windo
         int length;
         int row, col;
     };
+    // Row by row, the order Tab takes them: X min, Y min, X max, ...
     const Row rows[] = {{kScalingXMin, "X m&in:", kScalingFieldLength, 0, 0},
-                        {kScalingXMax, "X m&ax:", kScalingFieldLength, 1, 0},
-                        {kScalingXTick, "X &tick step:", kScalingFieldLength, 2, 0},
-                        {kScalingXMinor, "X mi&nor ticks:", kScalingMinorLength, 3, 0},
                         {kScalingYMin, "Y mi&n:", kScalingFieldLength, 0, 2},
+                        {kScalingXMax, "X m&ax:", kScalingFieldLength, 1, 0},
                         {kScalingYMax, "Y ma&x:", kScalingFieldLength, 1, 2},
+                        {kScalingXTick, "X &tick step:", kScalingFieldLength, 2, 0},
                         {kScalingYTick, "Y tic&k step:", kScalingFieldLength, 2, 2},
+                        {kScalingXMinor, "X mi&nor ticks:", kScalingMinorLength, 3, 0},
                         {kScalingYMinor, "Y minor tic&ks:", kScalingMinorLength, 3, 2}};
     for (const Row& r : rows) {
         auto* f = new NumberField(r.length, this);

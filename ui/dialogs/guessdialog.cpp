@@ -89,7 +89,10 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     l->addWidget(box);
     setTabOrder(values_, edit_);
     setTabOrder(edit_, fixed_);
-    setTabOrder(fixed_, plot_);
+    // The buttons in the order they stand: OK, Show Plot, Cancel, Help.
+    setTabOrder(fixed_, ok_);
+    setTabOrder(ok_, plot_);
+    setTabOrder(plot_, box->button(QDialogButtonBox::Cancel));
 
     // The preview: a graph window over the preview record, owned by the dialog, hidden.
     preview_ = new GraphWindow(0, QString::fromLatin1(kGuessPreviewTitle));

@@ -58,6 +58,7 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& path, bool dataPresen
     preview_ = new QTableWidget(this);
     preview_->setObjectName(QStringLiteral("importPreview"));
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    preview_->setTabKeyNavigation(false);  // Tab goes on to the next control, not to the next cell
     preview_->setMinimumSize(520, 260);
     layout->addWidget(preview_, 1);
     if (dataPresent) {

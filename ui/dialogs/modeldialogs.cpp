@@ -149,19 +149,19 @@ FitscoutDialog::FitscoutDialog(QWidget* parent) : QDialog(parent) {
         if (!(f.bit & kFitscoutFamilies)) continue;
         auto* b = new QCheckBox(QLatin1String(f.text), this);
         b->setObjectName(QStringLiteral("family%1").arg(200 + f.bit));
-        families->addWidget(b, i % 5, i / 5);
+        families->addWidget(b, i / 2, i % 2);  // row by row, as Tab goes
         boxes_.emplace_back(f.bit, b);
         ++i;
     }
     const bool poly = FitscoutPolynomialEnabled(curveFit.nPoints);
     box(kFamPolynomial)->setEnabled(poly);
     setAll(true);
+    auto* checks = CheckAllRow(this, [this](bool on) { setAll(on); });  // before the field, as it stands
     field_ = new NumberField(2, this);
     field_->setObjectName(QStringLiteral("degreeField"));
     field_->setText(QString::number(kFitscoutStartDegree));
     arrows_ = new SpinArrows(this);
     auto* label = new QLabel(QStringLiteral("&Highest polynomial degree:"), this);
-    auto* checks = CheckAllRow(this, [this](bool on) { setAll(on); });
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("Model families to search:"), this));
     l->addLayout(families);

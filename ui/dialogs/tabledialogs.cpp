@@ -17,6 +17,7 @@
 #include "files/samefile.h"
 #include "platform/host.h"
 #include "ui/dialogs/dialogkit.h"
+#include "ui/filedialog.h"
 #include "ui/graphwindow.h"
 
 namespace velmora {
@@ -72,6 +73,7 @@ TargetFileDialog::TargetFileDialog(QWidget* parent,
     setFileMode(QFileDialog::AnyFile);
     setNameFilters(filters);
     setDefaultSuffix(suffix);
+    FitFileColumns(this);
 }
 
 QString TargetFileDialog::chosenPath() const {
@@ -195,6 +197,10 @@ ExportDialog::ExportDialog(QWidget* parent, ExportAttr& a) : QDialog(parent), a_
     grid->addWidget(statistics_, 2, 1);
     grid->addWidget(coefficients_, 3, 1);
     grid->addWidget(fitStatistics_, 4, 1);
+    setTabOrder(model_, separator_);
+    setTabOrder(separator_, statistics_);
+    setTabOrder(statistics_, coefficients_);
+    setTabOrder(coefficients_, fitStatistics_);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addWidget(Buttons(this, kHelpExportDialog));
