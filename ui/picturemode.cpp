@@ -48,6 +48,9 @@ const char* const kUsage =
     "               [--x-title TEXT] [--y-title TEXT] [--legend]\n"
     "               [--legend-corner auto|top-right|top-left|bottom-left|bottom-right]\n"
     "               [--ticks auto|classic|fixed[:N]|general]\n"
+    "               [--csv] [--columns X,Y[,SIGMA]] [--no-error-bars]\n"
+    "               [--curve-style solid|dashed|dotted|dash-dot|dash-dot-dot] [--band filled|lines|fill]\n"
+    "               [--label-font [FAMILY][:POINTS]] [--title-font [FAMILY][:POINTS]]\n"
     "  writes the graph window's picture of the fit of model ID to the data of FILE\n";
 
 int Usage(const std::string& what) {
@@ -149,7 +152,10 @@ class PictureHost : public Host {
 struct PictureArgs {
     std::string data, output, settings, expr, guess;
     int model = 0, degree = 0, dpi = 96;
-    bool degreeGiven = false, bw = false, legend = false;
+    bool degreeGiven = false, bw = false, legend = false, noErrorBars = false;
+    ReadOptions read;
+    int curveStyle = -1, band = -1;
+    std::optional<FontChoice> labelFont, titleFont;
     std::optional<std::string> xTitle, yTitle;
     int ticks = -1, tickDecimals = -1, legendCorner = -1;
     std::optional<QSize> size;
@@ -168,12 +174,20 @@ int ParseArgs(int argc, char** argv, PictureArgs& a) {
                                                     "--x-title",
                                                     "--y-title",
                                                     "--ticks",
-                                                    "--legend-corner"};
+                                                    "--legend-corner",
+                                                    "--columns",
+                                                    "--curve-style",
+                                                    "--band",
+                                                    "--label-font",
+                                                    "--title-font"};
     std::map<std::string, std::string> opt;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--bw" || s == "--legend") {
-            (s == "--bw" ? a.bw : a.legend) = true;
+        if (s == "--bw" || s == "--legend" || s == "--no-error-bars" || s == "--csv") {
+            (s == "--bw"       ? a.bw
+             : s == "--legend" ? a.legend
+             : s == "--csv"    ? a.read.csv
+                               : a.noErrorBars) = true;
             continue;
         }
         if (std::find(valued.begin(), valued.end(), s) == valued.end())
@@ -253,6 +267,68 @@ int ParseArgs(int argc, char** argv, PictureArgs& a) {
                 return Usage(std::string(t) + " takes one line of text");
         (std::strcmp(t, "--x-title") == 0 ? a.xTitle : a.yTitle) = v;
     }
+    if (opt.count("--columns")) {
+        // X,Y or X,Y,SIGMA: numbers from 1, or with --csv the header row's names. A σ column
+        // weighs the fit and gives the points their error bars.
+        const std::string& v = opt["--columns"];
+        std::vector<std::string> parts;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = v.find(',', from);
+            parts.push_back(v.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        const std::string rule =
+            "--columns takes X,Y or X,Y,SIGMA: column numbers from 1" +
+            std::string(a.read.csv ? " or names of the header row" : " (names need --csv)") + ", not " + v;
+        if (parts.size() != 2 && parts.size() != 3) return Usage(rule);
+        int* numbers[3] = {&a.read.xColumn, &a.read.yColumn, &a.read.sigmaColumn};
+        std::string* names[3] = {&a.read.xName, &a.read.yName, &a.read.sigmaName};
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            int n = 0;
+            if (ParseInt(parts[i], n) && n >= 1)
+                *numbers[i] = n;
+            else if (a.read.csv && !parts[i].empty())
+                *names[i] = parts[i];
+            else
+                return Usage(rule);
+        }
+    }
+    if (opt.count("--curve-style")) {
+        const std::string& v = opt["--curve-style"];
+        const char* const names[] = {"solid", "dashed", "dotted", "dash-dot", "dash-dot-dot"};
+        for (int k = 0; k < 5; ++k)
+            if (v == names[k]) a.curveStyle = k;
+        if (a.curveStyle < 0)
+            return Usage("--curve-style takes solid, dashed, dotted, dash-dot or dash-dot-dot, not " + v);
+    }
+    if (opt.count("--band")) {
+        const std::string& v = opt["--band"];
+        const char* const names[] = {"filled", "lines", "fill"};
+        for (int k = 0; k <= kLastBandStyle; ++k)
+            if (v == names[k]) a.band = k;
+        if (a.band < 0) return Usage("--band takes filled, lines or fill, not " + v);
+    }
+    for (const char* f : {"--label-font", "--title-font"}) {
+        if (!opt.count(f)) continue;
+        // FAMILY, FAMILY:POINTS or :POINTS.
+        const std::string& v = opt[f];
+        FontChoice c;
+        const std::size_t colon = v.rfind(':');
+        c.family = v.substr(0, colon);
+        if (colon != std::string::npos && (!ParseInt(v.substr(colon + 1), c.points) ||
+                                           c.points < kMinFontPoints || c.points > kMaxFontPoints))
+            return Usage(std::string(f) + " takes FAMILY, FAMILY:POINTS or :POINTS with " +
+                         std::to_string(kMinFontPoints) + " to " + std::to_string(kMaxFontPoints) +
+                         " points, not " + v);
+        if (c.family.size() > kMaxFontFamily)
+            return Usage(std::string(f) + " takes a family of at most " + std::to_string(kMaxFontFamily) +
+                         " characters");
+        for (char ch : c.family)
+            if (static_cast<unsigned char>(ch) < 0x20)
+                return Usage(std::string(f) + " takes one line of text");
+        (std::strcmp(f, "--label-font") == 0 ? a.labelFont : a.titleFont) = c;
+    }
     if (opt.count("--ticks")) {
         const std::string& v = opt["--ticks"];
         if (v == "auto") {
@@ -309,7 +385,7 @@ int Run(const PictureArgs& a, PictureHost& h) {
     h.expression = a.expr;
     h.degree = a.degreeGiven ? a.degree : 0;
     // The document's settings are read as it opens; the guesses' switch comes after them.
-    if (!OpenDocument(a.data, false)) return Fail(kExitUsage, "cannot read the data file " + a.data);
+    if (!OpenDocument(a.data, false, a.read)) return Fail(kExitUsage, "cannot read the data file " + a.data);
     if (int rc = ParseGuesses(a, h.guesses)) return rc;
     ExamineData();
     if (commandState.ItemGrayed(a.model))
@@ -326,6 +402,20 @@ int Run(const PictureArgs& a, PictureHost& h) {
     if (a.legend) g.showLegend = 1;
     if (a.legendCorner >= 0) g.legendCorner = static_cast<uint8_t>(a.legendCorner);
     if (a.tickDecimals >= 0) g.tickDecimals = static_cast<uint8_t>(a.tickDecimals);
+    if (a.noErrorBars) g.showErrorBars = 0;
+    if (a.curveStyle >= 0) g.lineStyle = static_cast<int16_t>(a.curveStyle);
+    if (a.band >= 0) {
+        g.showBands = 1;
+        g.bandStyle = static_cast<uint8_t>(a.band);
+    }
+    if (a.labelFont) {
+        g.labelFont = a.labelFont->family;
+        g.labelPoints = static_cast<uint8_t>(a.labelFont->points);
+    }
+    if (a.titleFont) {
+        g.titleFont = a.titleFont->family;
+        g.titlePoints = static_cast<uint8_t>(a.titleFont->points);
+    }
     if (a.ticks >= 0 && a.ticks != g.tickFormat) {
         // Round ticks and the classic ones choose their extents differently.
         g.tickFormat = static_cast<uint8_t>(a.ticks);

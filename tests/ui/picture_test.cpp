@@ -87,6 +87,7 @@ class PictureTest : public QObject {
     void commandLineSvgAndPdf();
     void commandLineRoundTicksOfConcentrations();
     void commandLineRefusalsWriteNothing();
+    void commandLineStylesFacesAndErrorBars();
     void commandLineFitAtTheIterationLimitExitsWith4();
     void commandLineFullDiskLeavesNoFile();
     void savePictureDialogWritesAndRefuses();
@@ -273,6 +274,52 @@ void PictureTest::commandLineRoundTicksOfConcentrations() {
     QVERIFY2(classic.contains(QStringLiteral("6.0e-03")), qPrintable(classic.join(QLatin1Char(' '))));
 }
 
+// A CSV with a header and a σ column: its names title the axes, σ weighs the fit and draws error
+// bars; the curve's and band's styles and the two faces as asked.
+void PictureTest::commandLineStylesFacesAndErrorBars() {
+    QFile f(QStringLiteral("dose.csv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("dose (mg),rate,sd\n");
+    for (size_t i = 0; i < kX.size(); ++i) f.write(QString::asprintf("%g,%g,0.6\n", kX[i], kY[i]).toLatin1());
+    f.close();
+    const QStringList common = {QStringLiteral("--picture"),
+                                QStringLiteral("dose.csv"),
+                                QStringLiteral("--model"),
+                                QStringLiteral("500"),
+                                QStringLiteral("--csv"),
+                                QStringLiteral("--columns"),
+                                QStringLiteral("dose (mg),rate,sd"),
+                                QStringLiteral("--size"),
+                                QStringLiteral("700x420")};
+    const QStringList styled = {QStringLiteral("--band"),
+                                QStringLiteral("lines"),
+                                QStringLiteral("--curve-style"),
+                                QStringLiteral("dashed"),
+                                QStringLiteral("--label-font"),
+                                QStringLiteral("DejaVu Serif:12"),
+                                QStringLiteral("--title-font"),
+                                QStringLiteral("No Such Face:14")};
+    QCOMPARE(
+        RunPicture(common + styled + QStringList{QStringLiteral("-o"), QStringLiteral("fig.svg")}).status, 0);
+    QFile svgFile(QStringLiteral("fig.svg"));
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray svg = svgFile.readAll();
+    for (const char* t : {">dose (mg)<", ">rate<", "DejaVu Serif"}) QVERIFY2(svg.contains(t), t);
+    QVERIFY(QSvgRenderer(svg).isValid());
+    // The bars are the points' colour: more of it than without them.
+    const Result bars = RunPicture(common + QStringList{QStringLiteral("-o"), QStringLiteral("bars.png")});
+    QCOMPARE(bars.status, 0);
+    QCOMPARE(RunPicture(common + QStringList{QStringLiteral("--no-error-bars"),
+                                             QStringLiteral("-o"),
+                                             QStringLiteral("plain.png")})
+                 .status,
+             0);
+    const QImage withBars(QStringLiteral("bars.png")), plain(QStringLiteral("plain.png"));
+    withBars.save(uitest::ScreenshotPath(QStringLiteral("picture-error-bars.png")));
+    QVERIFY2(Count(withBars, Blue) > Count(plain, Blue) + 6 * 10,
+             qPrintable(QStringLiteral("%1 %2").arg(Count(withBars, Blue)).arg(Count(plain, Blue))));
+}
+
 void PictureTest::commandLineRefusalsWriteNothing() {
     const QString data = WriteData();
     struct Case {
@@ -334,6 +381,30 @@ void PictureTest::commandLineRefusalsWriteNothing() {
                QStringLiteral("fixed:11")}),
          2,
          QStringLiteral("--ticks")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--band"),
+               QStringLiteral("dots")}),
+         2,
+         QStringLiteral("--band")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--curve-style"),
+               QStringLiteral("wavy")}),
+         2,
+         QStringLiteral("--curve-style")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--label-font"),
+               QStringLiteral("Serif:300")}),
+         2,
+         QStringLiteral("--label-font")},
+        {base({QStringLiteral("--model"),
+               QStringLiteral("500"),
+               QStringLiteral("--columns"),
+               QStringLiteral("dose,rate")}),
+         2,
+         QStringLiteral("--csv")},
         {{QStringLiteral("--picture"),
           data,
           QStringLiteral("--model"),
