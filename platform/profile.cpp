@@ -481,8 +481,12 @@ bool Save(const IniFile& f, const std::string& path) {
     return ReplaceFileContents(path, content);
 }
 
+// Only LF ends a line when the file is read; a CR inside a line is kept as it stands and a CR
+// at either end is trimmed like a blank. So a name or value read from the file, bare CRs and all,
+// can always be written back: refusing them would leave a hand-edited library that no save could
+// change.
 bool HasLineBreak(std::string_view s) {
-    return s.find_first_of("\r\n") != std::string_view::npos;
+    return s.find('\n') != std::string_view::npos;
 }
 
 }  // namespace

@@ -173,6 +173,14 @@ TEST(ProfileWrite, RefusesWhatWouldBreakTheFileStructure) {
     EXPECT_EQ(ReadTextFile(kIni), "[A]\nk=1\n");
 }
 
+TEST(ProfileWrite, WhatWasReadCanBeWrittenBackBareCarriageReturnsIncluded) {
+    WriteTextFile(kIni, "[User \rModels]\nModel0=Two[x \ry]\n");
+    const std::string value = GetPrivateProfileString("User \rModels", "Model0", "", kIni);
+    ASSERT_EQ(value, "Two[x \ry]");
+    EXPECT_TRUE(WritePrivateProfileStrings("User \rModels", {{"Model0", value}, {"Model1", "b"}}, kIni));
+    EXPECT_EQ(ReadTextFile(kIni), "[User \rModels]\nModel0=Two[x \ry]\nModel1=b\n");
+}
+
 TEST(ProfileWrite, SeveralKeysInOneReplacementMatchOneByOne) {
     WriteTextFile(kIni, "[S]\nb=old\n");
     ASSERT_TRUE(
