@@ -7,6 +7,7 @@
 
 #include "commands/document.h"
 #include "commands/instanceinit.h"
+#include "commands/projectdoc.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "files/settings.h"
@@ -40,8 +41,9 @@ int main(int argc, char** argv) {
     QCommandLineOption settings(
         QStringLiteral("settings"), QStringLiteral("Use FILE as the settings file."), QStringLiteral("FILE"));
     parser.addOption(settings);
-    parser.addPositionalArgument(
-        QStringLiteral("FILE"), QStringLiteral("A data file to open."), QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A data file or a project to open."),
+                                 QStringLiteral("[FILE]"));
     parser.process(app);
 
     const QStringList files = parser.positionalArguments();
@@ -65,7 +67,9 @@ int main(int argc, char** argv) {
     ApplicationInit();
     window.setCaption(QString::fromLatin1(kAppCaption));
 
-    if (!file.isEmpty()) {
+    if (!file.isEmpty() && IsProjectFile(file.toStdString())) {
+        window.openRecent(file);  // a project, by its content: the data, the fits and the windows
+    } else if (!file.isEmpty()) {
         if (OpenDocument(file.toStdString()))
             AddRecentFile(docPath);
         else

@@ -123,7 +123,7 @@ using M = Menu;
 using G = GraphNeeds;
 using U = UndoScope;
 
-constexpr int kCommandCount = 95;
+constexpr int kCommandCount = 97;
 
 // clang-format off
 constexpr std::array<CommandRow, kCommandCount> kRows = {{
@@ -151,6 +151,10 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Status("Cancel the fit (Shift+Esc)").Busy(BusyRule::kStop).Run(Stop),
 
     // The main window's commands.
+    B(kCmdOpenProject, M::kFile, 6, "Open Pro&ject...").Status("Open a project: the data, fits and graphs")
+        .Undo(U::kNewDocument),
+    B(kCmdSaveProject, M::kFile, 7, "Sa&ve Project...").Status("Save the data, fits and graphs as a project")
+        .Data(kItemNeedsData),
     B(kCmdImport, M::kFile, 2, "&Import...").Status("Read points from a CSV or multi-column file")
         .Undo(U::kReplaceData),
     B(kCmdPastePoints, M::kEdit, 4, "Paste P&oints...").Status("Add points copied from a spreadsheet or a text")
@@ -205,14 +209,14 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Status("Copy the current selection to the clipboard").Data(kButtonNeedsData).Undo(U::kEditor),
     B(kCmdCut, M::kEdit, 1, "&Cut").Keys(Ctrl('X')).Tool(5, 0)
         .Status("Cut the current selection to the clipboard").Data(kButtonNeedsData).Undo(U::kEditor),
-    B(kCmdExit, M::kFile, 12, "E&xit").Status("Exit Velmora 1.0"),
-    B(kCmdPrintSetup, M::kFile, 10, "P&rint setup...").Status("Set up the printer for printing"),
-    B(kCmdPrint, M::kFile, 9, "&Print...").Tool(3, 6).Status("Print the current data file").Data(kBothNeedData),
-    B(kCmdAutoGuess, M::kFile, 7, "Auto&Guess Enabled").Tool(14, 13, true)
+    B(kCmdExit, M::kFile, 16, "E&xit").Status("Exit Velmora 1.0"),
+    B(kCmdPrintSetup, M::kFile, 14, "P&rint setup...").Status("Set up the printer for printing"),
+    B(kCmdPrint, M::kFile, 13, "&Print...").Tool(3, 6).Status("Print the current data file").Data(kBothNeedData),
+    B(kCmdAutoGuess, M::kFile, 11, "Auto&Guess Enabled").Tool(14, 13, true)
         .Status("Use computer generated initial guesses").Data(kButtonNeedsData).Check()
         .Run([](int) { ToggleAutoGuess(); }),
-    B(kCmdPreferences, M::kFile, 6, "Pre&ferences...").Status("Customize Velmora default settings"),
-    B(kCmdExport, M::kFile, 5, "&Export...").Status("Export a data file/curvefit to a spreadsheet"),
+    B(kCmdPreferences, M::kFile, 10, "Pre&ferences...").Status("Customize Velmora default settings"),
+    B(kCmdExport, M::kFile, 9, "&Export...").Status("Export a data file/curvefit to a spreadsheet"),
     B(kCmdSaveAs, M::kFile, 4, "Save &as...").Status("Save the current data file with a new name")
         .Data(kItemNeedsData).Run([](int) { HandleFileSave(docPath, "Save As"); }),
     B(kCmdSave, M::kFile, 3, "&Save").Tool(2, 5).Status("Save the current data file").Data(kBothNeedData)

@@ -212,38 +212,39 @@ int ValidateFilename(const std::string& dialogTitle, const std::string& path) {
     return 1;
 }
 
-namespace {
-constexpr const char* kRecentSection = "Recent Files";
-std::string RecentKey(int i) {
-    return "File" + std::to_string(i + 1);
-}
-}  // namespace
-
-std::vector<std::string> RecentFiles() {
+std::vector<std::string> RecentList(const char* section, const char* key) {
     std::vector<std::string> list;
     for (int i = 0; i < kMaxRecentFiles; ++i) {
-        std::string f = GetPrivateProfileString(kRecentSection, RecentKey(i), "", IniPath());
+        std::string f = GetPrivateProfileString(section, key + std::to_string(i + 1), "", IniPath());
         if (!f.empty() && std::find(list.begin(), list.end(), f) == list.end()) list.push_back(std::move(f));
     }
     return list;
 }
 
-void AddRecentFile(const std::string& path) {
+void AddToRecentList(const char* section, const char* key, const char* what, const std::string& path) {
     std::error_code ec;
     const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
     // A name that would break the settings file's lines is not remembered.
     if (ec || full.empty() || full.find_first_of("\r\n") != std::string::npos) return;
-    std::vector<std::string> list = RecentFiles();
+    std::vector<std::string> list = RecentList(section, key);
     list.erase(std::remove(list.begin(), list.end(), full), list.end());
     list.insert(list.begin(), full);
     std::vector<std::pair<std::string, ProfileText>> entries;
     for (int i = 0; i < kMaxRecentFiles; ++i)
         entries.emplace_back(
-            RecentKey(i),
+            key + std::to_string(i + 1),
             i < static_cast<int>(list.size()) ? ProfileText(list[static_cast<size_t>(i)]) : ProfileText());
-    TellSettingsWrite(WritePrivateProfileStrings(kRecentSection, entries, IniPath()),
+    TellSettingsWrite(WritePrivateProfileStrings(section, entries, IniPath()),
                       SettingsWrite::kOwn,
-                      "the list of recent files was not updated");
+                      std::string("the list of ") + what + " was not updated");
+}
+
+std::vector<std::string> RecentFiles() {
+    return RecentList("Recent Files", "File");
+}
+
+void AddRecentFile(const std::string& path) {
+    AddToRecentList("Recent Files", "File", "recent files", path);
 }
 
 int HandleOpenRecent(std::string& path, const std::string& file) {

@@ -74,6 +74,10 @@ int ValidateFilename(const std::string& dialogTitle, const std::string& path);
 constexpr int kMaxRecentFiles = 4;
 std::vector<std::string> RecentFiles();
 void AddRecentFile(const std::string& path);
+// A recent list of the settings (section, keys key1 to key4): the recent files' and the recent
+// projects'; what names the list in the note of a failed write.
+std::vector<std::string> RecentList(const char* section, const char* key);
+void AddToRecentList(const char* section, const char* key, const char* what, const std::string& path);
 // A recent file chosen from the menu: the save prompt, then the file opened as by Open (its
 // messages when refused). 1 when opened.
 int HandleOpenRecent(std::string& path, const std::string& file);

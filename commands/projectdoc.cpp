@@ -1,8 +1,13 @@
 #include "commands/projectdoc.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <type_traits>
 
 #include "commands/document.h"
+#include "commands/fitgraphs.h"
 #include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
@@ -14,7 +19,11 @@
 #include "core/graphattr.h"
 #include "errors/error.h"
 #include "errors/scopeguard.h"
+#include "files/samefile.h"
 #include "files/settings.h"
+#include "platform/numbertext.h"
+#include "platform/paths.h"
+#include "platform/replacefile.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {
@@ -31,7 +40,202 @@ int ParamCountFor(const ProjectFit& f) {
     return ModelParam(f.id).nParams;
 }
 
+// ---- a window's attributes -----------------------------------------------------------------
+
+// A whole-number attribute: its key, its range and the field it is.
+struct IntKey {
+    const char* key;
+    long lo, hi;
+    long (*get)(const GraphAttr&);
+    void (*set)(GraphAttr&, long);
+};
+
+template <auto Member>
+long GetField(const GraphAttr& g) {
+    return static_cast<long>(g.*Member);
+}
+template <auto Member>
+void SetField(GraphAttr& g, long v) {
+    g.*Member = static_cast<std::remove_reference_t<decltype(g.*Member)>>(v);
+}
+template <auto Member>
+constexpr IntKey Int(const char* key, long lo, long hi) {
+    return {key, lo, hi, &GetField<Member>, &SetField<Member>};
+}
+
+constexpr long kColour = 0xFFFFFF;
+constexpr long kByte = 255;
+
+// The look under the settings' names, in their order (a field added to GraphAttr gets its key here).
+const IntKey kLookKeys[] = {
+    Int<&GraphAttr::foreground>("Foreground", 0, kColour),
+    Int<&GraphAttr::background>("Background", 0, kColour),
+    Int<&GraphAttr::windowFill>("WindowFill", 0, kColour),
+    Int<&GraphAttr::dataPointColor>("DataPointColor", 0, kColour),
+    Int<&GraphAttr::gridColor>("GridColor", 0, kColour),
+    Int<&GraphAttr::lineColor>("LineColor", 0, kColour),
+    Int<&GraphAttr::ptFillColor>("PtFillColor", 0, kColour),
+    Int<&GraphAttr::pointSize>("PointSize", 0, kByte),
+    Int<&GraphAttr::showXGrid>("ShowXGrid", 0, 1),
+    Int<&GraphAttr::showYGrid>("ShowYGrid", 0, 1),
+    Int<&GraphAttr::lineWidth>("LineWidth", 0, kByte),
+    Int<&GraphAttr::lineStyle>("LineStyle", 0, 6),
+    Int<&GraphAttr::majorTickLength>("MajorTickLength", 0, kByte),
+    Int<&GraphAttr::minorTickLength>("MinorTickLength", 0, kByte),
+    Int<&GraphAttr::granularity>("Granularity", 1, kByte),
+    Int<&GraphAttr::showDataPoints>("ShowDataPoints", 0, 1),
+    Int<&GraphAttr::logX>("LogX", 20, 21),
+    Int<&GraphAttr::logY>("LogY", 24, 25),
+    Int<&GraphAttr::ptType>("PtType", 1, 5),
+    Int<&GraphAttr::ptFill>("PtFill", 0, 1),
+    Int<&GraphAttr::showLegend>("ShowLegend", 0, 1),
+    Int<&GraphAttr::legendCorner>("LegendCorner", 0, 4),
+    Int<&GraphAttr::tickFormat>("TickFormat", kTickScientific, kTickAuto),
+    Int<&GraphAttr::tickDecimals>("TickDecimals", 0, kMaxTickDecimals),
+};
+const IntKey kMinorTickKeys[] = {
+    Int<&GraphAttr::xMinorTicks>("XMinorTicks", 0, kByte),
+    Int<&GraphAttr::yMinorTicks>("YMinorTicks", 0, kByte),
+};
+
+struct NumberKey {
+    const char* key;
+    DATATYPE GraphAttr::*member;
+};
+const NumberKey kScalingKeys[] = {
+    {"XMin", &GraphAttr::xMin},
+    {"XMax", &GraphAttr::xMax},
+    {"YMin", &GraphAttr::yMin},
+    {"YMax", &GraphAttr::yMax},
+    {"XTickStep", &GraphAttr::xTickStep},
+    {"YTickStep", &GraphAttr::yTickStep},
+};
+
+// A title as the painter takes it: one line of at most kMaxAxisTitle bytes.
+bool ValidTitle(const std::string& t) {
+    if (t.size() > kMaxAxisTitle) return false;
+    return std::none_of(
+        t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
+}
+
+bool ReadLong(const std::string& text, long lo, long hi, long& out) {
+    if (text.empty() || text.size() > 12) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') v = -v;
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// Files larger than this are refused before they are read (the JSON reader's own bound).
+constexpr std::uintmax_t kMaxProjectBytes = std::uintmax_t{256} << 20;
+
+// Every window of p opened again over the fits just restored, in p's order.
+void RestoreWindows(const Project& p, std::vector<std::string>& warnings) {
+    const uint8_t savedDegree = polyDegree;
+    ScopeExit restore([&] { polyDegree = savedDegree; });
+    for (std::size_t i = 0; i < p.windows.size(); ++i) {
+        const ProjectWindow& pw = p.windows[i];
+        const std::string name =
+            "the graph window " + std::to_string(i + 1) + " (model " + std::to_string(pw.model) + ")";
+        const uint8_t done = fitDone[pw.model - kFirstModel];
+        if (!done) {
+            warnings.push_back("The project holds no fit for " + name + ", which was left out.");
+            continue;
+        }
+        if (pw.residuals && !FitColumnsOffered(pw.model)) {
+            warnings.push_back("Model " + std::to_string(pw.model) + " has no residual graph; " + name +
+                               " was left out.");
+            continue;
+        }
+        auto attr = std::make_unique<GraphAttr>();
+        SetPlotDefaults(*attr);
+        std::string why;
+        std::vector<std::string> ignored;  // noted when the project was checked
+        ApplyWindowAttributes(pw.attributes, *attr, why, ignored);
+        attr->modelId = static_cast<int16_t>(pw.model);
+        attr->kind = pw.residuals ? GraphKind::kResiduals : GraphKind::kCurve;
+        attr->showBands = pw.bands && !pw.residuals && FitColumnsOffered(pw.model) ? 1 : 0;
+        for (const ProjectFit& f : p.fits)
+            if (f.id == pw.model) attr->fitMessage = f.message.substr(0, kFitMessageCapacity);
+        if (pw.model == 502) polyDegree = done;  // the polynomial's title names its degree
+        const std::string title = pw.residuals ? ResidualWindowTitle(pw.model) : GraphWindowTitle(pw.model);
+        const WindowId w = host->openGraphWindow(*attr, title);
+        if (!w) {
+            warnings.push_back("The program could not open " + name + ".");
+            continue;
+        }
+        attr->hwnd = w;
+        if (graphQueue.Insert(w, std::move(attr)) != 0) {
+            host->closeWindow(w);
+            break;  // the queue is full; its message was shown
+        }
+        curveFit.memoryUsed += static_cast<int32_t>(sizeof(GraphAttr));
+        if (pw.geometry)
+            host->placeWindow(w,
+                              {(*pw.geometry)[0], (*pw.geometry)[1], (*pw.geometry)[2], (*pw.geometry)[3]});
+    }
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> WindowAttributes(const GraphAttr& g) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const IntKey& k : kLookKeys) out.emplace_back(k.key, std::to_string(k.get(g)));
+    out.emplace_back("XTitle", g.xTitle);
+    out.emplace_back("YTitle", g.yTitle);
+    for (const NumberKey& k : kScalingKeys) out.emplace_back(k.key, FormatNumber(g.*k.member));
+    for (const IntKey& k : kMinorTickKeys) out.emplace_back(k.key, std::to_string(k.get(g)));
+    return out;
+}
+
+bool ApplyWindowAttributes(const std::vector<std::pair<std::string, std::string>>& attributes,
+                           GraphAttr& g,
+                           std::string& error,
+                           std::vector<std::string>& warnings) {
+    for (const auto& [key, value] : attributes) {
+        auto refuse = [&](const std::string& what) {
+            error = "the attribute \"" + key + "\" " + what;
+            return false;
+        };
+        const IntKey* found = nullptr;
+        for (const IntKey& k : kLookKeys)
+            if (key == k.key) found = &k;
+        for (const IntKey& k : kMinorTickKeys)
+            if (key == k.key) found = &k;
+        if (found) {
+            long v = 0;
+            if (!ReadLong(value, found->lo, found->hi, v))
+                return refuse("must be a whole number from " + std::to_string(found->lo) + " to " +
+                              std::to_string(found->hi));
+            found->set(g, v);
+            continue;
+        }
+        if (key == "XTitle" || key == "YTitle") {
+            if (!ValidTitle(value))
+                return refuse("must be one line of at most " + std::to_string(kMaxAxisTitle) + " bytes");
+            (key == "XTitle" ? g.xTitle : g.yTitle) = value;
+            continue;
+        }
+        bool scaling = false;
+        for (const NumberKey& k : kScalingKeys) {
+            if (key != k.key) continue;
+            scaling = true;
+            DATATYPE v = 0;
+            if (!ReadWholeNumber(value, v)) return refuse("must be a number the program can hold");
+            g.*k.member = v;
+        }
+        if (!scaling)
+            warnings.push_back("the attribute \"" + key + "\" is not known to this version and was ignored");
+    }
+    return true;
+}
 
 Project CaptureProject() {
     Project p;
@@ -77,6 +281,18 @@ Project CaptureProject() {
     }
     p.rankBy = userData.RankBy == kRankByAICc ? "aicc" : "score";
     for (int i = 0; i < bestfit.InQueue(); ++i) p.ranking.push_back(bestfit.GiveFit(i));
+    for (WindowId w : graphQueue.Windows()) {
+        const GraphAttr* g = graphQueue.Find(w);
+        if (!g || g->modelId < kFirstModel || g->modelId > kLastModel) continue;
+        ProjectWindow pw;
+        pw.model = g->modelId;
+        pw.residuals = g->kind == GraphKind::kResiduals;
+        pw.bands = g->showBands != 0;
+        if (const std::optional<ScreenPlace> at = host->windowPlace(w))
+            pw.geometry = std::vector<int>{at->x, at->y, at->width, at->height};
+        pw.attributes = WindowAttributes(*g);
+        p.windows.push_back(std::move(pw));
+    }
     if (fitDone[533 - kFirstModel]) p.userModels.push_back({"", currentUserModel.expression});
     return p;
 }
@@ -114,6 +330,18 @@ ProjectOpened OpenProjectDocument(const Project& p) {
             return result;
         }
     }
+    for (std::size_t i = 0; i < p.windows.size(); ++i) {
+        GraphAttr scratch;
+        std::string why;
+        std::vector<std::string> ignored;
+        if (!ApplyWindowAttributes(p.windows[i].attributes, scratch, why, ignored)) {
+            result.error = "The graph window " + std::to_string(i + 1) + " (model " +
+                           std::to_string(p.windows[i].model) + "): " + why + ".";
+            return result;
+        }
+        for (const std::string& w : ignored)
+            result.warnings.push_back("The graph window " + std::to_string(i + 1) + ": " + w + ".");
+    }
     // The points the project's fits took: at least one.
     FitRange range;
     if (p.range) {
@@ -149,6 +377,8 @@ ProjectOpened OpenProjectDocument(const Project& p) {
     curveFit.fitRange = range;
     docPath.clear();
     readOnly = 0;
+    // The project's ranking choice holds for this session (ApplicationInit read the settings').
+    userData.RankBy = p.rankBy == "aicc" ? kRankByAICc : kRankByScore;
     ExamineData();
 
     // Computing the fits again shows nothing: a fit that fails now is left out with a warning.
@@ -191,9 +421,107 @@ ProjectOpened OpenProjectDocument(const Project& p) {
         }
     }
     bestfit.Scan();
+    RestoreWindows(p, result.warnings);
     docModified = 0;
     result.ok = true;
     return result;
+}
+
+bool IsProjectFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return LooksLikeProject(head);
+}
+
+std::vector<std::string> RecentProjects() {
+    return RecentList("Recent Projects", "Project");
+}
+
+void AddRecentProject(const std::string& path) {
+    AddToRecentList("Recent Projects", "Project", "recent projects", path);
+}
+
+int HandleSaveProject(std::string& projectPath) {
+    if (dataChanged && !host->grabText()) return 0;
+    FileDialogBlock block;
+    block.dialogTitle = kSaveProjectTitle;
+    block.save = true;
+    if (!projectPath.empty()) {
+        block.path = projectPath;
+    } else if (!docPath.empty() && !IsUntitled()) {
+        block.path = std::filesystem::path(docPath).replace_extension(".velmora").string();
+    }
+    if (!host->fileDialog(block)) return 0;
+    const std::string& path = block.path;
+    // A project never replaces the data it was made from, nor the settings.
+    if ((!docPath.empty() && IsSameFile(path, docPath)) || IsSameFile(path, IniPath())) {
+        host->messageBox(
+            kSaveProjectTitle,
+            path + " is the open data file or the settings file; a project needs a file of its own.",
+            MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    const std::string text = WriteProjectText(CaptureProject());
+    const bool written = WriteReplacing(
+        path, [&text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); });
+    if (!written) {
+        host->messageBox(kSaveProjectTitle,
+                         "The project could not be written to " + path + ". Any file there is unchanged.",
+                         MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    projectPath = path;
+    AddRecentProject(path);
+    return 1;
+}
+
+int HandleOpenProject(std::string& projectPath) {
+    if (docModified && SavePrompt(docPath, SavePromptFor::kOpen)) return 0;
+    FileDialogBlock block;
+    block.dialogTitle = kOpenProjectTitle;
+    block.path = projectPath;
+    if (!host->fileDialog(block)) return 0;
+    return OpenProjectFile(block.path, projectPath);
+}
+
+int OpenProjectFile(const std::string& path, std::string& projectPath) {
+    auto refuse = [&](const std::string& why) {
+        host->messageBox(kOpenProjectTitle,
+                         path + ": " + why + "\n\nThe open document is unchanged.",
+                         MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    };
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return refuse("no such file.");
+    if (!std::filesystem::is_regular_file(status)) return refuse("this is not a regular file.");
+    if (std::filesystem::file_size(path, ec) > kMaxProjectBytes)
+        return refuse("larger than a project can be.");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refuse("the file cannot be read.");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return refuse("the file cannot be read.");
+    Project p;
+    const ProjectRead read = ReadProjectText(text, p);
+    if (!read.ok) return refuse(read.error);
+    const ProjectOpened opened = OpenProjectDocument(p);
+    if (!opened.ok) return refuse(opened.error);
+    projectPath = path;
+    AddRecentProject(path);
+    host->setCaption(DocumentCaption(FileTitle(path)));
+    host->repaintMain(true);
+    std::vector<std::string> notes = read.warnings;
+    notes.insert(notes.end(), opened.warnings.begin(), opened.warnings.end());
+    if (!notes.empty()) {
+        std::string text2 = "The project was opened; this version left out:";
+        for (std::size_t i = 0; i < notes.size() && i < 10; ++i) text2 += "\n" + notes[i];
+        if (notes.size() > 10) text2 += "\n(and " + std::to_string(notes.size() - 10) + " more)";
+        host->messageBox(kOpenProjectTitle, text2, MB_OK | MB_ICONINFORMATION);
+    }
+    return 1;
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ enum : unsigned {
     MB_ICONMASK = 0x00F0,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// A window's frame on the screen, in screen pixels.
+struct ScreenPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 // The initial-guess dialog's block: the model, its parameters to review and edit.
 struct GuessDialogBlock {
@@ -92,6 +98,16 @@ class Host {
     virtual void redrawWindow(WindowId id) = 0;
     virtual WindowId findGraphWindow(const std::string& title) = 0;
     virtual void arrangeWindows(int command) = 0;  // tile, cascade, minimise, restore
+    // Where a graph window is on the screen (a project keeps it), and a window put there again,
+    // wholly on the screen; a shell without a screen has no place.
+    virtual std::optional<ScreenPlace> windowPlace(WindowId id) {
+        (void)id;
+        return std::nullopt;
+    }
+    virtual void placeWindow(WindowId id, const ScreenPlace& place) {
+        (void)id;
+        (void)place;
+    }
 
     // Notifications.
     virtual void commandStateChanged() = 0;

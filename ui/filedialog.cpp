@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "commands/document.h"
+#include "commands/projectdoc.h"
 #include "ui/guard.h"
 
 namespace velmora {
@@ -125,12 +126,16 @@ DataFileDialog::DataFileDialog(QWidget* parent, const FileDialogBlock& block)
     setFileMode(block.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Patterns match without regard to case, so TEST.DAT is listed with *.dat.
     const bool import = block.dialogTitle == kImportDialogTitle;
+    const bool project = block.dialogTitle == kOpenProjectTitle || block.dialogTitle == kSaveProjectTitle;
     QStringList filters{QStringLiteral("Data Files (*.dat)"),
                         QStringLiteral("Text Files (*.txt)"),
                         QStringLiteral("All Files (*)")};
     if (import) filters.prepend(QStringLiteral("CSV Files (*.csv)"));
+    if (project)
+        filters =
+            QStringList{QStringLiteral("Velmora Projects (*.velmora)"), QStringLiteral("All Files (*)")};
     setNameFilters(filters);
-    setDefaultSuffix(QStringLiteral("dat"));
+    setDefaultSuffix(project ? QStringLiteral("velmora") : QStringLiteral("dat"));
     if (!block.path.empty()) {
         const QFileInfo fi(QString::fromStdString(block.path));
         setDirectory(fi.absolutePath());
@@ -139,7 +144,7 @@ DataFileDialog::DataFileDialog(QWidget* parent, const FileDialogBlock& block)
     readOnly_ = new QCheckBox(QStringLiteral("&Read only"), this);
     readOnly_->setObjectName(QStringLiteral("readOnlyBox"));
     readOnly_->setChecked(block.readOnly);
-    readOnly_->setVisible(!import);
+    readOnly_->setVisible(!import && !project);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(readOnly_, grid->rowCount(), 0, 1, -1);
     if (auto* box = findChild<QDialogButtonBox*>()) {

@@ -1,7 +1,8 @@
 // DataFileDialog: the Open and Save As dialogs of the documents, Qt's own (non-native) file
 // dialog with the data filters, the default suffix "dat", a read-only box and a Help button;
 // a name the file system would not take is refused with the program's message and the dialog
-// stays open.
+// stays open. Under the project dialogs' titles it offers *.velmora, adds that suffix and has no
+// read-only box.
 #pragma once
 
 #include <QFileDialog>

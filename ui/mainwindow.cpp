@@ -23,6 +23,7 @@
 #include "commands/gridrules.h"
 #include "commands/modelcommands.h"
 #include "commands/pastepoints.h"
+#include "commands/projectdoc.h"
 #include "core/bestfit.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -170,28 +171,43 @@ void MainWindow::buildMenus() {
 void MainWindow::fillRecentFiles() {
     QMenu* file = topMenu(0);
     for (QAction* a : file->actions())
-        if (a->property("recentFile").isValid()) {
+        if (a->property("recentFile").isValid() || a->property("recentProject").isValid()) {
             file->removeAction(a);
             a->deleteLater();
         }
-    std::vector<std::string> list;
-    Guarded([&] { list = RecentFiles(); });
+    std::vector<std::string> files, projects;
+    Guarded([&] {
+        files = RecentFiles();
+        projects = RecentProjects();
+    });
+    // The recent files, then the recent projects, each group above Exit with its separator.
+    addRecentGroup(files, "recentFile", 1);
+    addRecentGroup(projects, "recentProject", static_cast<int>(files.size()) + 1);
+}
+
+void MainWindow::addRecentGroup(const std::vector<std::string>& list, const char* property, int firstNumber) {
+    QMenu* file = topMenu(0);
     QAction* exit = menuAction(kCmdExit);
     if (list.empty() || !exit) return;
+    // Exit's separator stays last before it: the group goes above that one.
+    const QList<QAction*> actions = file->actions();
+    const qsizetype at = actions.indexOf(exit);
+    QAction* before = at > 0 && actions[at - 1]->isSeparator() ? actions[at - 1] : exit;
     auto* sep = new QAction(file);
     sep->setSeparator(true);
-    sep->setProperty("recentFile", QString());
-    file->insertAction(exit, sep);
+    sep->setProperty(property, QString());
+    file->insertAction(before, sep);
     for (size_t i = 0; i < list.size(); ++i) {
         const QString path = QString::fromStdString(list[i]);
         QString shown = QFontMetrics(file->font())
                             .elidedText(path, Qt::ElideMiddle, 40 * fontMetrics().averageCharWidth());
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), file);
-        a->setProperty("recentFile", path);
+        auto* a =
+            new QAction(QStringLiteral("&%1 %2").arg(firstNumber + static_cast<int>(i)).arg(shown), file);
+        a->setProperty(property, path);
         a->setStatusTip(path);
         connect(a, &QAction::triggered, this, [this, path] { openRecent(path); });
-        file->insertAction(sep, a);
+        file->insertAction(before, a);
     }
 }
 
@@ -199,7 +215,16 @@ void MainWindow::openRecent(const QString& path) {
     if (busyState != 0) return QApplication::beep();
     const std::string before = docPath;
     Guarded([&] {
-        if (HandleOpenRecent(docPath, path.toStdString())) ForgetDataChange();
+        const std::string file = path.toStdString();
+        if (IsProjectFile(file)) {
+            if (docModified && SavePrompt(docPath, SavePromptFor::kOpen)) return;
+            if (OpenProjectFile(file, projectPath_)) {
+                ForgetDataChange();
+                lastEdit_ = UndoScope::kNone;
+            }
+        } else if (HandleOpenRecent(docPath, file)) {
+            ForgetDataChange();
+        }
     });
     noteDocument(before);
     syncCommandState();
@@ -536,6 +561,8 @@ void MainWindow::bindShellCommands() {
              if (importFile()) lastEdit_ = UndoScope::kWholeData;
          }},
         {kCmdUndo, [this] { undo(); }},
+        {kCmdOpenProject, [this] { HandleOpenProject(projectPath_); }},
+        {kCmdSaveProject, [this] { HandleSaveProject(projectPath_); }},
         {kCmdSelectAll, [editor] { editor()->selectAll(); }},
         {kCmdClear, [editor] { editor()->clear(); }},
         {kCmdPaste, [editor] { editor()->paste(); }},
@@ -605,11 +632,7 @@ void MainWindow::placeFromSettings() {
     const WindowPlacement w =
         ReadWindowPlacement(desk.width(), desk.height(), std::max(760, 43 * tm), std::max(480, 28 * tm));
     // A place saved on a larger screen, or at a smaller scale, is brought wholly onto this one.
-    QRect r(w.left, w.top, w.width, w.height);
-    r.setSize(r.size().boundedTo(desk.size()));
-    r.moveLeft(std::clamp(r.left(), desk.left(), desk.left() + desk.width() - r.width()));
-    r.moveTop(std::clamp(r.top(), desk.top(), desk.top() + desk.height() - r.height()));
-    setGeometry(r);
+    setGeometry(KeepOnScreen(QRect(w.left, w.top, w.width, w.height), desk));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* ev) {

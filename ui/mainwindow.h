@@ -52,8 +52,11 @@ class MainWindow : public QMainWindow {
     void showStatusNote(const QString& text);
     // The first placement: section "Window" of the settings, else centred at the default size.
     void placeFromSettings();
-    // A file of the File menu's recent list chosen: the save prompt, then the file opened.
+    // A file of the File menu's recent lists chosen, the start's FILE or a later copy's: the save
+    // prompt, then the file opened, as a project when its content is one (never by its name).
     void openRecent(const QString& path);
+    // The project opened last or saved last (empty: none); Save Project starts there.
+    const std::string& projectPath() const { return projectPath_; }
     // The recent list takes the document's path when a command changed it.
     void noteDocument(const std::string& pathBefore);
     // A later copy of the program asked: come to the front, then open file (when not empty)
@@ -71,6 +74,7 @@ class MainWindow : public QMainWindow {
     void buildToolbar();
     void buildStatusBar();
     void fillRecentFiles();
+    void addRecentGroup(const std::vector<std::string>& list, const char* property, int firstNumber);
     void updateLockPanels();
     void openPendingFile();
     bool shellCommand(int command);
@@ -99,6 +103,7 @@ class MainWindow : public QMainWindow {
     bool closing_ = false;
     bool inCloseEvent_ = false;
     QString pendingOpen_;
+    std::string projectPath_;
     // What Undo undoes next: the data kept (a paste, an import, a whole-data command), the row
     // cut, or the editor's own edit.
     UndoScope lastEdit_{};  // kNone

@@ -65,6 +65,13 @@ int GraphDefaultHeight() {
     return std::max(kGraphMinHeight, 31 * QFontMetrics(GetMyFont()).height());
 }
 
+QRect KeepOnScreen(QRect r, const QRect& area) {
+    r.setSize(r.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+    return r;
+}
+
 namespace {
 
 // The whole window, frame included, on the rectangle (as the layouts mean it): the frame's
@@ -174,6 +181,25 @@ WindowId QtHost::openGraphWindow(GraphAttr& attr, const std::string& title) {
     windows_[id] = w;
     w->show();
     return id;
+}
+
+std::optional<ScreenPlace> QtHost::windowPlace(WindowId id) {
+    GraphWindow* w = graphWindow(id);
+    if (!w) return std::nullopt;
+    const QRect f = w->frameGeometry();
+    return ScreenPlace{f.x(), f.y(), f.width(), f.height()};
+}
+
+void QtHost::placeWindow(WindowId id, const ScreenPlace& place) {
+    GraphWindow* w = graphWindow(id);
+    if (!w || place.width <= 0 || place.height <= 0) return;
+    QRect r(place.x, place.y, place.width, place.height);
+    const QScreen* s = QGuiApplication::screenAt(r.center());
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    r = KeepOnScreen(r, s->availableGeometry());
+    PlaceFrame(
+        w, r.x(), r.y(), std::max(r.width(), w->minimumWidth()), std::max(r.height(), w->minimumHeight()));
 }
 
 void QtHost::raiseWindow(WindowId id) {

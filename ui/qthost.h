@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -22,6 +23,10 @@ class GraphWindow;
 constexpr int kGraphMinWidth = 529, kGraphMinHeight = 300, kIconHeight = 32;
 int GraphDefaultWidth();
 int GraphDefaultHeight();
+
+// r moved and, when larger, shrunk wholly into area (a screen's available part): a place saved on
+// a larger screen, or at a smaller scale, comes back where it can be seen.
+QRect KeepOnScreen(QRect r, const QRect& area);
 
 class QtHost : public Host {
   public:
@@ -50,6 +55,8 @@ class QtHost : public Host {
     void closeWindow(WindowId id) override;
     void redrawWindow(WindowId id) override;
     WindowId findGraphWindow(const std::string& title) override;
+    std::optional<ScreenPlace> windowPlace(WindowId id) override;
+    void placeWindow(WindowId id, const ScreenPlace& place) override;
     void arrangeWindows(int command) override;
     void commandStateChanged() override;
     void dataExamined(int largestTopRow, bool showScrollBar) override;

@@ -33,8 +33,10 @@ TEST(CommandTable, FileMenuOrderAndSeparators) {
     const auto& file = MainMenu()[0].entries;
     std::vector<int> commands;
     for (const MenuEntry& e : file) commands.push_back(e.kind == MenuEntry::kSeparator ? 0 : e.command);
-    // Import (460) follows Open.
-    EXPECT_EQ(commands, (std::vector<int>{499, 498, 460, 497, 496, 495, 494, 493, 0, 492, 491, 0, 490}));
+    // Import (460) follows Open; the project commands have a group of their own.
+    EXPECT_EQ(
+        commands,
+        (std::vector<int>{499, 498, 460, 497, 496, 0, 440, 441, 0, 495, 494, 493, 0, 492, 491, 0, 490}));
     EXPECT_EQ(file[4].text, "Save &as...");
     EXPECT_EQ(file.back().text, "E&xit");
 }
