@@ -53,6 +53,16 @@ namespace velmora::cli {
 
 namespace {
 
+// The rest of in's file, read in blocks from its buffer (the stream's state as it was: a file
+// that did not open gives nothing and keeps !in).
+std::string ReadRest(std::ifstream& in) {
+    std::string text;
+    char block[1 << 16];
+    for (std::streamsize got; (got = in.rdbuf()->sgetn(block, sizeof block)) > 0;)
+        text.append(block, static_cast<std::size_t>(got));
+    return text;
+}
+
 // A group file is read whole; beyond this it is refused.
 constexpr long long kMaxGroupFileBytes = 1LL << 31;
 constexpr int kParamColumns = 20;  // a .. t
@@ -192,7 +202,7 @@ int ReadGroups(const Args& a, const std::string& path, Batch& batch) {
     if (ec || static_cast<long long>(size) > kMaxGroupFileBytes)
         return Fail(kExitUsage, "cannot read the group file " + path + ": larger than 2 GiB");
     std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = ReadRest(in);
     if (!in && !in.eof()) return Fail(kExitUsage, "cannot read the group file " + path);
 
     const std::string columns = a.options.count("--columns") ? a.options.at("--columns") : "1,2";
@@ -448,7 +458,7 @@ bool ReadResume(const std::string& path,
                 std::size_t& keep,
                 std::string& why) {
     std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = ReadRest(in);
     keep = 0;
     std::size_t lineNo = 0;
     for (std::size_t at = 0; at < text.size();) {
