@@ -215,10 +215,14 @@ bool SecondStart(InitFn init, int modelId, ModelFn model, DATATYPE* p) {
     return mapped;
 }
 
-// The second start's callback: progress, events and stop requests as the first start's, but the
-// history file keeps the first start's lines (no second CB_START truncates it).
+// The second start's callback: progress, events and stop requests as the first start's; its
+// history lines follow the first start's under a line that marks them (no second CB_START
+// truncates the file).
 int SecondStartCallback(MARQLEVDATA* d, unsigned char request) {
-    if (request == CB_START || request == CB_FINISH) return 0;
+    if (request == CB_START) {
+        ContinueHistory("# Second start: from the guesses of the data at unit range");
+        return 0;
+    }
     return NONLINEARCALLBACK(d, request);
 }
 
@@ -471,6 +475,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
             if (second.Usable() &&
                 (!first.Usable() || (second.result == ML_CONVERGED && second.sse < first.sse)))
                 kept = &second;
+            NoteInHistory(kept == &second ? "# Kept: the second start" : "# Kept: the first start");
         }
     }
     if (kept->fault) throw *kept->fault;

@@ -27,6 +27,9 @@ namespace {
 // The history file of the running fit, open from CB_START to CB_FINISH (or to the delivery of
 // a stop request).
 std::FILE* history = nullptr;
+// Whether the running (or last) fit's history was created and written without a failure so far:
+// a second run of the same fit appends to it only then.
+bool historyWhole = false;
 
 // The first failure of the run is kept, and shown once as a status-bar note.
 void HistoryFailed(const std::string& why) {
@@ -43,7 +46,10 @@ void HistoryFailed(const char* what) {
 
 void CloseHistory() {
     if (history) {
-        if (std::fclose(history) != 0) HistoryFailed("could not be written in full");
+        if (std::fclose(history) != 0) {
+            HistoryFailed("could not be written in full");
+            historyWhole = false;
+        }
         history = nullptr;
     }
 }
@@ -67,6 +73,24 @@ void OpenHistory() {
     }
     history = std::fopen(historyFile.path.c_str(), "wb");
     if (!history) HistoryFailed("cannot be created");
+    historyWhole = history != nullptr;
+}
+
+// Opens the history the last run wrote again, for appending, and writes line there; false
+// where that run kept none (no history asked for, or it could not be written).
+bool ReopenHistory(const std::string& line) {
+    CloseHistory();
+    if (!historyWhole) return false;
+    history = std::fopen(historyFile.path.c_str(), "ab");
+    const std::string text = line + "\n";
+    if (!history || std::fwrite(text.data(), 1, text.size(), history) != text.size()) {
+        HistoryFailed(history ? "could not be written in full" : "cannot be opened again");
+        if (history) std::fclose(history);
+        history = nullptr;
+        historyWhole = false;
+        return false;
+    }
+    return true;
 }
 
 // The pending stop request as the callback's answer, with the history closed; 0 when none.
@@ -93,6 +117,7 @@ int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request) {
     switch (request) {
         case CB_START:
             CloseHistory();
+            historyWhole = false;
             if (historyFile.enabled) OpenHistory();
             pendingStop = 0;
             return 0;
@@ -105,6 +130,7 @@ int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request) {
                         HistoryFailed("could not be written in full");
                         std::fclose(history);
                         history = nullptr;
+                        historyWhole = false;
                     }
                 }
             }
@@ -139,6 +165,15 @@ void ShowFitProgress(int iteration, int modelId, int obtainingGuesses, DATATYPE 
     host->showFitProgress(p);
 }
 
+void ContinueHistory(const std::string& line) {
+    ReopenHistory(line);
+}
+
+void NoteInHistory(const std::string& line) {
+    ReopenHistory(line);
+    CloseHistory();
+}
+
 void KeepHistoryInStateFolder() {
     historyFile = HistoryFile{};
     historyFile.path = DesktopHistoryPath();
@@ -147,6 +182,7 @@ void KeepHistoryInStateFolder() {
 
 void ResetNonlinGlobals() {
     CloseHistory();
+    historyWhole = false;
     pendingStop = 0;
     historyFile = HistoryFile{};
 }

@@ -43,6 +43,15 @@ void KeepHistoryInStateFolder();
 //                 answer; else 0
 int NONLINEARCALLBACK(MARQLEVDATA* data, unsigned char request);
 
+// The history of a second run of the same fit (its second start): the file the first run wrote
+// is opened again for appending and `line` marks where the second run's lines begin; they follow
+// as CB_ITERATION writes them, until CB_FINISH. Nothing where the first run kept no history.
+void ContinueHistory(const std::string& line);
+
+// Appends one line to the history the last fit wrote (the run a fit of two starts kept), the
+// file closed again; nothing where that fit kept no history.
+void NoteInHistory(const std::string& line);
+
 // A parameter block for a fit of model id over the data set: nParams and params as given, the
 // solver settings of the user defaults (filled for every routine, so that the callback always
 // finds a complete block), the data set's points, NONLINEARCALLBACK, iteration 1 and S 0.

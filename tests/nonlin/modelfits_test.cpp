@@ -448,12 +448,20 @@ TEST(ModelFitLimits, IterationLimitStoresTheParametersReachedAndSaysSo) {
                       Fixed6(S) + ").");
 
         const std::vector<std::string> history = HistoryLines();
-        ASSERT_EQ(history.size(), static_cast<std::size_t>(limit));
         if (limit == 0) {
+            // No step: the second start would begin where the first did, and none runs.
+            EXPECT_TRUE(history.empty());
             EXPECT_EQ(stored, std::vector<DATATYPE>(guesses.begin(), guesses.begin() + p.nParams));
         } else {
-            // The last line: the limit, the parameters stored, their S.
-            const std::vector<double> last = Fields(history.back());
+            // The first start's lines; the second start's (a fit at the limit takes one) under
+            // the line that marks them; which run the fit kept: the first, which a second start
+            // at the limit does not displace.
+            ASSERT_EQ(history.size(), static_cast<std::size_t>(2 * limit + 2));
+            EXPECT_EQ(history[static_cast<std::size_t>(limit)],
+                      "# Second start: from the guesses of the data at unit range");
+            EXPECT_EQ(history.back(), "# Kept: the first start");
+            // The first start's last line: the limit, the parameters stored, their S.
+            const std::vector<double> last = Fields(history[static_cast<std::size_t>(limit - 1)]);
             ASSERT_EQ(last.size(), stored.size() + 2);
             EXPECT_EQ(last[0], limit);
             for (std::size_t j = 0; j < stored.size(); ++j) EXPECT_NEAR(last[j + 1], stored[j], 1e-6);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,11 @@ void LoadDays() {
                      {20, 114, 149.1f, 168.1f, 164.5f, 200.7f, 163.4f});
 }
 
+void LoadGrowth() {
+    test::LoadPoints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                     {4.9f, 8.1f, 13.0f, 20.3f, 30.1f, 41.8f, 53.9f, 64.2f, 72.0f, 77.5f, 81.0f, 83.2f});
+}
+
 double StoredSse(int id) {
     const CFParam p = ModelParam(id);
     double sse = 0;
@@ -251,16 +257,33 @@ TEST(SecondStart, LogisticOverDaysReachesTheMinimumWithoutAWarning) {
     EXPECT_EQ(LastWindowMessage().rfind("The fit converged to a tolerance of ", 0), 0u);
 }
 
-// The bundled growth data: from the program's guess for 538 (b = (maxY − minY)/2 = 39) the
-// fit overflows exp; the start from the data at unit range converges.
-TEST(SecondStart, AFaultFromTheFirstGuessesIsRecoveredFromTheDataAtUnitRange) {
-    test::LoadPoints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                     {4.9f, 8.1f, 13.0f, 20.3f, 30.1f, 41.8f, 53.9f, 64.2f, 72.0f, 77.5f, 81.0f, 83.2f});
+// The bundled growth data: from the program's guess for 538 (b = (maxY − minY)/2 = 39) the fit
+// once overflowed exp; it converges, without a plateau.
+TEST(SecondStart, ExponentialAssociationOnTheGrowthDataConverges) {
+    LoadGrowth();
     ASSERT_EQ(HandleAll(curveFit, 538), GraphWindowOutcome::kOpened);
     EXPECT_FALSE(test::Host().saw("errorDialog"));
     const std::string m = LastWindowMessage();
     EXPECT_EQ(m.rfind("The fit converged to a tolerance of ", 0), 0u) << m;
     EXPECT_EQ(m.find("plateau"), std::string::npos) << m;
+}
+
+// The growth data fitted by a·(1 − exp(−b·x)): the first start runs to the iteration limit and
+// the second, which the fit keeps, ends at once. The history holds the first run's lines, then
+// the second's under its mark, and says which run was kept.
+TEST(SecondStart, TheHistoryHoldsBothRunsAndWhichWasKept) {
+    if (GetPrecision()) GTEST_SKIP() << "the float build's first start converges on these data";
+    LoadGrowth();
+    ASSERT_EQ(HandleAll(curveFit, 507), GraphWindowOutcome::kOpened);
+    std::vector<std::string> lines;
+    std::istringstream in(test::ReadTextFile(historyFile.path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto limit = static_cast<std::size_t>(userData.MaxIterations);
+    ASSERT_GE(lines.size(), limit + 2);
+    EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[limit - 1].rfind(std::to_string(limit) + "\t", 0), 0u) << lines[limit - 1];
+    EXPECT_EQ(lines[limit], "# Second start: from the guesses of the data at unit range");
+    EXPECT_EQ(lines.back(), "# Kept: the second start");
 }
 
 // The plateau the old guess found (b = 5.9e5: a step): given by the user, the fit starts from
