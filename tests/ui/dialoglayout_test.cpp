@@ -194,7 +194,7 @@ void DialogLayoutTest::tabFollowsTheLayout_data() {
 }
 
 // Tab from the first control visits each control once, in the order of the layout, and comes
-// back to the first.
+// back to the first; the dialog fits the screen.
 void DialogLayoutTest::tabFollowsTheLayout() {
     QFETCH(QString, dialog);
     Program p;
@@ -207,6 +207,11 @@ void DialogLayoutTest::tabFollowsTheLayout() {
     d->raise();
     d->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(d.get()));
+    // Never wider or taller than the screen it opens on.
+    const QRect screen = d->screen()->availableGeometry();
+    QVERIFY2(d->frameGeometry().width() <= screen.width() && d->frameGeometry().height() <= screen.height(),
+             qPrintable(
+                 QStringLiteral("%1 x %2").arg(d->frameGeometry().width()).arg(d->frameGeometry().height())));
     QList<QWidget*> controls;
     Collect(d->layout(), d.get(), controls);
     QVERIFY(controls.size() >= 1);
