@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -138,23 +139,36 @@ SavePictureDialog::SavePictureDialog(QWidget* parent, const GraphAttr& g, const 
         s->setValue(v);
         return s;
     };
-    width_ = spin("width", 0, 1000000, parent ? std::max(kMinPictureSide, parent->width()) : 800);
-    height_ = spin("height", 0, 1000000, parent ? std::max(kMinPictureSide, parent->height()) : 600);
+    auto side = [this](const char* name, int v) {
+        auto* s = new QDoubleSpinBox(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setDecimals(0);
+        s->setRange(0, 1000000);
+        s->setValue(v);
+        return s;
+    };
+    width_ = side("width", parent ? std::max(kMinPictureSide, parent->width()) : 800);
+    height_ = side("height", parent ? std::max(kMinPictureSide, parent->height()) : 600);
     dpi_ = spin("dpi", 0, 100000, 96);
     unit_ = new QComboBox(this);
     unit_->setObjectName(QStringLiteral("unit"));
-    unit_->addItems({QStringLiteral("pixels"), QStringLiteral("mm")});
+    unit_->addItems({QStringLiteral("pixels"), QStringLiteral("mm"), QStringLiteral("in")});
     form->addRow(QStringLiteral("&Width:"), width_);
     form->addRow(QStringLiteral("&Height:"), height_);
     form->addRow(QStringLiteral("&Unit:"), unit_);
     form->addRow(QStringLiteral("&Resolution (dpi):"), dpi_);
     setTabOrder(height_, unit_);
     setTabOrder(unit_, dpi_);
-    // A figure for a paper is sized in millimetres: the sides are converted at the resolution.
-    connect(unit_, &QComboBox::currentIndexChanged, this, [this](int mm) {
-        const double perMm = std::max(1, dpi_->value()) / 25.4;
-        for (QSpinBox* s : {width_, height_})
-            s->setValue(static_cast<int>(std::lround(mm ? s->value() / perMm : s->value() * perMm)));
+    // A figure for a paper is sized in millimetres or inches: the sides are converted at the
+    // resolution, shown to a tenth of a millimetre or a hundredth of an inch.
+    connect(unit_, &QComboBox::currentIndexChanged, this, [this](int unit) {
+        const double from = pixelsPer(unitShown_), to = pixelsPer(unit);
+        for (QDoubleSpinBox* s : {width_, height_}) {
+            const double pixels = s->value() * from;
+            s->setDecimals(unit == 0 ? 0 : unit == 1 ? 1 : 2);
+            s->setValue(pixels / to);
+        }
+        unitShown_ = unit;
     });
     bw_ = new QCheckBox(QStringLiteral("Black and &white"), this);
     bw_->setObjectName(QStringLiteral("blackAndWhite"));
@@ -173,16 +187,18 @@ SavePictureDialog::SavePictureDialog(QWidget* parent, const GraphAttr& g, const 
     });
 }
 
+double SavePictureDialog::pixelsPer(int unit) const {
+    const double dpi = std::max(1, dpi_->value());
+    return unit == 1 ? dpi / 25.4 : unit == 2 ? dpi : 1.0;
+}
+
 void SavePictureDialog::accept() {
     PictureRequest r;
     r.path = path_->text().trimmed();
-    r.size = QSize(width_->value(), height_->value());
     r.dpi = dpi_->value();
-    if (unit_->currentIndex() == 1) {
-        const double perMm = r.dpi / 25.4;
-        r.size = QSize(static_cast<int>(std::lround(r.size.width() * perMm)),
-                       static_cast<int>(std::lround(r.size.height() * perMm)));
-    }
+    const double per = pixelsPer(unit_->currentIndex());
+    r.size = QSize(static_cast<int>(std::lround(std::min(width_->value() * per, 1e9))),
+                   static_cast<int>(std::lround(std::min(height_->value() * per, 1e9))));
     r.blackAndWhite = bw_->isChecked();
     const QString failure = WritePicture(g_, r);
     if (!failure.isEmpty()) {

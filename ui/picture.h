@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -45,10 +46,13 @@ class SavePictureDialog : public QDialog {
   private:
     const GraphAttr& g_;
     QLineEdit* path_;
-    QSpinBox* width_;
-    QSpinBox* height_;
+    // Pixels in a unit of the unit box at the resolution: 1, dpi / 25.4 (mm) or dpi (in).
+    double pixelsPer(int unit) const;
+    QDoubleSpinBox* width_;
+    QDoubleSpinBox* height_;
     QSpinBox* dpi_;
-    QComboBox* unit_;  // the width and height in pixels or in millimetres at the resolution
+    QComboBox* unit_;  // the width and height in pixels, or in millimetres or inches at the resolution
+    int unitShown_ = 0;
     QCheckBox* bw_;
 };
 

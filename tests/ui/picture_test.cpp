@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -501,10 +502,10 @@ void PictureTest::savePictureDialogWritesAndRefuses() {
         for (QLabel* l : d->findChildren<QLabel*>())
             if (l->text().contains(QLatin1Char('&'))) QVERIFY2(l->buddy(), qPrintable(l->text()));
         d->findChild<QLineEdit*>(QStringLiteral("path"))->setText(out);
-        d->findChild<QSpinBox*>(QStringLiteral("height"))->setValue(360);
+        d->findChild<QDoubleSpinBox*>(QStringLiteral("height"))->setValue(360);
         // First a width of 0 (refused, the dialog stays), then 100000, then 480.
         const int widths[] = {0, 100000, 480};
-        if (step < 3) d->findChild<QSpinBox*>(QStringLiteral("width"))->setValue(widths[step++]);
+        if (step < 3) d->findChild<QDoubleSpinBox*>(QStringLiteral("width"))->setValue(widths[step++]);
         QPushButton* save = nullptr;
         for (QPushButton* b : d->findChildren<QPushButton*>())
             if (b->text().remove(QLatin1Char('&')) == QLatin1String("Save")) save = b;
@@ -527,17 +528,42 @@ void PictureTest::savePictureDialogWritesAndRefuses() {
     SavePictureDialog d(w, *w->record(), QDir::current().filePath(QStringLiteral("column.pdf")));
     d.findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(300);
     d.findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentIndex(1);
-    d.findChild<QSpinBox*>(QStringLiteral("width"))->setValue(85);
-    d.findChild<QSpinBox*>(QStringLiteral("height"))->setValue(60);
+    auto* width = d.findChild<QDoubleSpinBox*>(QStringLiteral("width"));
+    auto* height = d.findChild<QDoubleSpinBox*>(QStringLiteral("height"));
+    width->setValue(85);
+    height->setValue(60);
     d.accept();
     QCOMPARE(d.result(), int(QDialog::Accepted));
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("column.pdf")});
-    QVERIFY(info.waitForFinished(60000));
-    const QString i = QString::fromUtf8(info.readAllStandardOutput());
+    auto pageSize = [](const QString& pdf) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(60000);
+        return QString::fromUtf8(info.readAllStandardOutput());
+    };
+    const QString i = pageSize(QStringLiteral("column.pdf"));
     QVERIFY2(
         i.contains(QRegularExpression(QStringLiteral("Page size: +24[01](\\.\\d+)? x 170(\\.\\d+)? pts"))),
         qPrintable(i));
+    // In inches: the millimetres shown as inches, and 3.5 x 2.5 in is a page of 252 x 180 points.
+    SavePictureDialog inches(w, *w->record(), QDir::current().filePath(QStringLiteral("inches.pdf")));
+    inches.findChild<QSpinBox*>(QStringLiteral("dpi"))->setValue(300);
+    auto* unit = inches.findChild<QComboBox*>(QStringLiteral("unit"));
+    unit->setCurrentIndex(1);
+    auto* iw = inches.findChild<QDoubleSpinBox*>(QStringLiteral("width"));
+    iw->setValue(85);
+    unit->setCurrentIndex(2);
+    QCOMPARE(unit->currentText(), QStringLiteral("in"));
+    QCOMPARE(iw->value(), 3.35);
+    iw->setValue(3.5);
+    inches.findChild<QDoubleSpinBox*>(QStringLiteral("height"))->setValue(2.5);
+    inches.show();
+    QApplication::processEvents();
+    inches.grab().save(uitest::ScreenshotPath(QStringLiteral("savePictureDialog-inches.png")));
+    inches.accept();
+    QCOMPARE(inches.result(), int(QDialog::Accepted));
+    const QString j = pageSize(QStringLiteral("inches.pdf"));
+    QVERIFY2(j.contains(QRegularExpression(QStringLiteral("Page size: +252(\\.0+)? x 180(\\.0+)? pts"))),
+             qPrintable(j));
 }
 
 VELMORA_QTEST_MAIN(PictureTest)
