@@ -245,9 +245,17 @@ int DrawPlot(PlotCanvas& c,
         c.PixelText(x, y2, "graphing features menu.  Press F1 for help.", textColor);
         c.PixelIcon((13 * pm.tmAveCharWidth - c.IconWidth()) / 2, pm.tmHeight);
         if (p.kind != kKindInterpolation && p.stats) {
+            const std::string s = "S = " + Fixed8(p.stats[0]), r = "r = " + Fixed8(p.stats[1]);
             const int sx = static_cast<int>(56.5 * pm.tmAveCharWidth);
-            c.PixelText(sx, pm.tmHeight, "S = " + Fixed8(p.stats[0]), textColor);
-            c.PixelText(sx, y2, "r = " + Fixed8(p.stats[1]), textColor);
+            // The information button sits 1.5 lines from the right edge; where S and r would run
+            // under it they take one line under the hint.
+            const int buttonLeft = c.DeviceWidth() - static_cast<int>(1.5 * pm.tmHeight) - kInfoButtonWidth;
+            if (sx + static_cast<int>(std::max(s.size(), r.size()) + 1) * pm.tmAveCharWidth <= buttonLeft) {
+                c.PixelText(sx, pm.tmHeight, s, textColor);
+                c.PixelText(sx, y2, r, textColor);
+            } else {
+                c.PixelText(x, static_cast<int>(3.4 * pm.tmHeight), s + "     " + r, textColor);
+            }
         }
     }
 

@@ -51,6 +51,10 @@ struct FontChoice {
     int points = 0;
 };
 
+// The graph window's information button, 1.5 lines from its top right corner: its width in
+// screen pixels, which the statistics over the plot keep clear of.
+inline constexpr int kInfoButtonWidth = 40;
+
 // A drawing target. Coordinates are the target's logical units (1000 x 1000 over a window); text
 // is anchored at a logical point and drawn at the font's device size, never stretched.
 class PlotCanvas {

@@ -78,11 +78,12 @@ TextMetric QtPlotCanvas::PixelMetrics() const {
 }
 
 void QtPlotCanvas::SetPen(COLORREF color, int width, int style) {
-    // width is in logical units of screen pixels times the scale: back to device pixels.
-    const int device = std::max(1, deviceUnits_ ? width : width * width_ / 1000);
+    // width is in logical units of screen pixels times the scale: back to screen pixels, and on
+    // a high-resolution screen to whole device pixels, so lines stay sharp.
+    const int screen = std::max(1, deviceUnits_ ? width : width * width_ / 1000);
     QPen pen(ToQColor(color));
     pen.setCosmetic(!deviceUnits_);
-    pen.setWidth(device);
+    pen.setWidth(deviceUnits_ ? screen : std::max(1, qRound(screen * PixelRatio())));
     switch (style) {
         case PS_DASH:
             pen.setStyle(Qt::DashLine);
@@ -148,10 +149,31 @@ void QtPlotCanvas::LineTo(int x, int y) {
     at_ = to;
 }
 
+qreal QtPlotCanvas::PixelRatio() const {
+    // The combined transform maps the 1000 logical units over width_ screen pixels to device
+    // pixels: its scale beyond width_ / 1000 is the target's pixel ratio.
+    const QTransform t = p_.combinedTransform();
+    const qreal across = t.map(QPointF(1000, 0)).x() - t.map(QPointF(0, 0)).x();
+    return std::max<qreal>(1, across / width_);
+}
+
+QPoint QtPlotCanvas::Anchor(int x, int y) const {
+    // The painter's own mapping, world then window to viewport, in the target's logical pixels:
+    // the combined transform would add the high-resolution scale of whatever device the painter
+    // is redirected to.
+    QPointF q = p_.worldTransform().map(QPointF(x, y));
+    if (p_.viewTransformEnabled()) {
+        const QRect w = p_.window(), v = p_.viewport();
+        q = QPointF(v.x() + (q.x() - w.x()) * v.width() / std::max(1, w.width()),
+                    v.y() + (q.y() - w.y()) * v.height() / std::max(1, w.height()));
+    }
+    return q.toPoint();
+}
+
 void QtPlotCanvas::Text(
     int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont font) {
-    // The anchor in device pixels; the text itself unmapped.
-    const QPoint d = p_.combinedTransform().map(QPoint(x, y));
+    // The anchor in the target's own pixels; the text itself unmapped.
+    const QPoint d = Anchor(x, y);
     p_.save();
     p_.resetTransform();
     p_.setFont(FontFor(font));

@@ -56,6 +56,10 @@ class QtPlotCanvas : public PlotCanvas {
 
   private:
     QFont FontFor(PlotFont f) const;
+    // A logical point in the target's logical pixels, where the painter draws untransformed.
+    QPoint Anchor(int x, int y) const;
+    // Device pixels per screen pixel of the window's target (1 for the target's own units).
+    qreal PixelRatio() const;
     QPainter& p_;
     FontChoice label_, axisTitle_;
     int width_, height_;
