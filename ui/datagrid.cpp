@@ -13,6 +13,7 @@
 #include "core/curvefit.h"
 #include "core/examine.h"
 #include "ui/guard.h"
+#include "ui/ink.h"
 #include "ui/qtcanvas.h"
 
 namespace velmora {
@@ -456,7 +457,7 @@ void DataGrid::paintEvent(QPaintEvent*) {
             const QRect cell = cellRect(r, c);
             p.drawText(QPoint(cell.x() + 3, cell.y() + 3 + fm.ascent()), QString::fromStdString(CellText(v)));
         }
-    p.setPen(pal.mid().color());
+    p.setPen(GridLineColor(pal));
     for (int c = 1; c < shown; ++c) p.drawLine(nw + cw * c, hh, nw + cw * c, bottom);
     for (int k = 1; k < state_.rowsShown; ++k) {
         const int y = cellRect(k, 0).y();

@@ -5,11 +5,13 @@
 #include <QPixmap>
 #include <cmath>
 
+#include "ui/ink.h"
+
 namespace velmora {
 
 namespace {
 
-const QColor kInk(45, 55, 72);
+const QColor kInk(45, 55, 72);  // the application icon's lines; the toolbar's follow the palette
 const QColor kBlue(37, 99, 235);
 const QColor kRed(220, 38, 38);
 const QColor kGreen(22, 163, 74);
@@ -27,13 +29,13 @@ void Dots(QPainter& p, std::initializer_list<QPointF> pts, const QColor& c = kBl
     p.setBrush(Qt::NoBrush);
 }
 
-void Axes(QPainter& p) {
-    p.setPen(Pen(kInk, 1.3));
+void Axes(QPainter& p, const QColor& ink) {
+    p.setPen(Pen(ink, 1.3));
     p.drawLine(QPointF(3, 3), QPointF(3, 21));
     p.drawLine(QPointF(3, 21), QPointF(21, 21));
 }
 
-void Page(QPainter& p) {
+void Page(QPainter& p, const QColor& ink) {
     QPainterPath page;
     page.moveTo(5, 2.5);
     page.lineTo(14, 2.5);
@@ -41,17 +43,17 @@ void Page(QPainter& p) {
     page.lineTo(19, 21.5);
     page.lineTo(5, 21.5);
     page.closeSubpath();
-    p.setPen(Pen(kInk));
+    p.setPen(Pen(ink));
     p.setBrush(kPaper);
     p.drawPath(page);
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(QPolygonF({QPointF(14, 2.5), QPointF(14, 7.5), QPointF(19, 7.5)}));
 }
 
-void Draw(QPainter& p, int image) {
+void Draw(QPainter& p, int image, const QColor& ink) {
     switch (image) {
         case 0: {  // cut: scissors
-            p.setPen(Pen(kInk));
+            p.setPen(Pen(ink));
             p.drawEllipse(QPointF(7, 17), 3, 3);
             p.drawEllipse(QPointF(17, 17), 3, 3);
             p.drawLine(QPointF(9, 15), QPointF(16, 3));
@@ -59,13 +61,13 @@ void Draw(QPainter& p, int image) {
             break;
         }
         case 1:  // copy: two sheets
-            p.setPen(Pen(kInk));
+            p.setPen(Pen(ink));
             p.setBrush(kPaper);
             p.drawRoundedRect(QRectF(3.5, 3.5, 11, 13), 1.5, 1.5);
             p.drawRoundedRect(QRectF(9.5, 7.5, 11, 13), 1.5, 1.5);
             break;
         case 2:  // paste: clipboard
-            p.setPen(Pen(kInk));
+            p.setPen(Pen(ink));
             p.setBrush(QColor(235, 220, 190));
             p.drawRoundedRect(QRectF(4.5, 4.5, 15, 17), 1.5, 1.5);
             p.setBrush(kPaper);
@@ -74,7 +76,7 @@ void Draw(QPainter& p, int image) {
             p.drawLine(QPointF(8, 15), QPointF(16, 15));
             break;
         case 3:  // new: a blank page
-            Page(p);
+            Page(p, ink);
             p.setPen(Pen(kGreen, 2));
             p.drawLine(QPointF(9, 15), QPointF(15, 15));
             p.drawLine(QPointF(12, 12), QPointF(12, 18));
@@ -88,7 +90,7 @@ void Draw(QPainter& p, int image) {
             f.lineTo(19.5, 7.5);
             f.lineTo(19.5, 19.5);
             f.closeSubpath();
-            p.setPen(Pen(kInk));
+            p.setPen(Pen(ink));
             p.setBrush(QColor(250, 204, 21));
             p.drawPath(f);
             QPainterPath lid;
@@ -102,7 +104,7 @@ void Draw(QPainter& p, int image) {
             break;
         }
         case 5:  // save: floppy
-            p.setPen(Pen(kInk));
+            p.setPen(Pen(ink));
             p.setBrush(kBlue.lighter(150));
             p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
             p.setBrush(kPaper);
@@ -110,7 +112,7 @@ void Draw(QPainter& p, int image) {
             p.drawRect(QRectF(6.5, 13, 11, 7.5));
             break;
         case 6:  // print: printer
-            p.setPen(Pen(kInk));
+            p.setPen(Pen(ink));
             p.setBrush(kPaper);
             p.drawRect(QRectF(7, 2.5, 10, 6));
             p.setBrush(QColor(200, 205, 215));
@@ -134,13 +136,13 @@ void Draw(QPainter& p, int image) {
         case 8:  // kept in the strip, on no button
             break;
         case 9:  // linear: points and a straight line
-            Axes(p);
+            Axes(p, ink);
             p.setPen(Pen(kRed, 1.8));
             p.drawLine(QPointF(4, 19), QPointF(21, 5));
             Dots(p, {QPointF(7, 15), QPointF(11, 14), QPointF(15, 9), QPointF(18, 8.5)});
             break;
         case 10: {  // quadratic: a parabola
-            Axes(p);
+            Axes(p, ink);
             QPainterPath c;
             c.moveTo(5, 5);
             c.quadTo(12, 32, 20, 5);
@@ -150,7 +152,7 @@ void Draw(QPainter& p, int image) {
             break;
         }
         case 11: {  // nth order: a cubic wave
-            Axes(p);
+            Axes(p, ink);
             QPainterPath c;
             c.moveTo(4, 17);
             c.cubicTo(9, 0, 14, 30, 21, 5);
@@ -165,7 +167,7 @@ void Draw(QPainter& p, int image) {
             c.cubicTo(8, 19, 10, 6, 20, 4);
             p.setPen(Pen(kRed, 1.5));
             p.drawPath(c);
-            p.setPen(Pen(kInk, 2));
+            p.setPen(Pen(ink, 2));
             p.setBrush(QColor(191, 219, 254, 170));
             p.drawEllipse(QPointF(10, 11), 5.5, 5.5);
             p.drawLine(QPointF(14, 15), QPointF(20.5, 21.5));
@@ -175,7 +177,7 @@ void Draw(QPainter& p, int image) {
             QPainterPath c;
             c.moveTo(3, 20);
             c.cubicTo(9, 20, 11, 9, 19, 9);
-            p.setPen(Pen(kInk, 1.5));
+            p.setPen(Pen(ink, 1.5));
             p.drawPath(c);
             QPainterPath s;
             const QPointF o(17, 6);
@@ -199,7 +201,7 @@ void Draw(QPainter& p, int image) {
             f.setItalic(true);
             f.setBold(true);
             p.setFont(f);
-            p.setPen(kInk);
+            p.setPen(ink);
             p.drawText(QRectF(0, 2, 24, 20), Qt::AlignCenter, QStringLiteral("f(x)"));
             break;
         }
@@ -248,7 +250,7 @@ QPixmap Render(int image, int size) {
         p.drawPath(c);
         Dots(p, {QPointF(7, 16), QPointF(12, 11), QPointF(17, 7.5)});
     } else {
-        Draw(p, image);
+        Draw(p, image, kInk);
     }
     return pm;
 }
@@ -256,9 +258,7 @@ QPixmap Render(int image, int size) {
 }  // namespace
 
 QIcon ToolbarIcon(int image) {
-    QIcon icon;
-    for (int s : {16, 24, 32, 48}) icon.addPixmap(Render(image, s));
-    return icon;
+    return PaletteIcon([image](QPainter& p, const QColor& ink) { Draw(p, image, ink); });
 }
 
 QIcon AppIcon() {

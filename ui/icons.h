@@ -1,5 +1,6 @@
-// The program's pictures, drawn in code on a 24 x 24 grid: the 17 toolbar pictures and the
-// application icon.
+// The program's pictures, drawn in code on a 24 x 24 grid: the 17 toolbar pictures, their lines
+// in the palette's text colour and drawn at the screen's size when shown, and the application
+// icon.
 #pragma once
 
 #include <QIcon>

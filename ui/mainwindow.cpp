@@ -432,8 +432,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* ev) {
 void MainWindow::repaintStatus() {
     updateLockPanels();
     file_->setText(QString::fromStdString(curveFit.title));
-    QPalette pal = file_->palette();
-    pal.setColor(QPalette::WindowText, readOnly ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    // Red when read-only; otherwise no colour of its own, so it follows a change of palette.
+    QPalette pal;
+    if (readOnly) pal.setColor(QPalette::WindowText, Qt::red);
     file_->setPalette(pal);
     file_->repaint();
     message_->repaint();

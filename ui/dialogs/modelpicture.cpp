@@ -7,6 +7,7 @@
 
 #include "commands/infodialog.h"
 #include "ui/dialogs/dialogkit.h"
+#include "ui/ink.h"
 #include "usermodel/usermod.h"
 
 namespace velmora {
@@ -40,7 +41,9 @@ void ModelPicture::paintEvent(QPaintEvent*) {
     const QSizeF room = QSizeF(size()) - QSizeF(8, 8);
     if (s.width() > room.width() || s.height() > room.height()) s.scale(room, Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-    svg.render(&p, target);
+    // The formula's black in the palette's button text colour, light or dark.
+    p.drawImage(target.topLeft(),
+                TintedSvg(FormulaPicturePath(id_), s, devicePixelRatioF(), palette().buttonText().color()));
 }
 
 }  // namespace velmora

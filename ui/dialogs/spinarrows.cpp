@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dialogs/dialogkit.h"
+#include "ui/ink.h"
 
 namespace velmora {
 
@@ -12,10 +13,8 @@ namespace {
 QToolButton* Arrow(QWidget* parent, const char* name, const QString& picture, const QString& pressed) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    QIcon icon(picture);
-    icon.addFile(pressed, QSize(), QIcon::Active, QIcon::On);
-    icon.addFile(pressed, QSize(), QIcon::Selected, QIcon::On);
-    b->setIcon(icon);
+    // In the palette's button text colour (the pressed arrow in its highlight), light or dark.
+    b->setIcon(TintedSvgIcon(picture, QPalette::ButtonText, pressed, QPalette::Highlight));
     b->setIconSize(QSize(14, 9));
     b->setFixedSize(20, 13);
     b->setAutoRepeat(true);
