@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "core/autoscale.h"
 #include "core/gqueue.h"
 #include "files/settings.h"
 #include "program.h"
@@ -50,7 +51,8 @@ std::vector<std::pair<int, int>> Runs(int from, int to, int gap, const std::func
     return runs;
 }
 
-// The plot's frame: the rows and columns that are mostly ink.
+// The plot's frame: the rows and columns mostly ink, counting pairs of pixels (a dotted grid line
+// at an extent takes every other pixel of its edge).
 struct Frame {
     int left = -1, right = -1, top = -1, bottom = -1;
 };
@@ -58,7 +60,7 @@ Frame FindFrame(const QImage& img) {
     Frame f;
     for (int x = 0; x < img.width(); ++x) {
         int n = 0;
-        for (int y = 0; y < img.height(); ++y) n += Ink(img, x, y);
+        for (int y = 0; y + 1 < img.height(); ++y) n += Ink(img, x, y) || Ink(img, x, y + 1);
         if (n > img.height() / 2) {
             if (f.left < 0) f.left = x;
             f.right = x;
@@ -66,7 +68,7 @@ Frame FindFrame(const QImage& img) {
     }
     for (int y = 0; y < img.height(); ++y) {
         int n = 0;
-        for (int x = 0; x < img.width(); ++x) n += Ink(img, x, y);
+        for (int x = 0; x + 1 < img.width(); ++x) n += Ink(img, x, y) || Ink(img, x + 1, y);
         if (n > img.width() / 2) {
             if (f.top < 0) f.top = y;
             f.bottom = y;
@@ -115,7 +117,8 @@ class RenderingTest : public QObject {
     void screenshotsAtScaleTwo();
 };
 
-// A linear fit's window, at its default size and at the smallest: at each ratio every major
+// A linear fit's window, at its default size and at the smallest, with round ticks and the
+// classic axes: at each ratio every major
 // tick of both axes has one label beside it, outside the plot and whole, and the statistics are
 // not under the information button.
 void RenderingTest::graphAtEachRatio() {
@@ -129,18 +132,34 @@ void RenderingTest::graphAtEachRatio() {
     QVERIFY(w);
     auto* info = w->findChild<QToolButton*>(QStringLiteral("informationButton"));
     QVERIFY(info);
-    const QSize sizes[] = {w->size(), QSize(kGraphMinWidth, kGraphMinHeight)};
-    for (const QSize size : sizes) {
+    GraphAttr* g = w->record();
+    QVERIFY(g);
+    // The round ticks at both sizes; the classic axes (the single-precision build's default),
+    // whose labels of fixed width need the default size.
+    struct Case {
+        QSize size;
+        uint8_t ticks;
+        const char* name;
+    };
+    const Case cases[] = {{w->size(), kTickAuto, "default"},
+                          {QSize(kGraphMinWidth, kGraphMinHeight), kTickAuto, "smallest"},
+                          {w->size(), kTickScientific, "classic"}};
+    for (const Case& k : cases) {
+        const QSize size = k.size;
+        g->tickFormat = k.ticks;
+        AutoScale(*g);
         w->resize(size);
         QApplication::processEvents();
         const int fontHeight = QFontMetrics(GetMyFont(), w).height();
         for (const qreal r : kRatios) {
-            const QString at = QStringLiteral("%1x%2 at %3").arg(size.width()).arg(size.height()).arg(r);
+            const QString at = QStringLiteral("%1 %2x%3 at %4")
+                                   .arg(QLatin1String(k.name))
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(r);
             const QImage img = Render(w, r);
             img.save(uitest::ScreenshotPath(
-                QStringLiteral("graph-%1-ratio-%2.png")
-                    .arg(size == sizes[0] ? QStringLiteral("default") : QStringLiteral("smallest"),
-                         RatioName(r))));
+                QStringLiteral("graph-%1-ratio-%2.png").arg(QLatin1String(k.name), RatioName(r))));
             const Frame f = FindFrame(img);
             QVERIFY2(f.left > 0 && f.right > f.left && f.top > 0 && f.bottom > f.top, qPrintable(at));
             const int fh = qRound(fontHeight * r), slack = qRound(2 * r) + 1;
@@ -153,7 +172,7 @@ void RenderingTest::graphAtEachRatio() {
 
             // x ticks below the frame: the length of each ink column under it.
             std::vector<std::pair<int, int>> xt;
-            for (int x = f.left + 2; x < f.right - 1; ++x) {
+            for (int x = f.left + edge + 1; x < f.right - edge; ++x) {
                 int len = 0;
                 while (f.bottom + 1 + len < img.height() && Ink(img, x, f.bottom + 1 + len)) ++len;
                 if (len > 0) xt.push_back({x, len});
@@ -191,7 +210,7 @@ void RenderingTest::graphAtEachRatio() {
 
             // y ticks left of the frame, and the labels left of them, centred on them.
             std::vector<std::pair<int, int>> yt;
-            for (int y = f.top + 2; y < f.bottom - 1; ++y) {
+            for (int y = f.top + edge + 1; y < f.bottom - edge; ++y) {
                 int len = 0;
                 while (f.left - 1 - len >= 0 && Ink(img, f.left - 1 - len, y)) ++len;
                 if (len > 0) yt.push_back({y, len});
