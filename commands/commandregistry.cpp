@@ -123,7 +123,7 @@ using M = Menu;
 using G = GraphNeeds;
 using U = UndoScope;
 
-constexpr int kCommandCount = 97;
+constexpr int kCommandCount = 98;
 
 // clang-format off
 constexpr std::array<CommandRow, kCommandCount> kRows = {{
@@ -155,6 +155,8 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Undo(U::kNewDocument),
     B(kCmdSaveProject, M::kFile, 7, "Sa&ve Project...").Status("Save the data, fits and graphs as a project")
         .Data(kItemNeedsData),
+    B(kCmdFitRange, M::kData, 11, "Fit &Range...").Status("Fit only the points within x limits")
+        .Data(kItemNeedsData).Undo(U::kExclusions),
     B(kCmdImport, M::kFile, 2, "&Import...").Status("Read points from a CSV or multi-column file")
         .Undo(U::kReplaceData),
     B(kCmdPastePoints, M::kEdit, 4, "Paste P&oints...").Status("Add points copied from a spreadsheet or a text")

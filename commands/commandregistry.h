@@ -84,6 +84,7 @@ enum class UndoScope : uint8_t {
     kReplaceData,  // replaces or appends points, kept for Undo when it did
     kNewDocument,  // a new document: what Undo kept belongs to the old one
     kUndo,         // Undo itself
+    kExclusions,   // the points left out of the fits, given back as they were (every change)
 };
 
 // A command the core runs; the rest reach the shell (SetShellCommandHandler, the graph window).

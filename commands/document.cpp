@@ -1,4 +1,5 @@
 #include "commands/document.h"
+#include "commands/exclusions.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -50,6 +51,7 @@ int ApplicationInit() {
     cf.memoryUsed = static_cast<int32_t>(sizeof(CurveFit));
     cf.AllocateMem(cf.nPoints);
     cf.fitRange = {};
+    ForgetExclusionChanges();
     ResetFlags();
     bestfit.Scan();
     graphQueue.Close();

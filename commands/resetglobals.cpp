@@ -1,4 +1,5 @@
 #include "commands/resetglobals.h"
+#include "commands/exclusions.h"
 
 #include "commands/commandregistry.h"
 #include "commands/dispatch.h"
@@ -13,7 +14,9 @@ void ResetGlobals() {
     ResetCoreGlobals();
     ResetDocumentGlobals();
     ResetDispatchGlobals();
-    ForgetDataChange();  // the Undo snapshots of Paste Points, Import, Sort, Scale and Prune
+    ForgetDataChange();
+    ForgetExclusionChanges();
+    SetExclusionChangeNotifier({});  // the Undo snapshots of Paste Points, Import, Sort, Scale and Prune
     ResetWaitCursor();
 }
 

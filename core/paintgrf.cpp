@@ -863,4 +863,54 @@ bool PanPlot(GraphAttr& g, int dx, int dy, bool shift) {
     return moved;
 }
 
+std::vector<int> PlotPointsAt(const GraphAttr& g,
+                              PlotPoint a,
+                              PlotPoint b,
+                              int reach,
+                              int clientWidth,
+                              int clientHeight,
+                              const TextMetric& m,
+                              bool hint) {
+    std::vector<int> rows;
+    if (clientWidth <= 0 || clientHeight <= 0) return rows;
+    const PlotRect plot = ScreenPlotRect(m, hint);
+    const int W = plot.right - plot.left, H = plot.top - plot.bottom;
+    try {
+        const Axis ax = MakeAxis(g.xMin, g.xMax, g.logX == kLogX);
+        const Axis ay = MakeAxis(g.yMin, g.yMax, g.logY == kLogY);
+        if (!(ax.hi != ax.lo) || !(ay.hi != ay.lo)) return rows;
+        const double sx = double(W) / (double(ax.hi) - ax.lo), sy = double(H) / (double(ay.hi) - ay.lo);
+        const PointsView all = curveFit.AllPoints();
+        std::vector<double> ys(all.y, all.y + all.n);
+        if (g.kind == GraphKind::kResiduals) ys = PlotResiduals(ModelParam(g.modelId));
+        const bool click = std::abs(a.x - b.x) <= reach && std::abs(a.y - b.y) <= reach;
+        const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+        const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+        double nearest = double(reach) * reach;
+        for (int i = 0; i < all.n && static_cast<std::size_t>(i) < ys.size(); ++i) {
+            double xv = all.x[i], yv = ys[static_cast<std::size_t>(i)];
+            if (ax.log) xv = xv > 0 ? std::log10(xv) : std::nan("");
+            if (ay.log) yv = yv > 0 ? std::log10(yv) : std::nan("");
+            const double lx = std::trunc((xv - ax.lo) * sx), ly = std::trunc((yv - ay.lo) * sy);
+            // Only the marks the plot draws: inside it.
+            if (!(lx >= 1 && lx < W && ly >= H && ly <= 0)) continue;
+            const double px = (plot.left + lx) * clientWidth / 1000.0,
+                         py = (plot.bottom + ly) * clientHeight / 1000.0;
+            if (click) {
+                const double d = (px - a.x) * (px - a.x) + (py - a.y) * (py - a.y);
+                if (d <= nearest) {
+                    nearest = d;
+                    rows.assign(1, i);
+                }
+            } else if (px >= left && px <= right && py >= top && py <= bottom) {
+                rows.push_back(i);
+            }
+        }
+    } catch (const ErrorInfo&) {
+        ClearFPFlags();
+        rows.clear();
+    }
+    return rows;
+}
+
 }  // namespace velmora

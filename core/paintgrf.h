@@ -150,6 +150,19 @@ int ChangePlotExtents(GraphAttr& g,
                       const TextMetric& m,
                       bool hint = true);
 
+// The data points (0-based rows) whose marks a graph window of clientWidth x clientHeight pixels
+// draws inside the rectangle from a to b (client pixels), or, when a and b are within reach
+// pixels of each other (a click), the one point drawn nearest to a within reach pixels. m and
+// hint as for ChangePlotExtents; a residual graph places each point at its residual.
+std::vector<int> PlotPointsAt(const GraphAttr& g,
+                              PlotPoint a,
+                              PlotPoint b,
+                              int reach,
+                              int clientWidth,
+                              int clientHeight,
+                              const TextMetric& m,
+                              bool hint = true);
+
 // The arrow keys: dx, dy in {-1, 0, 1}; one major tick step, with shift one minor division.
 // Nothing on a logarithmic axis. True when the extents moved.
 bool PanPlot(GraphAttr& g, int dx, int dy, bool shift);

@@ -190,7 +190,10 @@ QRect DataGrid::cellRect(int row, int col) const {
 
 QString DataGrid::pointNumber(int row) const {
     const int count = std::min(state_.RowsWithData(curveFit.nPoints), curveFit.nPoints - state_.topRow);
-    return row >= 0 && row < count ? QString::number(state_.topRow + row + 1) : QString();
+    if (row < 0 || row >= count) return QString();
+    // A point left out of the fits (excluded, or outside the fit range) is marked.
+    const int i = state_.topRow + row;
+    return (curveFit.Included(i) ? QString() : QStringLiteral("\u00d7")) + QString::number(i + 1);
 }
 
 QString DataGrid::heading(int col) const {
@@ -436,6 +439,8 @@ void DataGrid::paintEvent(QPaintEvent*) {
         section(QRect(nw + cw * c, 0, cw, hh),
                 fm.elidedText(heading(c), Qt::ElideRight, cw - 8),
                 Qt::AlignCenter);
+    // A point left out of the fits (excluded, or outside the fit range): its values gray.
+    auto leftOut = [&](int r) { return r < count && !curveFit.Included(state_.topRow + r); };
     for (int r = 0; r < state_.rowsShown; ++r) {
         const QRect row = cellRect(r, 0);
         section(QRect(0, row.y(), nw, rh + (r + 1 == state_.rowsShown ? 1 : 0)),
@@ -443,9 +448,9 @@ void DataGrid::paintEvent(QPaintEvent*) {
                 Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    p.setPen(pal.text().color());
     for (int r = 0; r < count; ++r)
         for (int c = 0; c < shown; ++c) {
+            p.setPen(leftOut(r) ? pal.color(QPalette::Disabled, QPalette::Text) : pal.text().color());
             const int i = state_.topRow + r;
             double v;
             if (c < curveFit.nColumns)

@@ -53,7 +53,8 @@ class DataGrid : public QWidget {
     // The heading of a column: "x", "y" or "σ", with the name the file gave the column.
     QString heading(int col) const;
     // The number left of grid row row: its point's, counted from 1 (the numbers the command
-    // line's point options name); empty on the append row and below it.
+    // line's point options name), marked × when the fits leave the point out; empty on the
+    // append row and below it.
     QString pointNumber(int row) const;
     // The rows that fit a widget height of h pixels, headings included; at least 1.
     int rowsFor(int h) const;

@@ -15,6 +15,7 @@
 #include "commands/commandregistry.h"
 #include "commands/commandtable.h"
 #include "commands/dispatch.h"
+#include "commands/exclusions.h"
 #include "commands/fitgraphs.h"
 #include "commands/infodialog.h"
 #include "core/autoscale.h"
@@ -268,6 +269,8 @@ void GraphWindow::mousePressEvent(QMouseEvent* ev) {
     if (ev->button() != Qt::LeftButton) return;
     start_ = ev->position().toPoint();
     dragging_ = true;
+    // With Shift the rectangle toggles the exclusion of the points inside it instead of zooming.
+    selecting_ = (ev->modifiers() & Qt::ShiftModifier) != 0;
     if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
     band_->setGeometry(QRect(start_, QSize()));
     band_->show();
@@ -289,6 +292,22 @@ void GraphWindow::mouseReleaseEvent(QMouseEvent* ev) {
         const QFontMetrics fm(GetMyFont(), this);
         const TextMetric m{fm.height() * 1000 / std::max(1, height()),
                            std::max(1, AveCharWidth(fm) * 1000 / std::max(1, width()))};
+        // A click on a point, or a rectangle dragged with Shift: the points change sides between
+        // the fits and the points left out.
+        const int reach = std::max(kClickReach, static_cast<int>(a->pointSize) + 2);
+        const bool click = (end - start_).manhattanLength() <= kClickReach;
+        if (click || selecting_) {
+            const std::vector<int> rows = PlotPointsAt(*a,
+                                                       {start_.x(), start_.y()},
+                                                       {end.x(), end.y()},
+                                                       reach,
+                                                       width(),
+                                                       height(),
+                                                       m,
+                                                       userData.ShowPlotHint);
+            if (!rows.empty()) ToggleExclusions(rows);
+            return;
+        }
         if (ChangePlotExtents(*a,
                               {start_.x(), start_.y()},
                               {end.x(), end.y()},

@@ -62,6 +62,8 @@ class GraphWindow : public QWidget {
     QRubberBand* band_ = nullptr;
     QPoint start_;
     bool dragging_ = false;
+    bool selecting_ = false;               // a drag with Shift: toggles the exclusion of the points inside
+    static constexpr int kClickReach = 4;  // pixels: a press and release this near are a click
     QToolButton* info_ = nullptr;
 };
 

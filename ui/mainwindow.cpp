@@ -20,6 +20,7 @@
 #include "commands/commandtable.h"
 #include "commands/dispatch.h"
 #include "commands/document.h"
+#include "commands/exclusions.h"
 #include "commands/gridrules.h"
 #include "commands/modelcommands.h"
 #include "commands/pastepoints.h"
@@ -94,6 +95,11 @@ MainWindow::MainWindow() {
     buildStatusBar();
     SetShellCommandHandler([this](int c) { return shellCommand(c); });
     InstallGraphDialogs();
+    // A point's exclusion or the fit range changed (here or in a graph window): Undo takes it back.
+    SetExclusionChangeNotifier([this] {
+        lastEdit_ = UndoScope::kExclusions;
+        grid_->update();
+    });
     InstallDialogHelpKey();
     qApp->installEventFilter(this);
     bindShellCommands();
@@ -574,8 +580,8 @@ void MainWindow::bindShellCommands() {
     };
 }
 
-// Undo: the points pasted, imported, sorted, scaled or pruned, the row cut, else the editor's
-// own undo.
+// Undo: the points pasted, imported, sorted, scaled or pruned, the row cut, the points left out
+// of the fits, else the editor's own undo.
 void MainWindow::undo() {
     if (lastEdit_ == UndoScope::kWholeData) {
         if (UndoDataChange()) grid_->afterRowCountChange();
@@ -583,6 +589,10 @@ void MainWindow::undo() {
     } else if (lastEdit_ == UndoScope::kLastRow) {
         if (UndoCutRow(grid_->state())) grid_->afterRowCountChange();
         lastEdit_ = UndoScope::kNone;
+    } else if (lastEdit_ == UndoScope::kExclusions) {
+        // The exclusion changes one by one, the latest first.
+        UndoExclusionChange();
+        if (!CanUndoExclusionChange()) lastEdit_ = UndoScope::kNone;
     } else {
         grid_->editor()->undo();
     }

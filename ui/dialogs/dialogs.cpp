@@ -3,6 +3,7 @@
 #include "commands/commandtable.h"
 #include "ui/dialogs/calcdialogs.h"
 #include "ui/dialogs/datadialogs.h"
+#include "ui/dialogs/fitrangedialog.h"
 #include "ui/dialogs/graphdialogs.h"
 #include "ui/dialogs/tabledialogs.h"
 #include "ui/graphwindow.h"
@@ -32,6 +33,7 @@ struct MainDialog {
 constexpr MainDialog kMainDialogs[] = {
     {kCmdScale, RunScaleDialog},
     {kCmdPrune, RunPruneDialog},
+    {kCmdFitRange, RunFitRangeDialog},
     {kCmdDataInfo, RunDataInfoDialog},
     {kCmdCalcGroups, RunGroupDialog},
     {kCmdPreferences, RunPreferencesDialog},
