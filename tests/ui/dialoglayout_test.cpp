@@ -215,20 +215,32 @@ void DialogLayoutTest::tabFollowsTheLayout() {
     QList<QWidget*> controls;
     Collect(d->layout(), d.get(), controls);
     QVERIFY(controls.size() >= 1);
-    controls.first()->setFocus(Qt::TabFocusReason);
-    QStringList seen{Describe(Owner(QApplication::focusWidget(), controls))};
-    for (int i = 0; i < controls.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* f = QApplication::focusWidget();
-        seen << (Owner(f, controls) ? Describe(Owner(f, controls))
-                                    : QStringLiteral("unlisted ") + Describe(f));
-    }
     QStringList expected;
     for (QWidget* w : controls) expected << Describe(w);
     expected << expected.first();
-    QVERIFY2(seen == expected,
-             qPrintable(QStringLiteral("Tab: ") + seen.join(QStringLiteral(" -> ")) +
+    // The controls the focus reaches from the first with key, pressed once per control.
+    auto walk = [&](Qt::KeyboardModifiers modifiers) {
+        controls.first()->setFocus(Qt::TabFocusReason);
+        QStringList seen{Describe(Owner(QApplication::focusWidget(), controls))};
+        for (int i = 0; i < controls.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            QWidget* f = QApplication::focusWidget();
+            seen << (Owner(f, controls) ? Describe(Owner(f, controls))
+                                        : QStringLiteral("unlisted ") + Describe(f));
+        }
+        return seen;
+    };
+    const QStringList forward = walk(Qt::NoModifier);
+    QVERIFY2(forward == expected,
+             qPrintable(QStringLiteral("Tab: ") + forward.join(QStringLiteral(" -> ")) +
                         QStringLiteral("\nlaid out: ") + expected.join(QStringLiteral(" -> "))));
+    // Shift+Tab goes the same way back (the guess dialog's list has a key rule of its own: Shift+Tab
+    // there goes to OK).
+    if (dialog == QLatin1String("initialGuess")) return;
+    QStringList back = walk(Qt::ShiftModifier);
+    std::reverse(back.begin(), back.end());
+    QVERIFY2(back == expected,
+             qPrintable(QStringLiteral("Shift+Tab, reversed: ") + back.join(QStringLiteral(" -> "))));
 }
 
 // File > Open over a folder of files and folders: the columns of the detail view are as wide as
