@@ -7,6 +7,13 @@
 // Parameters the fixed mask holds are constants: J has the columns of the free ones only. With σ
 // the residuals and J's rows are divided by σ: Σ ((y − f)/σ)² is minimised.
 //
+// Limits on the parameters (lower and upper) make the step a projected one: a parameter on a
+// limit whose gradient, or whose step, points out of the box is held there for the iteration (its
+// row and column of the system replaced by the identity's), the others take the damped step of
+// the system that remains, and the trial point is the step's point moved into the box. Projection rather than
+// reflection: wherever no limit is touched the iteration is the free one, and a minimum that lies on a limit
+// is reached exactly there, where the stationarity test reads the projected gradient (nonlin/sweeps.h).
+//
 // Each way a fit ends is decided by one predicate below, which writes the summary's condition and
 // message where it decides; the loop only asks them in order.
 #include "nonlin/optimize.h"
@@ -285,6 +292,47 @@ int Cancelled(MARQLEVDATA& d) {
     return ML_CANCELLED;
 }
 
+// Solves the damped system a (n rows of n + 1) for the step of a fit with limits: a free parameter
+// on a limit whose gradient (the right-hand side) points out of the box is held there, its row and
+// column those of the identity and its step 0 (gradient, when given, receives 0 for it); one whose
+// step then points out of the box is held as well and the system solved again, until every step
+// that remains moves its parameter into the box or along it. damped keeps the system between the
+// solves.
+void SolveWithinLimits(const MARQLEVDATA& d,
+                       const std::vector<int>& free,
+                       std::vector<DATATYPE>& a,
+                       std::vector<DATATYPE>& damped,
+                       std::vector<uint8_t>& held,
+                       E* gradient) {
+    const int n = static_cast<int>(free.size());
+    const auto at = [&](int row, int column) { return static_cast<std::size_t>(row) * (n + 1) + column; };
+    damped = a;
+    held.assign(static_cast<std::size_t>(n), 0);
+    for (int k = 0; k < n; ++k) {
+        const int j = free[static_cast<std::size_t>(k)];
+        if (!PushedOut(d, j, d.params[j], E(a[at(k, n)]))) continue;
+        held[static_cast<std::size_t>(k)] = 1;
+        if (gradient) gradient[k] = 0;
+    }
+    for (bool more = true; more;) {
+        a = damped;
+        for (int k = 0; k < n; ++k) {
+            if (!held[static_cast<std::size_t>(k)]) continue;
+            for (int c = 0; c <= n; ++c) a[at(k, c)] = 0;
+            for (int r = 0; r < n; ++r) a[at(r, k)] = 0;
+            a[at(k, k)] = 1;
+        }
+        SolveMatrix(a.data(), n);
+        more = false;
+        for (int k = 0; k < n; ++k) {
+            const int j = free[static_cast<std::size_t>(k)];
+            if (held[static_cast<std::size_t>(k)] || !PushedOut(d, j, d.params[j], E(a[k]))) continue;
+            held[static_cast<std::size_t>(k)] = 1;
+            more = true;
+        }
+    }
+}
+
 }  // namespace
 
 void MarqlevCallbackEnded(MARQLEVDATA* data, unsigned char request, int answer) {
@@ -325,6 +373,9 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
     // The system at undampedAt before the damping: after a rejected step only λ differs, and the
     // damping of this copy gives the system a new sweep would, bit for bit.
     std::vector<DATATYPE> undamped(A.size()), undampedAt(static_cast<std::size_t>(all));
+    // With limits: the damped system between its solves, and the parameters held on a limit.
+    std::vector<DATATYPE> damped;
+    std::vector<uint8_t> held;
     bool haveUndamped = false;
     DATATYPE lambda = kStartLambda;
     int failures = 0;
@@ -347,11 +398,15 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
         std::vector<DATATYPE>().swap(tried);
         std::vector<DATATYPE>().swap(undamped);
         std::vector<DATATYPE>().swap(undampedAt);
+        std::vector<DATATYPE>().swap(damped);
+        std::vector<uint8_t>().swap(held);
         guard.release();
         return data->callback(data, CB_FINISH) != 0 ? Cancelled(*data) : code;
     };
 
     std::copy(data->guesses, data->guesses + all, data->params);
+    // A guess outside its limits starts on the nearer one.
+    for (int j = 0; j < all; ++j) data->params[j] = IntoBox(*data, j, data->params[j]);
     data->stdError = sweeps.Objective(*data, data->params, fitted.data());
     data->iteration = 0;
     if (data->callback(data, CB_START) != 0) {
@@ -421,10 +476,21 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
         }
         // A failed solve is not examined: the step is what the first n entries hold (possibly
         // NaN), and the improvement test below rejects a step whose S is not a number.
-        SolveMatrix(A.data(), n);
-        // The decrease of the sum of squares the step's linear model predicts: δ·(g + λ·D·δ).
+        if (Bounded(*data))
+            SolveWithinLimits(*data, free, A, damped, held, quickMatrix ? sums.data() : nullptr);
+        else
+            SolveMatrix(A.data(), n);
+        // The decrease of the sum of squares the step's linear model predicts: δ·(g + λ·D·δ), δ the
+        // step as the limits leave it.
         E predicted = 0;
-        for (int j = 0; j < n; ++j) predicted += E(A[j]) * (rhs[j] + E(lambda) * damping[j] * E(A[j]));
+        for (int j = 0; j < n; ++j) {
+            const int p = free[static_cast<std::size_t>(j)];
+            const E step = Bounded(*data)
+                               ? E(IntoBox(*data, p, static_cast<DATATYPE>(E(data->params[p]) + E(A[j])))) -
+                                     E(data->params[p])
+                               : E(A[j]);
+            predicted += step * (rhs[j] + E(lambda) * damping[j] * step);
+        }
         // A fault at the trial point (an overlong step out of the model's domain, or the step
         // itself overflowing) rejects the step like an S that is not a number; λ grows and the
         // fit goes on from the accepted parameters.
@@ -433,7 +499,8 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
             std::copy(data->params, data->params + all, trial.begin());
             for (int k = 0; k < n; ++k) {
                 const int j = free[static_cast<std::size_t>(k)];
-                trial[static_cast<std::size_t>(j)] = static_cast<DATATYPE>(E(data->params[j]) + E(A[k]));
+                trial[static_cast<std::size_t>(j)] =
+                    IntoBox(*data, j, static_cast<DATATYPE>(E(data->params[j]) + E(A[k])));
             }
             CheckFPFlags();
             sNew = sweeps.Objective(*data, trial.data(), tried.data());

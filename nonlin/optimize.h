@@ -10,9 +10,10 @@
 namespace velmora {
 
 // Fits data->model to (x, y) from data->guesses. Reads nParams, guesses, model, tolerance,
-// quickDerivatives, maxIterations, maxDiverge, nPoints, x, y, fixed, sigma, callback; writes params
-// (the last accepted parameters on every return), iteration, stdError (S of params) and summary
-// (the condition that ended the fit and its message, numeric/marqlevdata.h). "No decrease" below
+// quickDerivatives, maxIterations, maxDiverge, nPoints, x, y, fixed, sigma, lower, upper, callback;
+// writes params (the last accepted parameters on every return, inside the limits), iteration,
+// stdError (S of params) and summary (the condition that ended the fit and its message,
+// numeric/marqlevdata.h). "No decrease" below
 // is, in the float build, a decrease of S below tolerance (the classic test), or where that cannot
 // pass (tolerance below 4ε·S, or S = 0) below what S resolves, 4ε·S plus what the rounding of the
 // values leaves in S; in the shipped build, below tolerance times the standard deviation of y, and

@@ -331,6 +331,15 @@ E DifferenceStep(const MARQLEVDATA& data, DATATYPE v) {
     return data.gradient ? std::numeric_limits<E>::infinity() : QuickStep(v);
 }
 
+void ProjectGradient(const MARQLEVDATA& data,
+                     const std::vector<int>& free,
+                     const DATATYPE* params,
+                     E* gradient) {
+    if (!Bounded(data)) return;
+    for (std::size_t k = 0; k < free.size(); ++k)
+        if (PushedOut(data, free[k], params[free[k]], gradient[k])) gradient[k] = 0;
+}
+
 bool StationaryBy(int n, const E* gradient, const E* norm, const E* step, E rr, E rf, E ff) {
     if (rr == 0) return true;
     if (!(rr > 0)) return false;
@@ -387,6 +396,7 @@ bool Stationary(const MARQLEVDATA& data,
         ff = sumFF;
         return std::pair<E, E>{sumR, sumF};
     });
+    ProjectGradient(data, free, params, gradient);
     return StationaryBy(n, gradient, norm, step, rr, rf, ff);
 }
 
@@ -407,6 +417,7 @@ bool StationaryFromSystem(const MARQLEVDATA& data,
     }
     for (int j = 0; j < n; ++j)
         sums[2 * n + j] = DifferenceStep(data, params[free[static_cast<std::size_t>(j)]]);
+    ProjectGradient(data, free, params, sums);
     return StationaryBy(n, sums, sums + n, sums + 2 * n, rr, rf, ff);
 }
 

@@ -69,6 +69,32 @@ namespace marqlev {
 // the mask leaves free, in order.
 std::vector<int> FreeParameters(const MARQLEVDATA& data);
 
+// Whether the fit has limits on its parameters (numeric/marqlevdata.h: lower and upper).
+inline bool Bounded(const MARQLEVDATA& data) {
+    return data.lower && data.upper;
+}
+
+// Whether parameter j at value p sits on one of its limits with the gradient g (Σ r·D_j, the
+// direction in which S falls) pointing out of the box: the step holds it there, and the
+// stationarity test counts its gradient as 0 (the projected gradient), so a fit whose minimum in
+// the box lies on a limit is stationary there.
+inline bool PushedOut(const MARQLEVDATA& data, int j, DATATYPE p, Extended g) {
+    return Bounded(data) && ((p <= data.lower[j] && g <= 0) || (p >= data.upper[j] && g >= 0));
+}
+
+// p moved into [lower_j, upper_j] (as it is without limits).
+inline DATATYPE IntoBox(const MARQLEVDATA& data, int j, DATATYPE p) {
+    if (!Bounded(data)) return p;
+    return p < data.lower[j] ? data.lower[j] : p > data.upper[j] ? data.upper[j] : p;
+}
+
+// The projected gradient: every component of gradient (one per free parameter) that pushes its
+// parameter out of the box at a limit set to 0. Nothing changes without limits.
+void ProjectGradient(const MARQLEVDATA& data,
+                     const std::vector<int>& free,
+                     const DATATYPE* params,
+                     Extended* gradient);
+
 // The stationarity test on its sums, for n free parameters: gradient Σ r·D_j, norm Σ D_j², step
 // h_j, rr Σ r², rf Σ (r·f)², ff Σ f². True where every |gradient_j| is within what rounding leaves
 // of it (see Stationary); exact data (rr = 0) are stationary.
@@ -86,7 +112,8 @@ bool StationaryBy(int n,
 // twice over the step 2h: ε·|f|/h at each point), weighed by the residuals, plus what the rounding
 // of the values leaves in the residuals themselves (4ε·|f|·|D_j|). A parameter whose
 // column is zero leaves the question open, and the answer is no. Only the free parameters are
-// asked. point: nParams values, sums: 3 per free parameter.
+// asked, by their projected gradient where the fit has limits. point: nParams values, sums: 3 per
+// free parameter.
 bool Stationary(const MARQLEVDATA& data,
                 const std::vector<int>& free,
                 const DATATYPE* params,

@@ -80,6 +80,11 @@ struct MARQLEVDATA {
     // MARQLEV only: the σ of each y (all above 0), so that Σ ((y − f)/σ)² is minimised; null
     // (unweighted) keeps the fit as it always was.
     const DATATYPE* sigma = nullptr;
+    // MARQLEV only: nParams lower and upper limits of the parameters (−∞ and +∞ for an open end,
+    // lower ≤ upper); every trial point lies inside the box they make. Null (no limits) keeps the
+    // fit as it always was.
+    const DATATYPE* lower = nullptr;
+    const DATATYPE* upper = nullptr;
     // MARQLEV only: the model's exact derivatives (f and every ∂f/∂p_j in one evaluation), and
     // their untested form for the sweeps that test once at their end (null: tested every time).
     // Null (the differences of quickDerivatives) keeps the fit as it always was.
