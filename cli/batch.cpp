@@ -764,6 +764,7 @@ const CommandRegistration kBatch(
       "--guess",
       "--expr",
       "--fix",
+      "--bounds",
       "--group",
       "--format",
       "--shard",

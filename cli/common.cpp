@@ -489,6 +489,51 @@ int FixOption(const std::string& text, int nParams, bool nonlinear, HeadlessHost
     headless.fixAnswer = fixes;
     return kExitOk;
 }
+
+// --bounds a=0:9.5[,c=0:]: the limits the fit keeps these parameters within, as the initial-guess
+// dialog's limit fields set them; either end may be left open. Refused for a parameter --fix
+// holds and for a lower limit above the upper one.
+int BoundsOption(const std::string& text, int nParams, bool nonlinear, HeadlessHost& headless) {
+    if (!nonlinear) return UsageError("--bounds applies to the nonlinear models and the user model");
+    const std::string form =
+        "--bounds takes letter=LOW:HIGH pairs separated by commas, either end open "
+        "(a=0:9.5,c=0:), not " +
+        text;
+    std::vector<std::pair<int, std::pair<DATATYPE, DATATYPE>>> bounds;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t colon = item.find(':');
+        if (item.size() < 3 || item[1] != '=' || item[0] < 'a' || item[0] > 'z' ||
+            colon == std::string_view::npos)
+            return UsageError(form);
+        const std::string name(1, item[0]);
+        DATATYPE lo = -Limits::infinity(), hi = Limits::infinity();
+        const std::string_view low = item.substr(2, colon - 2), high = item.substr(colon + 1);
+        if ((!low.empty() && !ReadWholeNumber(low, lo)) || (!high.empty() && !ReadWholeNumber(high, hi)))
+            return UsageError(form);
+        if (low.empty() && high.empty()) return UsageError("--bounds " + name + "=: sets no limit");
+        const int index = item[0] - 'a';
+        if (index >= nParams)
+            return UsageError("--bounds: the model has no parameter " + name + " (it has " +
+                              std::to_string(nParams) + ")");
+        for (const auto& b : bounds)
+            if (b.first == index) return UsageError("--bounds names " + name + " twice");
+        for (const auto& f : headless.fixAnswer)
+            if (f.first == index)
+                return UsageError("--bounds and --fix both name " + name +
+                                  ": a held parameter takes no limits");
+        if (lo > hi)
+            return UsageError("--bounds " + name + ": the lower limit " + Num(lo) + " lies above the upper " +
+                              Num(hi));
+        bounds.push_back({index, {lo, hi}});
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    headless.boundsAnswer = bounds;
+    return kExitOk;
+}
 }  // namespace
 
 // Why the data gray model id: too few points, or the values of the data outside its domain.
@@ -624,6 +669,14 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
                                id == kUserModelId ? NumberOfParams(expr) : before.nParams,
                                before.kind == kKindNonlinear,
                                headless))
+            return rc;
+        userData.InitGuess = 1;
+    }
+    if (auto b = a.options.find("--bounds"); b != a.options.end()) {
+        if (int rc = BoundsOption(b->second,
+                                  id == kUserModelId ? NumberOfParams(expr) : before.nParams,
+                                  before.kind == kKindNonlinear,
+                                  headless))
             return rc;
         userData.InitGuess = 1;
     }

@@ -304,7 +304,7 @@ const CommandRegistration kFit(
     {"fit",
      20,
      "  fit FILE --model ID [--degree N] [--tension T] [--expr EXPR] [--guess A,B,...]\n"
-     "      [--fix b=V,...] [--json]\n"
+     "      [--fix b=V,...] [--bounds a=LO:HI,...] [--json]\n"
      "                                       fit model ID (500..538) to the data of FILE;\n"
      "                                       --degree sets the polynomial's degree (model 502)\n"
      "                                       --tension T sets the tension spline's tension (model 511)\n"
@@ -313,31 +313,35 @@ const CommandRegistration kFit(
      "                                       --fix b=V,... holds these parameters at these values\n"
      "                                       (nonlinear and user models); the others are fitted and\n"
      "                                       the statistics count only them\n"
+     "                                       --bounds a=0:9.5,c=0: keeps these parameters within\n"
+     "                                       these limits (either end open; nonlinear and user\n"
+     "                                       models); --json gives \"bounds\" and \"atBound\"\n"
      "                                       --user NAME fits the stored user model NAME (533)\n"
      "                                       --json adds \"status\": solved, converged,\n"
      "                                       iteration-limit (exit 4), stopped or interpolated;\n"
      "                                       splines give \"pieces\": [{\"from\", \"to\",\n"
      "                                       \"coefficients\"}, ...]\n"
      "        [--save-project P]             also writes the data and the fit as the project P\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--save-project"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "--save-project"},
      Fit});
-const CommandRegistration kEval({"eval",
-                                 30,
-                                 "  eval FILE --model ID --x X [--json]  value of the fitted model at X\n",
-                                 {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--x"},
-                                 Calculate});
+const CommandRegistration kEval(
+    {"eval",
+     30,
+     "  eval FILE --model ID --x X [--json]  value of the fitted model at X\n",
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "--x"},
+     Calculate});
 const CommandRegistration kDiff(
     {"diff",
      31,
      "  diff FILE --model ID --x X [--json]  derivative of the fitted model at X\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--x"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "--x"},
      Calculate});
 const CommandRegistration kIntegrate(
     {"integrate",
      32,
      "  integrate FILE --model ID --from A --to B\n"
      "                                       integral of the fitted model from A to B\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--from", "--to"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "--from", "--to"},
      Calculate});
 const CommandRegistration kSolve(
     {"solve",
@@ -346,7 +350,7 @@ const CommandRegistration kSolve(
      "                                       (default: the middle of the graph's x extent); when\n"
      "                                       Newton's method fails, the crossing over the data's\n"
      "                                       x range nearest X\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--y", "--x0"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "--y", "--x0"},
      Calculate});
 const CommandRegistration kInfo({"info",
                                  90,

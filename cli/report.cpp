@@ -191,7 +191,7 @@ const CommandRegistration kReport(
      "                                       residuals, parameters with standard errors and\n"
      "                                       95 % intervals, goodness of fit, the data, and\n"
      "                                       the fit's JSON (standard output without -o)\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "-o"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "-o"},
      Report});
 
 }  // namespace

@@ -139,7 +139,7 @@ const CommandRegistration kResiduals(
      "                                       the fit left out); with -o the file\n"
      "                                       gets them (JSON with --json) and --json prints\n"
      "                                       {\"model\", \"file\", \"rows\": n}\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "-o"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "-o"},
      Residuals});
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "cli/output.h"
+#include "core/curvefit.h"
 #include "core/errorreport.h"
 #include "errors/error.h"
 #include "platform/numbertext.h"
@@ -88,6 +89,24 @@ std::string StatsJsonMembers(const StatsResult& r) {
         fixed += "]";
     }
     out += Member("fixed", fixed);
+    // The limits of a bounded fit (null for an open end) and which parameters ended on one.
+    const ParamLimits* limits = s ? &fitBounds[s->modelId - kFirstModel] : nullptr;
+    std::string bounds = "null", atBound = "null";
+    if (limits && !limits->empty() && limits->size() == n) {
+        const auto end = [](DATATYPE v) { return std::isfinite(v) ? Num(v) : std::string("null"); };
+        bounds = atBound = "[";
+        for (std::size_t i = 0; i < n; ++i) {
+            bounds += (i ? ", [" : "[") + end((*limits)[i].first) + ", " + end((*limits)[i].second) + "]";
+            atBound +=
+                std::string(i ? ", " : "") +
+                (FitAtBound(s->modelId, static_cast<int>(i), static_cast<DATATYPE>(s->params[i])) ? "true"
+                                                                                                  : "false");
+        }
+        bounds += "]";
+        atBound += "]";
+    }
+    out += Member("bounds", bounds);
+    out += Member("atBound", atBound);
     out += Member("s2", det ? Num(s->s2) : "null");
     out += Member("t", det ? Num(s->t) : "null");
     // Weighted by the σ column: sse is the chi-square, and its reduced form stands beside it.
@@ -123,8 +142,15 @@ std::string ParameterLine(const StatsResult& r, int i, DATATYPE value) {
     const FitStats* s = r.stats ? &*r.stats : nullptr;
     const auto at = static_cast<std::size_t>(i);
     if (s && at < s->fixed.size() && s->fixed[at]) return ParamName(i) + "\t" + Num(value) + " (fixed)";
+    // On a limit the standard error is conditional: it holds with the parameter held there.
+    const std::string limit =
+        s && FitAtBound(s->modelId, i, value)
+            ? std::string(" (at its ") +
+                  (value <= fitBounds[s->modelId - kFirstModel][at].first ? "lower" : "upper") +
+                  " limit; conditional)"
+            : std::string();
     if (s && s->determined() && at < s->stdError.size())
-        return ParamName(i) + "\t" + ValueWithError(value, s->stdError[at]);
+        return ParamName(i) + "\t" + ValueWithError(value, s->stdError[at]) + limit;
     return ParamName(i) + "\t" + Num(value) + " ± not determined";
 }
 

@@ -21,12 +21,13 @@ StatsResult StatsOf(int id);
 
 // The members of fit --json that carry the statistics, each preceded by ", ": "stderr",
 // "ci95", "covariance", "correlation", "sse", "dof", "r2", "r2adj", "aic", "aicc", "bic",
-// "covarianceState", "fixed", "s2", "t", "weighted", "redchi2"; null wherever a value is not
-// determined (a fixed
-// parameter's standard error, interval, covariances and correlations too).
+// "covarianceState", "fixed", "bounds" and "atBound" (null for a fit without limits), "s2", "t",
+// "weighted", "redchi2"; null wherever a value is not determined (a fixed parameter's standard
+// error, interval, covariances and correlations too).
 std::string StatsJsonMembers(const StatsResult& r);
 
-// The line of parameter i: "a\tvalue ± stderr", "a\tvalue ± not determined", "a\tvalue (fixed)".
+// The line of parameter i: "a\tvalue ± stderr", "a\tvalue ± not determined", "a\tvalue (fixed)";
+// one on a limit adds " (at its lower limit; conditional)" or the upper one's.
 // A statistic in text for people: seven significant digits.
 std::string StatText(double v);
 // v ± e with both rounded to e's second significant digit ("-0.28 ± 0.14"); as mantissas of one

@@ -157,6 +157,7 @@ const CommandRegistration kTable(
       "--guess",
       "--expr",
       "--fix",
+      "--bounds",
       "--start",
       "--end",
       "--step",
@@ -176,7 +177,7 @@ const CommandRegistration kExport(
      "                                       --guess and --expr; --json needs -o and gives\n"
      "                                       {\"model\", \"file\"}; with --exclude or --range the\n"
      "                                       data get a last column \"excluded\" (1: left out)\n",
-     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--sep", "-o"},
+     {"--model", "--degree", "--tension", "--guess", "--expr", "--fix", "--bounds", "--sep", "-o"},
      Export,
      {"--no-coefficients", "--no-statistics", "--fit-statistics"}});
 

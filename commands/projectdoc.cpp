@@ -1,9 +1,11 @@
 #include "commands/projectdoc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "commands/document.h"
@@ -267,6 +269,10 @@ Project CaptureProject() {
             const uint32_t held = fitFixed[id - kFirstModel];
             if (held)
                 for (int j = 0; j < m.nParams; ++j) f.fixed.push_back((held >> j) & 1u);
+            // The limits, an infinite end written as open.
+            for (const auto& [lo, hi] : fitBounds[id - kFirstModel])
+                f.bounds.push_back({std::isfinite(lo) ? std::optional<double>(lo) : std::nullopt,
+                                    std::isfinite(hi) ? std::optional<double>(hi) : std::nullopt});
         }
         if (m.stats) {
             f.S = m.stats[0];
@@ -324,6 +330,17 @@ ProjectOpened OpenProjectDocument(const Project& p) {
                                ".";
                 return result;
             }
+            if (!f.bounds.empty() && static_cast<int>(f.bounds.size()) != want) {
+                result.error = name + " gives limits for " + std::to_string(f.bounds.size()) +
+                               " parameters where the model has " + std::to_string(want) + ".";
+                return result;
+            }
+            for (std::size_t j = 0; j < f.bounds.size() && j < f.fixed.size(); ++j)
+                if (f.fixed[j] && (f.bounds[j].first || f.bounds[j].second)) {
+                    result.error = name + " holds parameter " + std::string(1, static_cast<char>('a' + j)) +
+                                   " and gives it limits: a held parameter takes none.";
+                    return result;
+                }
         }
         if (f.id == 502 && (f.degree < 1 || f.degree >= kPolyCoefRoom)) {
             result.error = name + " needs a degree from 1 to " + std::to_string(kPolyCoefRoom - 1) + ".";
@@ -407,6 +424,14 @@ ProjectOpened OpenProjectDocument(const Project& p) {
                 for (std::size_t j = 0; j < f.fixed.size(); ++j)
                     if (f.fixed[j]) held |= 1u << j;
                 fitFixed[f.id - kFirstModel] = held;
+                ParamLimits& limits = fitBounds[f.id - kFirstModel];
+                limits.clear();
+                // A limit beyond the largest value this build holds is no limit.
+                const auto end = [](const std::optional<double>& v, DATATYPE open) {
+                    return v && std::fabs(*v) <= Limits::max() ? static_cast<DATATYPE>(*v) : open;
+                };
+                for (const auto& [lo, hi] : f.bounds)
+                    limits.push_back({end(lo, -Limits::infinity()), end(hi, Limits::infinity())});
                 StoreFit(curveFit, f.id);
                 continue;
             }

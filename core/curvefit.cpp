@@ -16,6 +16,14 @@ CurveFit curveFit;
 uint8_t fitDone[kModelCount] = {};
 uint32_t fitFixed[kModelCount] = {};
 MarqlevStop fitStops[kModelCount] = {};
+ParamLimits fitBounds[kModelCount];
+
+bool FitAtBound(int id, int j, DATATYPE value) {
+    if (id < kFirstModel || id - kFirstModel >= kModelCount || j < 0) return false;
+    const ParamLimits& b = fitBounds[id - kFirstModel];
+    return static_cast<std::size_t>(j) < b.size() &&
+           (value <= b[static_cast<std::size_t>(j)].first || value >= b[static_cast<std::size_t>(j)].second);
+}
 int16_t lastModel = 0;
 uint8_t docModified = 0;
 uint8_t dataChanged = 0;
@@ -214,6 +222,7 @@ int ResetFlags() {
     std::fill(std::begin(fitDone), std::end(fitDone), uint8_t(0));
     std::fill(std::begin(fitFixed), std::end(fitFixed), uint32_t(0));
     std::fill(std::begin(fitStops), std::end(fitStops), MarqlevStop::kNone);
+    for (ParamLimits& b : fitBounds) b.clear();
     lastModel = 0;
     return 0;
 }

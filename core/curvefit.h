@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/linlib.h"
@@ -253,6 +254,12 @@ extern uint8_t fitDone[kModelCount];  // index id - 500; for 502 the fitted degr
 // Index id - 500: bit j set where parameter j was held fixed in the stored fit (nonlinear and
 // user models); 0 for every other fit.
 extern uint32_t fitFixed[kModelCount];
+// Index id - 500: the limits of each parameter in the stored fit (nonlinear and user models),
+// {lower, upper} with −∞ and +∞ for an open end; empty where the fit had none.
+using ParamLimits = std::vector<std::pair<DATATYPE, DATATYPE>>;
+extern ParamLimits fitBounds[kModelCount];
+// Whether parameter j of model id's stored fit, at value, lies on one of its limits.
+bool FitAtBound(int id, int j, DATATYPE value);
 // Index id - 500: the condition that ended the stored nonlinear fit (MARQLEV's); kNone for every
 // other fit.
 extern MarqlevStop fitStops[kModelCount];

@@ -90,6 +90,12 @@ bool HeadlessHost::initialGuessDialog(GuessDialogBlock& block) {
                 block.guesses[i] = v;
                 block.fixed[i] = 1;
             }
+    if (ok && first && block.lower && block.upper)
+        for (const auto& [i, limits] : boundsAnswer)
+            if (i >= 0 && i < block.nParams) {
+                block.lower[i] = limits.first;
+                block.upper[i] = limits.second;
+            }
     return ok;
 }
 

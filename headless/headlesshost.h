@@ -46,6 +46,8 @@ class HeadlessHost : public Host {
     std::vector<DATATYPE> guessAnswer;  // replaces the guesses of the initial-guess dialog
     // Then these parameters (index, value) are held fixed at these values.
     std::vector<std::pair<int, DATATYPE>> fixAnswer;
+    // Then these parameters (index, {lower, upper}) are kept within these limits.
+    std::vector<std::pair<int, std::pair<DATATYPE, DATATYPE>>> boundsAnswer;
     int degreeAnswer = 0;        // polyDegree dialog: 0 keeps the current degree
     DATATYPE tensionAnswer = 0;  // tension dialog: 0 keeps the current tension
     // Called at every event hand-off (pumpEvents, pumpOneEvent): stands in for the events that

@@ -26,11 +26,14 @@
 #include "nonlin/optimize.h"
 #include "numeric/scaledsum.h"
 #include "platform/host.h"
+#include "platform/numbertext.h"
 
 namespace velmora {
 
 DATATYPE initialGuesses[kMaxNonlinParams] = {};
 uint8_t fixedParams[kMaxNonlinParams] = {};
+DATATYPE lowerBounds[kMaxNonlinParams] = {};
+DATATYPE upperBounds[kMaxNonlinParams] = {};
 uint8_t guessesReady = 0;
 uint8_t forceGuessDialog = 0;
 
@@ -396,6 +399,42 @@ void Run(Attempt& a, EvalWithFn model, int n, uint32_t mask) {
             "two parameters are not independent at the solution (their correlation is 1 to nine digits)";
 }
 
+// Every parameter unbounded.
+void OpenLimits() {
+    std::fill(std::begin(lowerBounds), std::end(lowerBounds), -Limits::infinity());
+    std::fill(std::begin(upperBounds), std::end(upperBounds), Limits::infinity());
+}
+[[maybe_unused]] const bool kLimitsOpened = (OpenLimits(), true);
+
+// The limits MARQLEV keeps the n parameters within: the free ones' as set, the held ones' open;
+// empty when no free parameter has a finite limit.
+ParamLimits FitLimits(int n) {
+    ParamLimits limits(static_cast<std::size_t>(n), {-Limits::infinity(), Limits::infinity()});
+    bool any = false;
+    for (int j = 0; j < n; ++j) {
+        if (fixedParams[j]) continue;
+        limits[static_cast<std::size_t>(j)] = {lowerBounds[j], upperBounds[j]};
+        any = any || std::isfinite(lowerBounds[j]) || std::isfinite(upperBounds[j]);
+    }
+    if (!any) limits.clear();
+    return limits;
+}
+
+// The result's words for the parameters that ended on a limit: "  c ended on its lower limit 0;
+// its standard error holds only with c held there."
+std::string AtLimitsText(const ParamLimits& limits, const std::vector<DATATYPE>& params) {
+    std::string text;
+    for (std::size_t j = 0; j < limits.size() && j < params.size(); ++j) {
+        const bool low = params[j] <= limits[j].first, high = params[j] >= limits[j].second;
+        if (!low && !high) continue;
+        const std::string name(1, static_cast<char>('a' + j));
+        text += "  " + name + " ended on its " + (low ? "lower" : "upper") + " limit " +
+                FormatC("%.7g", low ? limits[j].first : limits[j].second) +
+                "; its standard error is conditional (it holds with " + name + " held there).";
+    }
+    return text;
+}
+
 }  // namespace
 
 uint32_t FixedMask(int n) {
@@ -411,6 +450,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     if (!guessesReady) {
         guessesReady = 1;
         std::fill(std::begin(fixedParams), std::end(fixedParams), uint8_t(0));
+        OpenLimits();
         ShowFitProgress(0, modelId, 1, 0);
         try {
             FindGuesses(init, modelId, initialGuesses);
@@ -434,10 +474,21 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
         block.nParams = n;
         block.guesses = initialGuesses;
         block.fixed = fixedParams;
+        block.lower = lowerBounds;
+        block.upper = upperBounds;
         if (!host->initialGuessDialog(block)) {
             guessesReady = 0;
             Throw(kErrGuessCancelled, modelId);
         }
+    }
+    // A guess outside its limits is moved onto the nearer one: the fit starts inside the box.
+    const ParamLimits limits = FitLimits(n);
+    for (std::size_t j = 0; j < limits.size(); ++j)
+        initialGuesses[j] = std::clamp(initialGuesses[j], limits[j].first, limits[j].second);
+    std::vector<DATATYPE> lower, upper;
+    for (const auto& [lo, hi] : limits) {
+        lower.push_back(lo);
+        upper.push_back(hi);
     }
 
     if (busyState == 0) Application_OnIterate(1);
@@ -446,6 +497,10 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     auto block = [&] {
         MARQLEVDATA d = FitBlock(modelId, n, nullptr, model);
         if (mask) d.fixed = fixedParams;
+        if (!limits.empty()) {
+            d.lower = lower.data();
+            d.upper = upper.data();
+        }
         return d;
     };
     Attempt first;
@@ -461,7 +516,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     Attempt* kept = &first;
     const bool ended = !first.fault && (first.result == ML_STOPPED || first.result == ML_CANCELLED);
     const bool doubtful = !first.Usable() || first.result == ML_ITERLIMIT || !first.plateau.empty();
-    if (!reviewed && !mask && !ended && doubtful) {
+    if (!reviewed && !mask && limits.empty() && !ended && doubtful) {
         second.guesses.assign(static_cast<std::size_t>(n), 0);
         if (SecondStart(init, modelId, model, second.guesses.data()) &&
             !std::equal(second.guesses.begin(), second.guesses.end(), first.guesses.begin())) {
@@ -485,6 +540,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     auto store = [&] {
         std::copy(params.begin(), params.end(), coefficients);
         fitFixed[modelId - kFirstModel] = mask;
+        fitBounds[modelId - kFirstModel] = limits;
         fitStops[modelId - kFirstModel] = d.summary.stop;
     };
     // The solver made the result's message where it decided how the fit ended.
@@ -494,6 +550,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
             fitMessageText = d.summary.message;
             // Converged, but not to an answer: said so, and machine-readably after "plateau: ".
             if (!kept->plateau.empty()) fitMessageText += "  Warning: plateau: " + kept->plateau + ".";
+            fitMessageText += AtLimitsText(limits, params);
             break;
         case ML_DIVERGED: {
             // Named by the fault of the last rejected trial point, where there was one.
@@ -507,7 +564,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
         case ML_ITERLIMIT:
         case ML_STOPPED:
             store();
-            fitMessageText = d.summary.message;
+            fitMessageText = d.summary.message + AtLimitsText(limits, params);
             break;
         case ML_CANCELLED:
             Throw(busyState == 2 ? kErrBatchCancelled : kErrStopped, modelId);
@@ -547,6 +604,7 @@ int CurveFit::NonlinearPrepareFit(CurveFit& data, long modelId) {
 void ResetNonlinFitGlobals() {
     std::fill(std::begin(initialGuesses), std::end(initialGuesses), DATATYPE(0));
     std::fill(std::begin(fixedParams), std::end(fixedParams), uint8_t(0));
+    OpenLimits();
     guessesReady = 0;
     forceGuessDialog = 0;
 }

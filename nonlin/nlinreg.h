@@ -18,6 +18,11 @@ extern DATATYPE initialGuesses[kMaxNonlinParams];
 extern uint8_t fixedParams[kMaxNonlinParams];
 // The mask of fixedParams for n parameters: bit j where parameter j is fixed.
 uint32_t FixedMask(int n);
+// Beside each guess: the limits the fit keeps that parameter within (−∞ and +∞ for an open end;
+// the initial-guess dialog sets them; reset whenever fresh guesses are computed). A held
+// parameter's limits are not used.
+extern DATATYPE lowerBounds[kMaxNonlinParams];
+extern DATATYPE upperBounds[kMaxNonlinParams];
 extern uint8_t guessesReady;      // the guesses of the fit in progress have been obtained
 extern uint8_t forceGuessDialog;  // show the initial-guess dialog at the next pass
 

@@ -49,6 +49,10 @@ struct GuessDialogBlock {
     DATATYPE* guesses = nullptr;  // in: the computed guesses; out: the accepted ones
     // nParams flags, in and out: non-zero where the parameter is held at its guess in the fit.
     uint8_t* fixed = nullptr;
+    // nParams limits each, in and out: the box the fit keeps the parameter in (−∞ and +∞ for an
+    // open end); null where the caller takes none.
+    DATATYPE* lower = nullptr;
+    DATATYPE* upper = nullptr;
 };
 
 // The Fitscout dialog's answer.
