@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/numbertext.h"
+
 namespace velmora {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // The face's measures at its pixel size: line height and average character width.
 constexpr double kLineHeight = 1.25, kAverageWidth = 0.55;
 
-int PixelSize(PlotFont f) {
+int StandardPixelSize(PlotFont f) {
     switch (f) {
         case PlotFont::kTitle:
             return 24;
@@ -22,9 +24,7 @@ int PixelSize(PlotFont f) {
 }
 
 std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    std::string s = buf;
+    std::string s = FormatC("%.1f", v);  // the C locale's point whatever the process's locale
     if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
     return s == "-0" ? "0" : s;
 }
@@ -66,6 +66,44 @@ std::string XmlEscape(const std::string& text) {
 
 SvgCanvas::SvgCanvas(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {}
 
+void SvgCanvas::SetFontChoice(PlotFont font, const FontChoice& choice) {
+    if (font == PlotFont::kLabel) label_ = choice;
+    if (font == PlotFont::kAxisTitle) axisTitle_ = choice;
+}
+
+int SvgCanvas::PixelSize(PlotFont f) const {
+    // A chosen size in points at the picture's 96 pixels an inch.
+    const FontChoice* c = f == PlotFont::kLabel ? &label_ : f == PlotFont::kAxisTitle ? &axisTitle_ : nullptr;
+    if (c && c->points > 0) return std::max(1, c->points * 96 / 72);
+    return StandardPixelSize(f);
+}
+
+std::string SvgCanvas::Family(PlotFont f) const {
+    const FontChoice* c = f == PlotFont::kLabel ? &label_ : f == PlotFont::kAxisTitle ? &axisTitle_ : nullptr;
+    if (!c || c->family.empty()) return {};
+    // The chosen face first, the picture's own where a viewer lacks it.
+    return " font-family=\"" + XmlEscape(c->family) + ", DejaVu Sans, Verdana, sans-serif\"";
+}
+
+std::string SvgCanvas::Rendering() const {
+    return smooth_ ? std::string() : " shape-rendering=\"crispEdges\"";
+}
+
+void SvgCanvas::SetSmooth(bool on) {
+    FlushPath();
+    smooth_ = on;
+}
+
+void SvgCanvas::TranslucentFill(const std::vector<PlotPoint>& points, COLORREF color, int percent) {
+    FlushPath();
+    if (points.size() < 3) return;
+    std::string pts;
+    for (const PlotPoint& p : points) pts += (pts.empty() ? "" : " ") + Num(X(p.x)) + "," + Num(Y(p.y));
+    const std::string opacity = FormatC("%.2f", std::clamp(percent, 0, 100) / 100.0);
+    body_ += "<polygon points=\"" + pts + "\" fill=\"" + Colour(color) + "\" fill-opacity=\"" + opacity +
+             "\" stroke=\"none\"" + Rendering() + "/>\n";
+}
+
 TextMetric SvgCanvas::Metrics(PlotFont font) const {
     const int px = PixelSize(font);
     return {std::max(1, static_cast<int>(px * kLineHeight * 1000 / height_)),
@@ -106,7 +144,8 @@ std::string SvgCanvas::Fill() const {
 
 void SvgCanvas::FlushPath() {
     if (path_.empty()) return;
-    body_ += "<path d=\"" + path_ + "\" fill=\"none\"" + Stroke() + " stroke-linejoin=\"round\"/>\n";
+    body_ += "<path d=\"" + path_ + "\" fill=\"none\"" + Stroke() + " stroke-linejoin=\"round\"" +
+             Rendering() + "/>\n";
     path_.clear();
 }
 
@@ -130,7 +169,8 @@ void SvgCanvas::Rectangle(int left, int top, int right, int bottom) {
     FlushPath();
     const double x = X(std::min(left, right)), y = Y(std::min(top, bottom));
     body_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(X(std::max(left, right)) - x) +
-             "\" height=\"" + Num(Y(std::max(top, bottom)) - y) + "\"" + Fill() + Stroke() + "/>\n";
+             "\" height=\"" + Num(Y(std::max(top, bottom)) - y) + "\"" + Fill() + Stroke() + Rendering() +
+             "/>\n";
 }
 
 void SvgCanvas::Ellipse(int left, int top, int right, int bottom) {
@@ -138,7 +178,7 @@ void SvgCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (Outside((X(left) + X(right)) / 2, (Y(top) + Y(bottom)) / 2)) return;
     body_ += "<ellipse cx=\"" + Num((X(left) + X(right)) / 2) + "\" cy=\"" + Num((Y(top) + Y(bottom)) / 2) +
              "\" rx=\"" + Num(std::abs(X(right) - X(left)) / 2) + "\" ry=\"" +
-             Num(std::abs(Y(bottom) - Y(top)) / 2) + "\"" + Fill() + Stroke() + "/>\n";
+             Num(std::abs(Y(bottom) - Y(top)) / 2) + "\"" + Fill() + Stroke() + Rendering() + "/>\n";
 }
 
 void SvgCanvas::Polygon(const std::vector<PlotPoint>& points) {
@@ -146,7 +186,7 @@ void SvgCanvas::Polygon(const std::vector<PlotPoint>& points) {
     if (points.empty()) return;
     std::string pts;
     for (const PlotPoint& p : points) pts += (pts.empty() ? "" : " ") + Num(X(p.x)) + "," + Num(Y(p.y));
-    body_ += "<polygon points=\"" + pts + "\"" + Fill() + Stroke() + "/>\n";
+    body_ += "<polygon points=\"" + pts + "\"" + Fill() + Stroke() + Rendering() + "/>\n";
 }
 
 void SvgCanvas::MoveTo(int x, int y) {
@@ -191,20 +231,26 @@ void SvgCanvas::LineTo(int x, int y) {
     penDown_ = x1 == atX_ && y1 == atY_;
 }
 
-void SvgCanvas::TextAt(
-    double x, double y, const std::string& text, unsigned align, COLORREF color, int px, bool bold) {
+void SvgCanvas::TextAt(double x,
+                       double y,
+                       const std::string& text,
+                       unsigned align,
+                       COLORREF color,
+                       int px,
+                       bool bold,
+                       const std::string& family) {
     FlushPath();
     const char* anchor = (align & TA_CENTER) == TA_CENTER ? "middle" : (align & TA_RIGHT) ? "end" : "start";
     // The anchor is the text's top or bottom edge: the baseline lies an ascent below the top, a
     // descent above the bottom.
     const double baseline = (align & TA_BOTTOM) ? y - 0.25 * px : y + 0.95 * px;
     body_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" font-size=\"" + std::to_string(px) +
-             "\"" + (bold ? " font-weight=\"bold\"" : "") + " text-anchor=\"" + anchor + "\" fill=\"" +
-             Colour(color) + "\">" + XmlEscape(text) + "</text>\n";
+             "\"" + family + (bold ? " font-weight=\"bold\"" : "") + " text-anchor=\"" + anchor +
+             "\" fill=\"" + Colour(color) + "\">" + XmlEscape(text) + "</text>\n";
 }
 
 void SvgCanvas::Text(int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont font) {
-    TextAt(X(x), Y(y), text, align, color, PixelSize(font), font != PlotFont::kDataBody);
+    TextAt(X(x), Y(y), text, align, color, PixelSize(font), font != PlotFont::kDataBody, Family(font));
 }
 
 void SvgCanvas::PixelText(int x, int y, const std::string& text, COLORREF color) {

@@ -1,6 +1,9 @@
 // The plot's canvas as SVG text, without Qt: 1000 x 1000 logical units over width x height
 // pixels, text in a sans-serif face at fixed metrics (a figure for a report or a picture that
-// velmora-cli draws with no display).
+// velmora-cli draws with no display). As on the screen, the points, the band and the curve have
+// smooth edges and the frame, ticks and grid sit on whole pixels (shape-rendering crispEdges);
+// the band's area is filled translucent (fill-opacity); the tick labels and axis titles take the
+// graph's faces, measured at their pixel size.
 #pragma once
 
 #include <string>
@@ -19,6 +22,7 @@ class SvgCanvas : public PlotCanvas {
     std::string Svg() const;
 
     TextMetric Metrics(PlotFont font) const override;
+    void SetFontChoice(PlotFont font, const FontChoice& choice) override;
     TextMetric PixelMetrics() const override;
     int DeviceWidth() const override { return width_; }
     int DeviceHeight() const override { return height_; }
@@ -28,6 +32,8 @@ class SvgCanvas : public PlotCanvas {
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
     void Polygon(const std::vector<PlotPoint>& points) override;
+    void TranslucentFill(const std::vector<PlotPoint>& points, COLORREF color, int percent) override;
+    void SetSmooth(bool on) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void Text(int x, int y, const std::string& text, unsigned align, COLORREF color, PlotFont font) override;
@@ -41,6 +47,11 @@ class SvgCanvas : public PlotCanvas {
     double Y(int y) const { return y * static_cast<double>(height_) / 1000; }
     std::string Stroke() const;
     std::string Fill() const;
+    // crispEdges while the drawing is not smooth.
+    std::string Rendering() const;
+    int PixelSize(PlotFont f) const;
+    // The font-family attribute of a chosen face, or nothing for the picture's own.
+    std::string Family(PlotFont f) const;
     void FlushPath();
     void TextAt(double x,
                 double y,
@@ -48,7 +59,8 @@ class SvgCanvas : public PlotCanvas {
                 unsigned align,
                 COLORREF color,
                 int pixelSize,
-                bool bold);
+                bool bold,
+                const std::string& family = {});
     int width_, height_;
     std::string body_;
     std::string path_;          // the open polyline of LineTo calls
@@ -58,6 +70,8 @@ class SvgCanvas : public PlotCanvas {
     COLORREF brush_ = 0xFFFFFF;
     bool hollow_ = false;
     bool penDown_ = false;  // the open path ends at the current point
+    bool smooth_ = false;
+    FontChoice label_, axisTitle_;
     bool clipped_ = false;
     double clip_[4] = {};  // left, top, right, bottom in pixels
     bool Outside(double x, double y) const;
