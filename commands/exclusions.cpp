@@ -1,8 +1,10 @@
 #include "commands/exclusions.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "commands/fitdriver.h"
+#include "commands/fitgraphs.h"
 #include "commands/modelcommands.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
@@ -128,11 +130,12 @@ void SetExclusionChangeNotifier(std::function<void()> notify) {
 }
 
 void RefitOpenWindows() {
-    // The models whose curve windows are open, in the queue's order.
-    std::vector<int> models;
+    // The models whose curve windows are open, in the queue's order, and those with a residual
+    // graph beside it (the refit closes it; it opens again on the new fit).
+    std::vector<int> models, residuals;
     for (WindowId w : graphQueue.Windows())
-        if (const GraphAttr* g = graphQueue.Find(w); g && g->kind == GraphKind::kCurve && g->modelId > 0)
-            models.push_back(g->modelId);
+        if (const GraphAttr* g = graphQueue.Find(w); g && g->modelId > 0)
+            (g->kind == GraphKind::kCurve ? models : residuals).push_back(g->modelId);
     dataChanged = 1;
     ReexamineChangedData({});
     for (int id : models) {
@@ -141,6 +144,10 @@ void RefitOpenWindows() {
         if (id == kCmdTensionSpline) askTension = 0;
         if (id == kCmdUserModel) askUserModel = 0;
         DoModelCommand(id);
+        const bool hadResiduals = std::find(residuals.begin(), residuals.end(), id) != residuals.end();
+        if (const GraphAttr* g = graphQueue.Find(graphQueue.FindModel(id, GraphKind::kCurve));
+            g && hadResiduals)
+            OpenResidualGraph(*g);
     }
     host->repaintMain(true);
 }

@@ -7,6 +7,8 @@
 
 #include "commands/document.h"
 #include "core/catalogue.h"
+#include "core/curvefit.h"
+#include "core/fitpoints.h"
 #include "core/fitstats.h"
 #include "core/graphattr.h"
 #include "errors/error.h"
@@ -85,6 +87,8 @@ void AddFitStatistics(InfoDialogContent& c, int id, int rows) {
     c.goodness.push_back({"AIC", Figure(s.aic, exact)});
     c.goodness.push_back({"AICc", Figure(s.aicc, s.sse > 0 ? "fewer than n + 3 points" : exact)});
     c.goodness.push_back({"BIC", Figure(s.bic, exact)});
+    // Points left out of the fit: how many it took.
+    if (curveFit.LeavesOut()) c.goodness.push_back({"points fitted", PointsUsedText(curveFit)});
     // A fit weighted by the σ of each point: SSE is the chi-square, and its reduced form says how
     // well the σ describe the scatter (near 1 when they do).
     if (s.weighted) {

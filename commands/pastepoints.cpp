@@ -23,10 +23,26 @@ struct Snapshot {
     std::string title;
     uint8_t readOnly = 0;
     std::string xName, yName;
+    // The points left out of the fits: a mark beside each point, and the fit range.
+    std::vector<uint8_t> excluded;
+    FitRange range;
 };
 Snapshot undo;
 Snapshot pending;                 // the data before a Sort, Scale/Translate or Prune
 std::vector<WindowId> following;  // the windows at their automatic extents before it
+
+std::vector<uint8_t> Marks() {
+    const CurveFit& cf = curveFit;
+    std::vector<uint8_t> m(static_cast<std::size_t>(cf.nPoints), uint8_t(0));
+    for (int i = 0; i < cf.nPoints; ++i) m[static_cast<std::size_t>(i)] = cf.Excluded(i) ? 1 : 0;
+    return m;
+}
+
+// The marks given back to the first points (a new point has none).
+void PutMarks(const std::vector<uint8_t>& marks) {
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i]) curveFit.SetExcluded(static_cast<int>(i), true);
+}
 
 Snapshot Present() {
     const CurveFit& cf = curveFit;
@@ -37,7 +53,9 @@ Snapshot Present() {
             cf.title,
             readOnly,
             cf.xName,
-            cf.yName};
+            cf.yName,
+            Marks(),
+            cf.fitRange};
 }
 
 // The columns reallocated for exactly these points (and the hand-added rows after them); the
@@ -180,6 +198,7 @@ bool ApplyPoints(const std::vector<DATATYPE>& x, const std::vector<DATATYPE>& y,
         // An edit of the document: its windows stay and its name with it.
         const auto windows = WindowsAtAutoScale();
         PutPoints(nx, ny);
+        PutMarks(before.excluded);  // the points kept keep their marks
         docModified = dataChanged = 1;
         ReexamineChangedData(windows);
     } else {
@@ -222,6 +241,8 @@ bool UndoDataChange() {
     undo = {};
     const auto windows = WindowsAtAutoScale();
     PutPoints(s.x, s.y);
+    PutMarks(s.excluded);
+    curveFit.fitRange = s.range;
     curveFit.title = s.title;
     curveFit.xName = s.xName;
     curveFit.yName = s.yName;

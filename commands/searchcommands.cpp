@@ -29,7 +29,7 @@ int RunFitscoutCommand(const BatchOptions& options) {
         host->beep();
         return 0;
     }
-    FitscoutChoice choice = FitscoutDialogDefaults(curveFit.nPoints);
+    FitscoutChoice choice = FitscoutDialogDefaults(curveFit.IncludedCount());
     if (!host->fitscoutDialog(choice)) return 0;
     if (!host->grabText()) ExamineData();
 

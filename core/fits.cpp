@@ -61,14 +61,14 @@ std::optional<int> PolyDegreeDown(std::optional<int> field) {
 }
 
 bool PolyDegreeDialogOpens() {
-    if (PolyDegreeDialogMayOpen(curveFit.nPoints)) return true;
+    if (PolyDegreeDialogMayOpen(curveFit.IncludedCount())) return true;
     host->messageBox(
         LoadString(kCapPolynomialFit), LoadString(kStrPolynomialPoints), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
 bool AcceptPolyDegree(int degree) {
-    if (PolyDegreeAccepted(degree, curveFit.nPoints, userData.MaxPolyDegree)) {
+    if (PolyDegreeAccepted(degree, curveFit.IncludedCount(), userData.MaxPolyDegree)) {
         polyDegree = static_cast<uint8_t>(degree);
         return true;
     }

@@ -155,7 +155,7 @@ bool AcceptFitscoutChoice(unsigned checkedFamilies, std::optional<int> degreeFie
     int degree = 0;
     if (checkedFamilies & kFamPolynomial) {
         if (!degreeField) return false;
-        if (!PolyDegreeAccepted(*degreeField, curveFit.nPoints, userData.MaxPolyDegree)) {
+        if (!PolyDegreeAccepted(*degreeField, curveFit.IncludedCount(), userData.MaxPolyDegree)) {
             host->beep();
             host->messageBox(
                 LoadString(kCapFitscout), LoadString(kStrSavePrompt), MB_OK | MB_ICONEXCLAMATION);

@@ -9,7 +9,11 @@
 #include <map>
 #include <vector>
 
+#include "commands/exclusions.h"
 #include "commands/fitdriver.h"
+#include "commands/fitgraphs.h"
+#include "commands/modelcommands.h"
+#include "commands/pastepoints.h"
 #include "commands/projectdoc.h"
 #include "commands/searchcommands.h"
 #include "core/bestfit.h"
@@ -21,6 +25,8 @@
 #include "core/fitscout.h"
 #include "core/fitstate.h"
 #include "core/fitstats.h"
+#include "core/gqueue.h"
+#include "core/graphattr.h"
 #include "support/fixture.h"
 #include "usermodel/usermod.h"
 
@@ -274,6 +280,68 @@ TEST(FitPointsProject, ExclusionsAndTheRangeComeBack) {
     EXPECT_FALSE(refused.ok);
     EXPECT_THAT(refused.error, HasSubstr("every point"));
     EXPECT_EQ(ExcludedPointNumbers(curveFit), (std::vector<int>{2, 13}));
+}
+
+// Sort's Undo and an appending paste keep each point's mark with it.
+TEST(FitPointsMarks, UndoAndAppendKeepTheMarks) {
+    test::LoadPoints({3, 1, 2}, {30, 10, 20});
+    curveFit.SetExcluded(0, true);  // (3, 30)
+    curveFit.fitRange.hi = DATATYPE(2.5);
+    BeginDataChange();
+    ASSERT_EQ(SortData(), 0);
+    ASSERT_TRUE(EndDataChange());
+    ASSERT_TRUE(UndoDataChange());
+    EXPECT_EQ(curveFit.x()[0], DATATYPE(3));
+    EXPECT_EQ(ExcludedPointNumbers(curveFit), (std::vector<int>{1}));
+    EXPECT_EQ(curveFit.fitRange.hi, DATATYPE(2.5));
+    ASSERT_TRUE(ApplyPoints({4}, {40}, true));
+    EXPECT_EQ(ExcludedPointNumbers(curveFit), (std::vector<int>{1}));
+    EXPECT_EQ(PointsUsedText(curveFit), "2 of 4 points");
+}
+
+// A toggle refits the open window's model in place (its residual graph with it), a refused one
+// changes nothing, and Undo gives the marks back one change at a time.
+TEST(FitPointsDesktop, ToggleRefitsTheOpenWindowsAndUndoes) {
+    const Data d = Growth();
+    Data kept = d;
+    kept.x.erase(kept.x.begin() + 1);
+    kept.y.erase(kept.y.begin() + 1);
+    test::LoadPoints(kept.x, kept.y);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
+    const std::vector<DATATYPE> without(ModelParam(500).coef, ModelParam(500).coef + 2);
+
+    test::LoadPoints(d.x, d.y);
+    ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
+    const WindowId window = graphQueue.FindModel(500, GraphKind::kCurve);
+    ASSERT_EQ(OpenResidualGraph(*graphQueue.Find(window)), 0);
+    const std::vector<DATATYPE> all(ModelParam(500).coef, ModelParam(500).coef + 2);
+    int notes = 0;
+    SetExclusionChangeNotifier([&notes] { ++notes; });
+
+    ASSERT_TRUE(ToggleExclusions({1}));
+    EXPECT_EQ(graphQueue.FindModel(500, GraphKind::kCurve), window);
+    EXPECT_NE(graphQueue.FindModel(500, GraphKind::kResiduals), 0u);
+    EXPECT_EQ(std::vector<DATATYPE>(ModelParam(500).coef, ModelParam(500).coef + 2), without);
+    ASSERT_TRUE(SetFitRange({DATATYPE(2), std::nullopt}));
+    EXPECT_EQ(notes, 2);
+
+    std::vector<int> every;
+    for (int i = 0; i < curveFit.nPoints; ++i) every.push_back(i);
+    test::Host().messages.clear();
+    EXPECT_FALSE(ToggleExclusions(every));  // point 2 back in, every other out: none in range
+    ASSERT_FALSE(test::Host().messages.empty());
+    EXPECT_THAT(test::Host().messages.back(), HasSubstr("The fits are unchanged."));
+    EXPECT_EQ(ExcludedPointNumbers(curveFit), (std::vector<int>{2}));
+    EXPECT_FALSE(SetFitRange({DATATYPE(100), std::nullopt}));
+
+    ASSERT_TRUE(UndoExclusionChange());
+    EXPECT_FALSE(curveFit.fitRange.Set());
+    ASSERT_TRUE(UndoExclusionChange());
+    EXPECT_TRUE(ExcludedPointNumbers(curveFit).empty());
+    EXPECT_EQ(std::vector<DATATYPE>(ModelParam(500).coef, ModelParam(500).coef + 2), all);
+    EXPECT_FALSE(CanUndoExclusionChange());
+    EXPECT_EQ(graphQueue.FindModel(500, GraphKind::kCurve), window);
+    SetExclusionChangeNotifier({});
 }
 
 }  // namespace

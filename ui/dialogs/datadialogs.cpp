@@ -226,7 +226,7 @@ GroupDialog::GroupDialog(QWidget* parent) : QDialog(parent) {
         const int bit = static_cast<int>(g.bit);
         auto* b = new QCheckBox(QLatin1String(g.text), this);
         b->setObjectName(QStringLiteral("family%1").arg(kGroupBoxBase + bit));
-        b->setEnabled(GroupBoxEnabled(bit, curveFit.nPoints));
+        b->setEnabled(GroupBoxEnabled(bit, curveFit.IncludedCount()));
         boxes_[bit] = b;
         grid->addWidget(b, i / 2, i % 2);  // row by row, as Tab goes
         ++i;

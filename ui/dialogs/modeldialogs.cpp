@@ -153,7 +153,7 @@ FitscoutDialog::FitscoutDialog(QWidget* parent) : QDialog(parent) {
         boxes_.emplace_back(f.bit, b);
         ++i;
     }
-    const bool poly = FitscoutPolynomialEnabled(curveFit.nPoints);
+    const bool poly = FitscoutPolynomialEnabled(curveFit.IncludedCount());
     box(kFamPolynomial)->setEnabled(poly);
     setAll(true);
     auto* checks = CheckAllRow(this, [this](bool on) { setAll(on); });  // before the field, as it stands
@@ -170,7 +170,7 @@ FitscoutDialog::FitscoutDialog(QWidget* parent) : QDialog(parent) {
     l->addWidget(OkCancelHelp(this, kHelpFitscoutDialog));
     connect(arrows_, &SpinArrows::stepUp, this, [this] {
         if (auto v = FitscoutDegreeUp(
-                degreeField(), curveFit.nPoints, MaxPolyDegreeAllowed(userData.MaxPolyDegree)))
+                degreeField(), curveFit.IncludedCount(), MaxPolyDegreeAllowed(userData.MaxPolyDegree)))
             field_->setText(QString::number(*v));
     });
     connect(arrows_, &SpinArrows::stepDown, this, [this] {
