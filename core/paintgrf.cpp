@@ -627,7 +627,6 @@ int DrawPlot(PlotCanvas& c,
 
     // Curve.
     if (g.kind == GraphKind::kCurve && p.evalWith) {
-        c.SetPen(curveColor, static_cast<int>(scaleX * g.lineWidth), g.lineStyle);
         auto row = [&](int col) {
             double xv = static_cast<double>(ax.lo) + col / static_cast<double>(sx);
             if (ax.log) xv = std::pow(10.0, xv);
@@ -638,35 +637,51 @@ int DrawPlot(PlotCanvas& c,
             return Y(f);
         };
         auto inside = [&](int r) { return r >= H && r <= 0; };
-        int start = W;
-        int r = 0;
-        for (int col = 0; col < W; ++col) {
-            r = row(col);
-            if (inside(r)) {
-                start = col;
-                break;
+        // One pass along the curve in the current pen; record: keep its samples for the legend.
+        auto trace = [&](bool record) {
+            int start = W;
+            int r = 0;
+            for (int col = 0; col < W; ++col) {
+                r = row(col);
+                if (inside(r)) {
+                    start = col;
+                    break;
+                }
             }
-        }
-        if (start == W) r = row(W);
-        move(start, r);
-        int prevCol = start, prevRow = r;
-        for (long k = start; k <= static_cast<long>(W) + sampleStep; k += sampleStep) {
-            const int col = static_cast<int>(std::min<long>(k, W));
-            const int rr = row(col);
-            if (inside(rr)) curveAt.push_back({ox + col, oy + rr});
-            if (!metafile) {
-                c.LineTo(ox + col, oy + rr);
-            } else if (inside(rr) && inside(prevRow)) {
-                c.MoveTo(ox + prevCol, oy + prevRow);
-                c.LineTo(ox + col, oy + rr);
-            } else {
-                // A picture has no clip: the part of the segment inside the plot's rows.
-                ClipToRows(c, ox, oy, prevCol, prevRow, col, rr, H);
+            if (start == W) r = row(W);
+            move(start, r);
+            int prevCol = start, prevRow = r;
+            for (long k = start; k <= static_cast<long>(W) + sampleStep; k += sampleStep) {
+                const int col = static_cast<int>(std::min<long>(k, W));
+                const int rr = row(col);
+                if (record && inside(rr)) curveAt.push_back({ox + col, oy + rr});
+                if (!metafile) {
+                    c.LineTo(ox + col, oy + rr);
+                } else if (inside(rr) && inside(prevRow)) {
+                    c.MoveTo(ox + prevCol, oy + prevRow);
+                    c.LineTo(ox + col, oy + rr);
+                } else {
+                    // A picture has no clip: the part of the segment inside the plot's rows.
+                    ClipToRows(c, ox, oy, prevCol, prevRow, col, rr, H);
+                }
+                move(col, rr);
+                prevCol = col;
+                prevRow = rr;
             }
-            move(col, rr);
-            prevCol = col;
-            prevRow = rr;
+        };
+        const int width = static_cast<int>(scaleX * g.lineWidth);
+        if (bw && g.lineStyle != PS_NULL) {
+            // In black and white the curve runs over black points: at least two screen pixels
+            // wide over a white border of a pixel and a half each side, it stays in sight on
+            // dense data.
+            const int inner = std::max(width, static_cast<int>(2 * scaleX));
+            c.SetPen(0xFFFFFF, inner + static_cast<int>(3 * scaleX), PS_SOLID);
+            trace(false);
+            c.SetPen(curveColor, inner, g.lineStyle);
+        } else {
+            c.SetPen(curveColor, width, g.lineStyle);
         }
+        trace(true);
     }
     c.SetSmooth(false);
     if (!metafile) c.ClearClip();

@@ -1,7 +1,9 @@
 #include "ui/print.h"
 
 #include <sys/stat.h>
+#include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -110,7 +114,12 @@ class PrintJob {
                 file_.reset();
                 return false;
             }
-            pdf_ = std::make_unique<QPdfWriter>(file_.get());
+            // The document is made in memory and written in one piece, so a short write (a full
+            // disk, a file size limit) is seen: a PDF writer does not look at what its writes
+            // return.
+            buffer_ = std::make_unique<QBuffer>();
+            buffer_->open(QIODevice::WriteOnly);
+            pdf_ = std::make_unique<QPdfWriter>(buffer_.get());
             pdf_->setResolution(pr_.resolution());
             pdf_->setPageLayout(pr_.pageLayout());
             pdf_->setTitle(docName_);
@@ -156,9 +165,14 @@ class PrintJob {
             return;
         }
         if (!file_) return;
-        if (!file_->commit()) {
-            MessageText(QStringLiteral("The file %1 could not be written whole: %2.")
-                            .arg(file_->fileName(), file_->errorString()));
+        const QByteArray& bytes = buffer_->data();
+        if (file_->write(bytes) != bytes.size() || !file_->commit()) {
+            const QString why = file_->error() != QFileDevice::NoError
+                                    ? file_->errorString()
+                                    : QStringLiteral("not every byte reached the disk");
+            file_->cancelWriting();
+            MessageText(
+                QStringLiteral("The file %1 could not be written whole: %2.").arg(file_->fileName(), why));
         }
         file_.reset();
     }
@@ -172,6 +186,7 @@ class PrintJob {
     QString docName_;
     std::unique_ptr<PrintAbortDialog> dialog_;
     std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> pdf_;
     QPagedPaintDevice* device_ = nullptr;
     QPainter painter_;
@@ -231,7 +246,8 @@ int HandleGraphPrint(QWidget* graph, const GraphAttr& g) {
     if (Refused()) return 1;
     // The options tab: black and white selected at every print.
     auto* tab = new QWidget;
-    tab->setWindowTitle(QStringLiteral("Options"));
+    // The print dialog has an "Options" tab of its own.
+    tab->setWindowTitle(QStringLiteral("Colours"));
     auto* lay = new QVBoxLayout(tab);
     auto* bwButton = new QRadioButton(QStringLiteral("&Black and white"), tab);
     auto* colourButton = new QRadioButton(QStringLiteral("&Colour"), tab);
@@ -302,9 +318,24 @@ void ShowGraphPrintPreview(QWidget* graph, const GraphAttr& g) {
     const GraphAttr copy = g;
     QPrintPreviewDialog d(&SharedPrinter(), graph);
     d.setObjectName(QStringLiteral("printPreview"));
-    QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&copy](QPrinter* pr) {
+    // The preview shows what prints: black and white, as a graph print starts, until Colour is
+    // chosen on its toolbar (a print from the preview takes the same choice).
+    auto* bw = new QAction(QStringLiteral("Black and white"), &d);
+    bw->setObjectName(QStringLiteral("previewBlackAndWhite"));
+    bw->setCheckable(true);
+    bw->setChecked(true);
+    bw->setToolTip(QStringLiteral("Black and white, as the graph prints; off for colour"));
+    if (auto* bar = d.findChild<QToolBar*>()) {  // first, so a narrow dialog still shows it
+        QAction* first = bar->actions().value(0);
+        bar->insertAction(first, bw);
+        bar->insertSeparator(first);
+    }
+    QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&copy, bw](QPrinter* pr) {
         QPainter p(pr);
-        DrawGraphPage(p, *pr, copy, false);
+        DrawGraphPage(p, *pr, copy, bw->isChecked());
+    });
+    QObject::connect(bw, &QAction::toggled, &d, [&d] {
+        if (auto* view = d.findChild<QPrintPreviewWidget*>()) view->updatePreview();
     });
     d.exec();
 }

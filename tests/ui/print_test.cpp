@@ -13,11 +13,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -25,6 +27,7 @@
 
 #include "core/curvefit.h"
 #include "core/gqueue.h"
+#include "core/paintgrf.h"
 #include "core/resources.h"
 #include "program.h"
 #include "sandbox.h"
@@ -134,7 +137,8 @@ class PrintTest : public QObject {
     void nonPositiveLogExtentPrintsTheFailureText();
     void clipboardHoldsSvgAndBitmap();
     void unwritableFolderOrFullDiskLeavesNoFile();
-    void printPreviewShowsThePage();
+    void printPreviewShowsWhatPrints();
+    void blackAndWhiteCurveStaysInSightOverDensePoints();
 };
 
 void PrintTest::graphPrintsInBlackAndWhiteThenColour() {
@@ -146,14 +150,20 @@ void PrintTest::graphPrintsInBlackAndWhiteThenColour() {
     for (bool colour : {false, true}) {
         Answerer a;
         bool startedBlackAndWhite = false;
+        QStringList tabs;
         a.choose = [&](QPrintDialog* d) {
             auto* bw = d->findChild<QRadioButton*>(QStringLiteral("blackAndWhite"));
             startedBlackAndWhite = bw && bw->isChecked();
+            for (const QTabWidget* t : d->findChildren<QTabWidget*>())
+                for (int i = 0; i < t->count(); ++i) tabs << t->tabText(i).remove(QLatin1Char('&'));
             if (colour) d->findChild<QRadioButton*>(QStringLiteral("colour"))->setChecked(true);
         };
         w->onGraphCommand(4);
         QCOMPARE(a.printDialogs, 1);
         QVERIFY(startedBlackAndWhite);  // at every print
+        // The colour tab among the dialog's own, no two named alike.
+        QVERIFY2(tabs.contains(QStringLiteral("Colours")), qPrintable(tabs.join(QLatin1Char(','))));
+        QCOMPARE(tabs.removeDuplicates(), 0);
         QVERIFY(a.messages.isEmpty());
         QVERIFY(QFile::exists(out));
         // Made as any new file is: readable by others as the umask allows.
@@ -385,25 +395,73 @@ void PrintTest::unwritableFolderOrFullDiskLeavesNoFile() {
     SetPrintOutputFile({});
 }
 
-void PrintTest::printPreviewShowsThePage() {
+// The preview shows the page as it prints: black and white first, colour once its toolbar's
+// "Black and white" is turned off.
+void PrintTest::printPreviewShowsWhatPrints() {
     Program p;
     GraphWindow* w = OpenLinearFit(p);
     QVERIFY(w);
-    bool shown = false;
+    int redInBlackAndWhite = -1, redInColour = -1;
     QTimer t;
     t.setInterval(20);
     connect(&t, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!d || d->objectName() != QLatin1String("printPreview")) return;
-        QApplication::processEvents();
-        d->grab().save(uitest::ScreenshotPath(QStringLiteral("print-preview.png")));
-        shown = true;
+        t.stop();
+        auto* view = d->findChild<QPrintPreviewWidget*>();
+        auto* bw = d->findChild<QAction*>(QStringLiteral("previewBlackAndWhite"));
+        auto red = [&] {
+            QApplication::processEvents();
+            return Count(view->grab().toImage(),
+                         [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110; });
+        };
+        if (view && bw && bw->isChecked()) {
+            redInBlackAndWhite = red();
+            d->grab().save(uitest::ScreenshotPath(QStringLiteral("print-preview.png")));
+            bw->setChecked(false);
+            redInColour = red();
+            d->grab().save(uitest::ScreenshotPath(QStringLiteral("print-preview-colour.png")));
+        }
         d->reject();
     });
     t.start();
     w->onGraphCommand(110);
-    QVERIFY(shown);
+    QCOMPARE(redInBlackAndWhite, 0);
+    QVERIFY2(redInColour > 20, qPrintable(QString::number(redInColour)));
     QVERIFY(!PrintJobRunning());
+}
+
+// On dense data the black-and-white curve runs over black points: it keeps a white border that
+// sets it apart from them. Pixels dark in a print of the points alone turn white where the
+// curve passes.
+void PrintTest::blackAndWhiteCurveStaysInSightOverDensePoints() {
+    Program p;
+    GraphWindow* w = OpenLinearFit(p, 400);
+    QVERIFY(w);
+    GraphAttr* g = w->record();
+    QVERIFY(g);
+    const QString out = QDir::current().filePath(QStringLiteral("dense.pdf"));
+    SetPrintOutputFile(out);
+    auto print = [&](int lineStyle) {
+        g->lineStyle = lineStyle;
+        Answerer a;
+        w->onGraphCommand(4);
+        const std::vector<QImage> pages = PdfPages(out, 100);
+        return pages.empty() ? QImage() : pages[0];
+    };
+    const QImage withCurve = print(PS_SOLID), pointsOnly = print(PS_NULL);
+    QVERIFY(!withCurve.isNull() && withCurve.size() == pointsOnly.size());
+    withCurve.save(uitest::ScreenshotPath(QStringLiteral("print-bw-dense.png")));
+    int opened = 0, dark = 0;
+    for (int y = 0; y < withCurve.height(); ++y)
+        for (int x = 0; x < withCurve.width(); ++x) {
+            const bool before = qGray(pointsOnly.pixel(x, y)) < 100;
+            dark += before;
+            opened += before && qGray(withCurve.pixel(x, y)) > 200;
+        }
+    QVERIFY2(dark > 2000, qPrintable(QString::number(dark)));
+    QVERIFY2(opened > 300, qPrintable(QStringLiteral("%1 of %2 dark pixels opened").arg(opened).arg(dark)));
+    SetPrintOutputFile(QString());
 }
 
 VELMORA_QTEST_MAIN(PrintTest)
