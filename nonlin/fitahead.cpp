@@ -55,6 +55,9 @@ struct FitsAhead::Record {
     // The recording thread's: taken once; the stop request that arrived while it waited.
     bool taken = false;
     uint8_t heldStop = 0;
+    // The second start the driver will take after this run (SecondStartAfter), computed by the
+    // same task: its guesses and its run; null where it takes none.
+    std::unique_ptr<Record> second;
 };
 
 struct FitsAhead::Impl {
@@ -89,11 +92,30 @@ int RecordingCallback(MARQLEVDATA* data, unsigned char request) {
     return 0;
 }
 
-// A task: the guesses, then MARQLEV. Nothing leaves it; a record it could not complete (no
-// guesses, an early end, memory running out) is simply not replayed, and the recording thread
-// computes that fit itself.
-void Compute(FitsAhead::Record& r, const BatchOptions& options, const std::atomic<bool>& ending) {
+// MARQLEV on r's block from r's guesses, every request recorded into r.
+void Run(FitsAhead::Record& r, const BatchOptions& options) {
     recording = &r;
+    r.params.assign(static_cast<std::size_t>(r.block.nParams), 0);
+    MARQLEVDATA d = r.block;
+    d.params = r.params.data();
+    d.guesses = r.guesses;
+    d.callback = RecordingCallback;
+    try {
+        r.result = MARQLEV(&d, options.solver);
+        r.summary = d.summary;
+        // The task's callback answers nothing else: only an early end cancels.
+        r.complete = r.result != ML_CANCELLED;
+    } catch (const ErrorInfo& e) {
+        r.threw = true;
+        r.error = e;
+        r.complete = true;
+    }
+}
+
+// A task: the guesses, then MARQLEV, then the second start where the driver will take one.
+// Nothing leaves it; a record it could not complete (no guesses, an early end, memory running
+// out) is simply not replayed, and the recording thread computes that fit itself.
+void Compute(FitsAhead::Record& r, const BatchOptions& options, const std::atomic<bool>& ending) {
     leaving = &ending;
     const ScopeExit done([] {
         recording = nullptr;
@@ -107,23 +129,27 @@ void Compute(FitsAhead::Record& r, const BatchOptions& options, const std::atomi
         } catch (const ErrorInfo&) {
             return;
         }
-        r.params.assign(static_cast<std::size_t>(r.block.nParams), 0);
-        MARQLEVDATA d = r.block;
-        d.params = r.params.data();
-        d.guesses = r.guesses;
-        d.callback = RecordingCallback;
-        try {
-            r.result = MARQLEV(&d, options.solver);
-            r.summary = d.summary;
-            // The task's callback answers nothing else: only an early end cancels.
-            r.complete = r.result != ML_CANCELLED;
-        } catch (const ErrorInfo& e) {
-            r.threw = true;
-            r.error = e;
-            r.complete = true;
-        }
+        Run(r, options);
+        if (!r.complete) return;
+        auto second = std::make_unique<FitsAhead::Record>();
+        second->modelId = r.modelId;
+        second->init = r.init;
+        second->block = r.block;
+        if (!SecondStartAfter(r.init,
+                              r.block,
+                              r.guesses,
+                              r.result,
+                              r.threw,
+                              r.params.data(),
+                              second->guesses,
+                              options.solver))
+            return;
+        second->guessed = true;
+        Run(*second, options);
+        if (second->complete) r.second = std::move(second);
     } catch (...) {
         r.complete = false;
+        r.second.reset();
     }
 }
 
@@ -223,6 +249,19 @@ void FitsAhead::Reached(int id) {
     ShowBatchProgress(*impl_);
 }
 
+bool FindSecondStart(InitFn init, const MARQLEVDATA& block, DATATYPE* p) {
+    if (active) {
+        for (const auto& r : active->records) {
+            if (r->modelId != block.modelId || !r->taken || !r->second || r->second->taken ||
+                r->init != init || !SameBlock(r->block, block))
+                continue;
+            std::copy(r->second->guesses, r->second->guesses + block.nParams, p);
+            return true;
+        }
+    }
+    return SecondStart(init, block, p, active ? active->options.solver : SolverOptions{});
+}
+
 void FindGuesses(InitFn init, int modelId, DATATYPE* p) {
     if (FitsAhead::Record* r = Ended(modelId); r && r->init == init && r->guessed) {
         std::copy(std::begin(r->guesses), std::end(r->guesses), p);
@@ -234,9 +273,18 @@ void FindGuesses(InitFn init, int modelId, DATATYPE* p) {
 int DriverMarqlev(MARQLEVDATA* data) {
     FitsAhead::Record* r = nullptr;
     if (active) {
-        for (const auto& k : active->records)
-            if (k->modelId == data->modelId && !k->taken) r = k.get();
-        if (r && !Ended(data->modelId)) r = nullptr;
+        for (const auto& k : active->records) {
+            if (k->modelId != data->modelId) continue;
+            if (!k->taken) {
+                r = Ended(data->modelId) ? k.get() : nullptr;
+                break;
+            }
+            // The first run was replayed from this task, which had ended: its second start too.
+            if (k->second && !k->second->taken) {
+                r = k->second.get();
+                break;
+            }
+        }
     }
     // The task's result serves only the block it was computed for.
     if (!r || !r->guessed || !r->complete || !SameBlock(r->block, *data) ||

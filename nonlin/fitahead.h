@@ -2,7 +2,8 @@
 // threads, and recorded afterwards in the program's order as if computed there.
 //
 // Each task finds one model's initial guesses and runs MARQLEV on its own parameter block and
-// vectors, with a callback of its own that records every request and the block as it stood then;
+// vectors (and the second start after it, where the fit driver will take one), with a callback of
+// its own that records every request and the block as it stood then;
 // a task never calls the Host or writes a process-wide object. The recording thread goes through
 // the batch exactly as before; where its fit of a model asks for the guesses it takes the task's,
 // and where it runs MARQLEV it replays the recorded requests through the real callback instead:
@@ -61,6 +62,11 @@ class FitsAhead {
 // The initial guesses of model id into p: the ones a task of the running batch found, else
 // init(p) (which may throw as it always has).
 void FindGuesses(InitFn init, int modelId, DATATYPE* p);
+
+// The second start of a fit of block's model (SecondStart, nonlin/nlinreg.h): the one a task of
+// the running batch computed after the first run the driver has just replayed, else
+// SecondStart itself.
+bool FindSecondStart(InitFn init, const MARQLEVDATA& block, DATATYPE* p);
 
 // MARQLEV for the fit driver: the replay of the running batch's task for the same block, or
 // MARQLEV itself (with the running batch's solver options).

@@ -55,7 +55,7 @@ const E kDerivativeStep = std::cbrt(E(Limits::epsilon()));
 // How the parameters of model id move when x is divided by sx and y by sy: the guesses found
 // on the rescaled data p' give the guesses on the data p. False for a model without such a
 // rule (the geometric models, whose form changes, and the user model).
-bool MapBack(int id, const DATATYPE* q, E sx, E sy, DATATYPE* p) {
+bool MapBack(int id, int n, const DATATYPE* q, E sx, E sy, DATATYPE* p) {
     const E lx = std::log(sx), ly = std::log(sy);
     std::array<E, 4> v{};
     switch (id) {
@@ -143,7 +143,6 @@ bool MapBack(int id, const DATATYPE* q, E sx, E sy, DATATYPE* p) {
         default:
             return false;
     }
-    const int n = ModelParam(id).nParams;
     for (int j = 0; j < n; ++j) {
         const DATATYPE r = static_cast<DATATYPE>(v[static_cast<std::size_t>(j)]);
         if (!std::isfinite(r)) return false;
@@ -157,6 +156,8 @@ int QuietCallback(MARQLEVDATA*, unsigned char) {
     return 0;
 }
 
+}  // namespace
+
 // The second start: the model's guesses on x and y divided by powers of two near their ranges
 // (the data at unit range, exactly, since the division by a power of two rounds nothing), fitted
 // there, and the parameters reached mapped back to the data (the guesses themselves where that
@@ -165,7 +166,7 @@ int QuietCallback(MARQLEVDATA*, unsigned char) {
 // own units a long curved valley, which the fit at unit range does not have. False where there is
 // no second start: data already at unit range (the guesses would be the first ones), a model
 // without a rule, or guesses that fail or are not finite.
-bool SecondStart(InitFn init, int modelId, ModelFn model, DATATYPE* p) {
+bool SecondStart(InitFn init, const MARQLEVDATA& like, DATATYPE* p, const SolverOptions& options) {
     const CurveFit& cf = curveFit;
     const E sx = PowerOfTwoScale(E(cf.maxX) - E(cf.minX)), sy = PowerOfTwoScale(E(cf.maxY) - E(cf.minY));
     if ((sx == 1 && sy == 1) || !init) return false;
@@ -198,25 +199,28 @@ bool SecondStart(InitFn init, int modelId, ModelFn model, DATATYPE* p) {
     if (const DATATYPE* s = cf.sigmaValues()) {
         for (int i = 0; i < n; ++i) sigma.push_back(static_cast<DATATYPE>(E(s[i]) / sy));
     }
-    const int m = ModelParam(modelId).nParams;
+    const int m = like.nParams;
     std::vector<DATATYPE> guesses(q, q + m), reached(static_cast<std::size_t>(m));
-    MARQLEVDATA unit = FitBlock(modelId, m, reached.data(), model);
+    MARQLEVDATA unit = like;
+    unit.params = reached.data();
     unit.guesses = guesses.data();
     unit.x = x.data();
     unit.y = y.data();
     unit.sigma = sigma.empty() ? nullptr : sigma.data();
     unit.callback = QuietCallback;
     try {
-        const int result = MARQLEV(&unit);
+        const int result = MARQLEV(&unit, options);
         if (result == ML_CONVERGED || result == ML_ITERLIMIT) std::copy(reached.begin(), reached.end(), q);
     } catch (const ErrorInfo&) {
         // The guesses themselves are the start.
     }
     ClearFPFlags();
-    const bool mapped = MapBack(modelId, q, sx, sy, p);
+    const bool mapped = MapBack(like.modelId, m, q, sx, sy, p);
     ClearFPFlags();
     return mapped;
 }
+
+namespace {
 
 // The second start's callback: progress, events and stop requests as the first start's; its
 // history lines follow the first start's under a line that marks them (no second CB_START
@@ -371,16 +375,8 @@ std::optional<E> LargestCorrelation(EvalWithFn model, int n, const DATATYPE* p, 
     return largest;
 }
 
-// Runs MARQLEV on a's block and judges where it ended.
-void Run(Attempt& a, EvalWithFn model, int n, uint32_t mask) {
-    a.block.params = a.params.data();
-    a.block.guesses = a.guesses.data();
-    try {
-        a.result = DriverMarqlev(&a.block);
-    } catch (const ErrorInfo& e) {
-        a.fault = e;
-        return;
-    }
+// Judges where a's run ended: its SSE and whether it is on a plateau.
+void Judge(Attempt& a, EvalWithFn model, int n, uint32_t mask) {
     if (!a.Usable()) return;
     E sst = 0;
     if (!Squares(model, a.params.data(), a.sse, sst)) {
@@ -435,7 +431,45 @@ std::string AtLimitsText(const ParamLimits& limits, const std::vector<DATATYPE>&
     return text;
 }
 
+// Runs MARQLEV on a's block and judges where it ended.
+void Run(Attempt& a, EvalWithFn model, int n, uint32_t mask) {
+    a.block.params = a.params.data();
+    a.block.guesses = a.guesses.data();
+    try {
+        a.result = DriverMarqlev(&a.block);
+    } catch (const ErrorInfo& e) {
+        a.fault = e;
+        return;
+    }
+    Judge(a, model, n, mask);
+}
+
+// Whether a first run from the program's own guesses, nothing held, asks for a second start: it
+// failed, ran out of iterations or ended on a plateau (not stopped or cancelled by the user).
+bool Doubtful(const Attempt& first) {
+    const bool ended = !first.fault && (first.result == ML_STOPPED || first.result == ML_CANCELLED);
+    return !ended && (!first.Usable() || first.result == ML_ITERLIMIT || !first.plateau.empty());
+}
+
 }  // namespace
+
+bool SecondStartAfter(InitFn init,
+                      const MARQLEVDATA& block,
+                      const DATATYPE* guesses,
+                      int result,
+                      bool fault,
+                      const DATATYPE* params,
+                      DATATYPE* start,
+                      const SolverOptions& options) {
+    const int n = block.nParams;
+    Attempt first;
+    first.result = result;
+    if (fault) first.fault = ErrorInfo{};
+    first.params.assign(params, params + n);
+    Judge(first, block.model, n, 0);
+    return Doubtful(first) && SecondStart(init, block, start, options) &&
+           !std::equal(start, start + n, guesses);
+}
 
 uint32_t FixedMask(int n) {
     uint32_t mask = 0;
@@ -514,11 +548,9 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
     // wins. Never for guesses the user saw or parameters the user held.
     Attempt second;
     Attempt* kept = &first;
-    const bool ended = !first.fault && (first.result == ML_STOPPED || first.result == ML_CANCELLED);
-    const bool doubtful = !first.Usable() || first.result == ML_ITERLIMIT || !first.plateau.empty();
-    if (!reviewed && !mask && limits.empty() && !ended && doubtful) {
+    if (!reviewed && !mask && limits.empty() && Doubtful(first)) {
         second.guesses.assign(static_cast<std::size_t>(n), 0);
-        if (SecondStart(init, modelId, model, second.guesses.data()) &&
+        if (FindSecondStart(init, first.block, second.guesses.data()) &&
             !std::equal(second.guesses.begin(), second.guesses.end(), first.guesses.begin())) {
             second.block = block();
             second.block.callback = SecondStartCallback;
