@@ -1,6 +1,7 @@
 #include "commands/guessrules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/graphattr.h"
 #include "core/resources.h"
@@ -33,6 +34,11 @@ GuessDialogRules::GuessDialogRules(const GuessDialogBlock& block) : block_(block
         values_.push_back(ValueText(block.guesses[i]));
         trial[i] = block.guesses[i];
         fixed_.push_back(block.fixed && block.fixed[i]);
+        const auto limit = [](const DATATYPE* v, int j) {
+            return v && std::isfinite(v[j]) ? ValueText(v[j]) : std::string();
+        };
+        lower_.push_back(limit(block.lower, i));
+        upper_.push_back(limit(block.upper, i));
     }
     block_.nParams = n;
     if (n > 0) editText_ = FormatC("%.7f", block.guesses[0]);
@@ -89,8 +95,25 @@ bool GuessDialogRules::setFixed(int i, bool on) {
     return on;
 }
 
+const std::string& GuessDialogRules::lowerText(int i) const {
+    static const std::string none;
+    return i >= 0 && i < static_cast<int>(lower_.size()) ? lower_[static_cast<std::size_t>(i)] : none;
+}
+
+const std::string& GuessDialogRules::upperText(int i) const {
+    static const std::string none;
+    return i >= 0 && i < static_cast<int>(upper_.size()) ? upper_[static_cast<std::size_t>(i)] : none;
+}
+
+void GuessDialogRules::setLimitText(int i, bool upper, std::string_view text) {
+    std::vector<std::string>& texts = upper ? upper_ : lower_;
+    if (i >= 0 && i < static_cast<int>(texts.size()))
+        texts[static_cast<std::size_t>(i)] = std::string(text.substr(0, kGuessEditLength));
+}
+
 bool GuessDialogRules::accept(std::string_view editText, int& badPosition) {
     badPosition = -1;
+    badField_ = 0;
     if (values_.empty()) return true;
     values_[static_cast<std::size_t>(cursel_)] = std::string(editText.substr(0, kGuessEditLength));
     for (int i = 0; i < static_cast<int>(values_.size()); ++i) {
@@ -104,8 +127,42 @@ bool GuessDialogRules::accept(std::string_view editText, int& badPosition) {
             return false;
         }
     }
+    // The limits of the free parameters: blank is open.
+    std::vector<DATATYPE> lows(values_.size(), -Limits::infinity()),
+        highs(values_.size(), Limits::infinity());
+    for (int i = 0; i < static_cast<int>(values_.size()); ++i) {
+        if (fixed_[static_cast<std::size_t>(i)]) continue;
+        for (int field = 1; field <= 2; ++field) {
+            const std::string& text = (field == 1 ? lower_ : upper_)[static_cast<std::size_t>(i)];
+            if (text.find_first_not_of(" \t") == std::string::npos) continue;
+            std::size_t bad = 0;
+            DATATYPE& v = (field == 1 ? lows : highs)[static_cast<std::size_t>(i)];
+            if (GetDATATYPEInput(text, kGuessEditLength + 1, v, bad) != 0) {
+                host->beep();
+                select(values_[static_cast<std::size_t>(cursel_)], i);
+                badField_ = field;
+                badPosition = static_cast<int>(bad);
+                return false;
+            }
+        }
+        if (lows[static_cast<std::size_t>(i)] > highs[static_cast<std::size_t>(i)]) {
+            select(values_[static_cast<std::size_t>(cursel_)], i);
+            badField_ = 1;
+            badPosition = 0;
+            host->messageBox(title_,
+                             "The lower limit of " + letters_[static_cast<std::size_t>(i)] +
+                                 " lies above its upper limit.",
+                             MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
     if (block_.fixed)
         for (std::size_t i = 0; i < fixed_.size(); ++i) block_.fixed[i] = fixed_[i] ? 1 : 0;
+    if (block_.lower && block_.upper)
+        for (std::size_t i = 0; i < lows.size(); ++i) {
+            block_.lower[i] = lows[i];
+            block_.upper[i] = highs[i];
+        }
     return true;
 }
 

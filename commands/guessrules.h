@@ -62,11 +62,23 @@ class GuessDialogRules {
     // whether the parameter is now fixed.
     bool fixed(int i) const;
     bool setFixed(int i, bool on);
+    // The limit fields of parameter i: the lower and upper limit the fit keeps it within, as typed
+    // (blank: open). Opening shows the block's limits with "%.7g" (blank where open or where the
+    // block has none). A held parameter's limits are not used.
+    const std::string& lowerText(int i) const;
+    const std::string& upperText(int i) const;
+    void setLimitText(int i, bool upper, std::string_view text);
+    // Where the last refused OK found its fault: 0 the value, 1 the lower limit, 2 the upper.
+    int badField() const { return badField_; }
     // OK: the edit text goes unchanged into the selected value's item; then every item is read
     // as a number into the initial-guess vector, in order. An item that is not a number selects
     // that parameter (its text in the edit field, badPosition the first bad character, a beep)
     // and the dialog stays open; the values before it are stored. True when all were read, and
-    // then the check boxes are stored in the block's fixed flags (when it has them).
+    // then the check boxes are stored in the block's fixed flags (when it has them). Then the
+    // limits of the free parameters are read the same way (a limit that is not a number selects
+    // its parameter, badField says which field); a lower limit above the upper one is said in a
+    // message and the dialog stays open. When all were read they are stored in the block's limits
+    // (when it has them), a held parameter's open.
     bool accept(std::string_view editText, int& badPosition);
 
   private:
@@ -74,6 +86,8 @@ class GuessDialogRules {
     std::string title_;
     std::vector<std::string> letters_, values_;
     std::vector<bool> fixed_;
+    std::vector<std::string> lower_, upper_;
+    int badField_ = 0;
     std::string editText_;
     int cursel_ = 0;
     bool previewShown_ = false;

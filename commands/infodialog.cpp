@@ -71,7 +71,11 @@ void AddFitStatistics(InfoDialogContent& c, int id, int rows) {
                 c.coefficientIntervals.emplace_back();
                 continue;
             }
-            c.coefficientErrors.push_back("± " + FormatC("%.8g", s.stdError[j]));
+            // On a limit the error holds only with the parameter held there.
+            const bool onLimit =
+                j < s.params.size() && FitAtBound(s.modelId, k, static_cast<DATATYPE>(s.params[j]));
+            c.coefficientErrors.push_back("± " + FormatC("%.8g", s.stdError[j]) +
+                                          (onLimit ? " (at a limit; conditional)" : ""));
             c.coefficientIntervals.push_back("[" + FormatC("%.8g", s.ciLow[j]) + ", " +
                                              FormatC("%.8g", s.ciHigh[j]) + "]");
         }

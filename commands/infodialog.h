@@ -28,7 +28,8 @@ struct InfoDialogContent {
     // What a regression fit tells beyond S and r (empty for the interpolations and the data
     // plot). The dialog shows, beside coefficient row k, coefficientErrors[k] ("± %.8g", the
     // standard error) and coefficientIntervals[k] ("[%.8g, %.8g]", the 95 % confidence interval);
-    // a parameter held fixed reads "held fixed" with no interval; both vectors are empty when
+    // a parameter held fixed reads "held fixed" with no interval, one that ended on a limit adds
+    // " (at a limit; conditional)" to its error; both vectors are empty when
     // the covariance is not determined, and covarianceNote says why (empty
     // when determined). Below S and r it shows the goodness of fit, in this order: R², adjusted
     // R², AIC, AICc, BIC, each "%.8g" or "not determined: " and the reason; a fit weighted by σ

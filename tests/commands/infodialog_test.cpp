@@ -170,6 +170,22 @@ TEST(InfoDialog, AParameterHeldFixedHasNoStandardError) {
     EXPECT_FLOAT_EQ(static_cast<float>(std::strtod(c.coefficients[1].c_str(), nullptr)), 0.3f);
 }
 
+TEST(InfoDialog, AParameterOnALimitHasAConditionalStandardError) {
+    // The same data with b kept at 0.2 or below: b ends on its limit, a does not.
+    test::LoadPoints({0, 1, 2, 3, 4, 5}, {2.1, 2.6, 3.7, 4.9, 6.6, 9.0});
+    test::Host().boundsAnswer = {{1, {DATATYPE(0), DATATYPE(0.2)}}};
+    forceGuessDialog = 1;
+    ASSERT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kOpened);
+    GraphAttr g;
+    g.modelId = 504;
+    const InfoDialogContent c = InfoDialogFor(g);
+    ASSERT_EQ(c.coefficientErrors.size(), 2u);
+    EXPECT_EQ(c.coefficientErrors[0].find("limit"), std::string::npos) << c.coefficientErrors[0];
+    EXPECT_NE(c.coefficientErrors[1].find(" (at a limit; conditional)"), std::string::npos)
+        << c.coefficientErrors[1];
+    EXPECT_EQ(c.coefficients[1], "0.2") << "b on its limit";
+}
+
 TEST(InfoDialog, ACubicSplineShowsZeroAndOneWithBothNotesAndBlankRows) {
     test::LoadPoints({1, 2, 3, 4, 5}, {1, 4, 9, 16, 25});
     ASSERT_EQ(HandleAll(curveFit, 510), GraphWindowOutcome::kOpened);

@@ -11,6 +11,9 @@
 #include <QTest>
 
 #include <QTextBrowser>
+#include <QTimer>
+#include <cmath>
+#include <limits>
 #include "core/catalogue.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
@@ -86,6 +89,7 @@ class ModelDialogsTest : public QObject {
     void guessDialogEditsTheTrialVector();
     void guessDialogOkReadsEveryValue();
     void guessDialogHoldsParametersFixed();
+    void guessDialogSetsLimits();
     void guessDialogKeyboardSequence();
     void numberFieldsSurviveBadInput();
     void userModelRefusesWithItsPosition();
@@ -343,6 +347,83 @@ void ModelDialogsTest::guessDialogOkReadsEveryValue() {
     QVERIFY(p.qtHost.initialGuessDialog(block));
     QCOMPARE(double(guesses[2]), -450.0);
     QCOMPARE(double(guesses[0]), 1.0);
+}
+
+// The limit fields follow the selection; a limit that is not a number, or a lower limit above the
+// upper one, keeps the dialog open; a held parameter's fields are off and its limits open.
+void ModelDialogsTest::guessDialogSetsLimits() {
+    Program p;
+    LoadPoints(p, 8);
+    const DATATYPE inf = std::numeric_limits<DATATYPE>::infinity();
+    DATATYPE guesses[3] = {10, 2, DATATYPE(0.5)};
+    uint8_t fixed[3] = {0, 0, 0};
+    DATATYPE lower[3] = {-inf, -inf, 0}, upper[3] = {inf, inf, 1};
+    GuessDialogBlock block{528, 3, guesses};
+    block.fixed = fixed;
+    block.lower = lower;
+    block.upper = upper;
+    ModalScript script;
+    script.on(QStringLiteral("initialGuessDialog"), [&p](QWidget* w) {
+        auto* d = static_cast<InitialGuessDialog*>(w);
+        // a is open at both ends: the fields are blank.
+        QVERIFY(d->lowerEdit()->text().isEmpty());
+        QVERIFY(d->upperEdit()->text().isEmpty());
+        // From the field, Tab past the check box reaches the lower limit, then the upper.
+        QTest::keyClick(d->values(), Qt::Key_Tab);
+        QTest::keyClick(d->edit(), Qt::Key_Tab);
+        QTest::keyClick(d->fixedBox(), Qt::Key_Tab);
+        QVERIFY(d->lowerEdit()->hasFocus());
+        TypeToFocus(QStringLiteral("9x"));
+        QTest::keyClick(d->lowerEdit(), Qt::Key_Tab);
+        QVERIFY(d->upperEdit()->hasFocus());
+        TypeToFocus(QStringLiteral("12"));
+        // c shows the block's limits.
+        d->values()->setCurrentRow(2);
+        QCOMPARE(d->lowerEdit()->text(), QStringLiteral("0"));
+        QCOMPARE(d->upperEdit()->text(), QStringLiteral("1"));
+        // b held: its fields are off.
+        d->values()->setCurrentRow(1);
+        d->fixedBox()->setChecked(true);
+        QVERIFY(!d->lowerEdit()->isEnabled());
+        // OK refuses a's lower limit, selecting a and the field's text from its fault on.
+        const int beeps = p.qtHost.beeps;
+        d->accept();
+        QVERIFY(d->isVisible());
+        QCOMPARE(p.qtHost.beeps, beeps + 1);
+        QCOMPARE(d->values()->currentRow(), 0);
+        QVERIFY(d->lowerEdit()->hasFocus());
+        QCOMPARE(d->lowerEdit()->selectedText(), QStringLiteral("x"));
+        Retype(d->lowerEdit(), QStringLiteral("8"));
+        d->accept();
+    });
+    QVERIFY(p.qtHost.initialGuessDialog(block));
+    QVERIFY(script.done());
+    QCOMPARE(double(lower[0]), 8.0);
+    QCOMPARE(double(upper[0]), 12.0);
+    QVERIFY(std::isinf(lower[1]) && std::isinf(upper[1]));  // held: open
+    QCOMPARE(int(fixed[1]), 1);
+    QCOMPARE(double(lower[2]), 0.0);
+    QCOMPARE(double(upper[2]), 1.0);
+
+    // A lower limit above the upper one is said, and the dialog stays open.
+    ModalScript again;
+    again.on(QStringLiteral("initialGuessDialog"), [](QWidget* w) {
+        auto* d = static_cast<InitialGuessDialog*>(w);
+        d->values()->setCurrentRow(2);
+        Retype(d->lowerEdit(), QStringLiteral("3"));
+        QTimer::singleShot(0, d, [d] {
+            d->accept();
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->values()->currentRow(), 2);
+            d->reject();
+        });
+    });
+    again.answerEveryMessage();
+    QVERIFY(!p.qtHost.initialGuessDialog(block));
+    QVERIFY(again.done());
+    QCOMPARE(again.messages().size(), 1);
+    QVERIFY(
+        again.messages().front().contains(QLatin1String("The lower limit of c lies above its upper limit.")));
 }
 
 void ModelDialogsTest::guessDialogKeyboardSequence() {

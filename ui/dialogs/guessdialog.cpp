@@ -54,7 +54,20 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
             syncing_ = false;
         }
         refreshValue(rules_.selection());
+        lower_->setEnabled(!rules_.fixed(rules_.selection()));
+        upper_->setEnabled(!rules_.fixed(rules_.selection()));
     });
+    // The limits the fit keeps the selected parameter within; blank is open.
+    lower_ = new NumberField(kGuessEditLength, this);
+    lower_->setObjectName(QStringLiteral("lowerEdit"));
+    upper_ = new NumberField(kGuessEditLength, this);
+    upper_->setObjectName(QStringLiteral("upperEdit"));
+    for (NumberField* f : {lower_, upper_}) {
+        f->setPlaceholderText(QStringLiteral("none"));
+        connect(f, &QLineEdit::textEdited, this, [this, f](const QString& text) {
+            rules_.setLimitText(rules_.selection(), f == upper_, text.toStdString());
+        });
+    }
 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = box->button(QDialogButtonBox::Ok);
@@ -81,6 +94,16 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     editRow->addWidget(edit_, 1);
     editRow->addWidget(fixed_);
     left->addLayout(editRow);
+    auto* lowerLabel = new QLabel(QStringLiteral("&Lower limit:"), this);
+    lowerLabel->setBuddy(lower_);
+    auto* upperLabel = new QLabel(QStringLiteral("&Upper limit:"), this);
+    upperLabel->setBuddy(upper_);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(lowerLabel);
+    limitRow->addWidget(lower_, 1);
+    limitRow->addWidget(upperLabel);
+    limitRow->addWidget(upper_, 1);
+    left->addLayout(limitRow);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(picture, 0, Qt::AlignTop);
@@ -90,7 +113,9 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     setTabOrder(values_, edit_);
     setTabOrder(edit_, fixed_);
     // The buttons in the order they stand: OK, Show Plot, Cancel, Help.
-    setTabOrder(fixed_, ok_);
+    setTabOrder(fixed_, lower_);
+    setTabOrder(lower_, upper_);
+    setTabOrder(upper_, ok_);
     setTabOrder(ok_, plot_);
     setTabOrder(plot_, box->button(QDialogButtonBox::Cancel));
 
@@ -120,6 +145,7 @@ InitialGuessDialog::InitialGuessDialog(QWidget* parent, GuessDialogBlock& block)
     letters_->setCurrentRow(0);
     fixed_->setChecked(rules_.fixed(0));
     syncing_ = false;
+    showLimits();
     values_->setFocus();
     edit_->selectAll();
 }
@@ -155,9 +181,18 @@ void InitialGuessDialog::showSelection() {
     letters_->setCurrentRow(rules_.selection());
     fixed_->setChecked(rules_.fixed(rules_.selection()));
     syncing_ = false;
+    showLimits();
     edit_->setText8(rules_.editText());
     edit_->selectAll();
     if (preview_->isVisible()) preview_->update();
+}
+
+void InitialGuessDialog::showLimits() {
+    const int i = rules_.selection();
+    lower_->setText8(rules_.lowerText(i));
+    upper_->setText8(rules_.upperText(i));
+    lower_->setEnabled(!rules_.fixed(i));
+    upper_->setEnabled(!rules_.fixed(i));
 }
 
 void InitialGuessDialog::togglePreview() {
@@ -249,7 +284,8 @@ void InitialGuessDialog::accept() {
     int bad = -1;
     if (rules_.accept(edit_->text8(), bad)) return QDialog::accept();
     showSelection();
-    edit_->selectFrom(bad);
+    NumberField* at = rules_.badField() == 1 ? lower_ : rules_.badField() == 2 ? upper_ : edit_;
+    at->selectFrom(bad);
 }
 
 bool RunInitialGuessDialog(GuessDialogBlock& block) {

@@ -28,6 +28,8 @@ class InitialGuessDialog : public QDialog {
     NumberField* edit() const { return edit_; }
     QPushButton* plotButton() const { return plot_; }
     QCheckBox* fixedBox() const { return fixed_; }
+    NumberField* lowerEdit() const { return lower_; }
+    NumberField* upperEdit() const { return upper_; }
     QLabel* title() const { return title_; }
     GraphWindow* preview() const { return preview_; }
     void accept() override;
@@ -38,6 +40,7 @@ class InitialGuessDialog : public QDialog {
   private:
     void commit();
     void showSelection();
+    void showLimits();
     void refreshValue(int index);
     void togglePreview();
     GuessDialogRules rules_;
@@ -46,6 +49,8 @@ class InitialGuessDialog : public QDialog {
     QListWidget* values_;
     NumberField* edit_;
     QCheckBox* fixed_;
+    NumberField* lower_;
+    NumberField* upper_;
     QPushButton* plot_;
     QPushButton* ok_;
     GraphWindow* preview_;
