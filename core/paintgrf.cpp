@@ -183,6 +183,21 @@ PlotRect ScreenPlotRect(const TextMetric& m, bool hint) {
     return {13 * m.tmAveCharWidth, (hint ? 5 : 3) * m.tmHeight, 1000 - 3 * m.tmHeight, 1000 - 3 * m.tmHeight};
 }
 
+PlotRect PicturePlotRect(PlotCanvas& c, const GraphAttr& g, PlotRect area) {
+    c.SetFontChoice(PlotFont::kLabel, {g.labelFont, g.labelPoints});
+    c.SetFontChoice(PlotFont::kAxisTitle, {g.titleFont, g.titlePoints});
+    const int tm = c.Metrics(PlotFont::kStandard).tmHeight, lm = c.Metrics(PlotFont::kLabel).tmHeight,
+              at = c.Metrics(PlotFont::kAxisTitle).tmHeight;
+    // Below: a text height, the labels and the x title; above: half a label and the y title. A
+    // title keeps a quarter of a line from the picture's edge.
+    const int below = std::max(3 * tm, tm + lm + (g.xTitle.empty() ? tm : at + tm / 4));
+    const int above = std::max(2 * tm, (tm + lm) / 2 + (g.yTitle.empty() ? tm : at + tm / 4));
+    return {13 * c.Metrics(PlotFont::kStandard).tmAveCharWidth,
+            area.top + above,
+            area.right - 3 * tm,
+            area.bottom - below};
+}
+
 PlotRect FailureTextRect(const PlotRect& client, const TextMetric& m) {
     const int height = client.bottom - client.top;
     return {client.left + 13 * m.tmAveCharWidth,

@@ -128,6 +128,10 @@ int DrawPlot(PlotCanvas& c,
 // The plot rectangle of a graph window: left 13 x tmAveCharWidth, top 5 x tmHeight (3 x tmHeight
 // once the hint is no longer shown), right and bottom 1000 - 3 x tmHeight (logical metrics).
 PlotRect ScreenPlotRect(const TextMetric& m, bool hint = true);
+// The plot rectangle of a picture over area (logical units): room left of it for the labels, and
+// above and below it for the labels and titles in the graph's faces (chosen on c here), as much
+// as the standard font takes at the least.
+PlotRect PicturePlotRect(PlotCanvas& c, const GraphAttr& g, PlotRect area);
 // Where the failure text goes in a client rectangle (pixels, pixel metrics).
 PlotRect FailureTextRect(const PlotRect& client, const TextMetric& m);
 

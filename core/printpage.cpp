@@ -95,9 +95,7 @@ int DrawPlotOnPrinter(
 
 int DrawPlotOnMetafile(
     PlotCanvas& c, const GraphAttr& g, PlotRect area, const CFParam& p, bool bw, float scale) {
-    const TextMetric m = c.Metrics(PlotFont::kStandard);
-    const PlotRect plot{
-        13 * m.tmAveCharWidth, 2 * m.tmHeight, area.right - 3 * m.tmHeight, area.bottom - 3 * m.tmHeight};
+    const PlotRect plot = PicturePlotRect(c, g, area);
     try {
         DrawPlot(c, g, area, plot, scale, scale, p, kPlotMetafile | (bw ? kPlotBlackWhite : 0u));
         return 0;

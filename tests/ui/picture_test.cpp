@@ -28,6 +28,7 @@
 #include "ui/clipboard.h"
 #include "ui/graphwindow.h"
 #include "ui/picture.h"
+#include "ui/qtcanvas.h"
 
 using namespace velmora;
 using velmora::uitest::Program;
@@ -89,6 +90,7 @@ class PictureTest : public QObject {
     void commandLineRoundTicksOfConcentrations();
     void commandLineRefusalsWriteNothing();
     void commandLineStylesFacesAndErrorBars();
+    void hostileTitlesAndAMissingFaceKeepThePlot();
     void commandLineFitAtTheIterationLimitExitsWith4();
     void commandLineFullDiskLeavesNoFile();
     void savePictureDialogWritesAndRefuses();
@@ -319,6 +321,83 @@ void PictureTest::commandLineStylesFacesAndErrorBars() {
     withBars.save(uitest::ScreenshotPath(QStringLiteral("picture-error-bars.png")));
     QVERIFY2(Count(withBars, Blue) > Count(plain, Blue) + 6 * 10,
              qPrintable(QStringLiteral("%1 %2").arg(Count(withBars, Blue)).arg(Count(plain, Blue))));
+}
+
+// Titles of 10,000 characters, control characters and right-to-left text, and a face the system
+// lacks: the picture is drawn, the plot's pixels are those of the plain figure, the titles and
+// labels are drawn outside it. A legend with no room is drawn or cut, never a hang.
+void PictureTest::hostileTitlesAndAMissingFaceKeepThePlot() {
+    Program p;
+    p.load(kX, kY);
+    p.window->menuAction(500)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<GraphWindow*>(TopLevel(QStringLiteral("Linear Fit")));
+    QVERIFY(w && w->record());
+    QtPlotCanvas::antialiasing = false;  // pixels compared one by one
+    GraphAttr plain = *w->record();
+    plain.background = 0x00FFFF;  // a colour nothing else has: the plot's inside
+    plain.showLegend = 1;
+    plain.xTitle = "X";  // titles in the program's face all take the same room
+    plain.yTitle = "Y";
+    const QSize size(700, 420);
+    const QImage a = GraphImage(plain, size);
+    QRect inside;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) == qRgb(255, 255, 0)) inside |= QRect(x, y, 1, 1);
+    QVERIFY(inside.width() > 300 && inside.height() > 200);
+
+    struct Case {
+        const char* name;
+        std::string xTitle, yTitle, face;
+    };
+    // Descenders and the top of capitals: the titles' whole height is drawn.
+    const std::string hebrew = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d (mg)";  // right to left
+    const Case cases[] = {
+        {"long", std::string(10000, 'W'), std::string(10000, 'M'), ""},
+        {"control", "a\tb\x01\x1b[31mc\x7f", "\r\nRate\x02", ""},
+        {"rtl", hebrew, hebrew + " \xe2\x80\x8f", ""},
+        {"missing face", "Time (gy)", "Rate (Jg)", "No Such Face Anywhere"},
+    };
+    for (const Case& c : cases) {
+        GraphAttr g = plain;
+        g.xTitle = c.xTitle;
+        g.yTitle = c.yTitle;
+        g.labelFont = g.titleFont = c.face;
+        g.labelPoints = g.titlePoints = c.face.empty() ? 0 : 14;
+        const QImage b = GraphImage(g, size);
+        QVERIFY2(!b.isNull(), c.name);
+        int inPlot = 0, below = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y)) continue;
+                if (inside.contains(x, y))
+                    ++inPlot;
+                else if (y > inside.bottom())
+                    ++below;
+            }
+        // Titles in the program's face leave the plot where it was; larger faces take room from it.
+        if (c.face.empty())
+            QVERIFY2(inPlot == 0,
+                     qPrintable(QStringLiteral("%1: %2 pixels").arg(QLatin1String(c.name)).arg(inPlot)));
+        QVERIFY2(below > 20, c.name);  // the x title (and the labels in their face) drawn
+        // Nothing is cut at the picture's top or bottom edge: the room holds the faces.
+        const QRgb surround = b.pixel(0, 0);
+        for (int x = 0; x < b.width(); ++x) {
+            QVERIFY2(b.pixel(x, 0) == surround, c.name);
+            QVERIFY2(b.pixel(x, b.height() - 1) == surround, c.name);
+        }
+        b.save(uitest::ScreenshotPath(QStringLiteral("picture-hostile-%1.png")
+                                          .arg(QLatin1String(c.name))
+                                          .replace(QLatin1Char(' '), QLatin1Char('-'))));
+    }
+    // No room at all: the smallest picture, with everything asked.
+    GraphAttr g = plain;
+    g.xTitle = g.yTitle = std::string(10000, 'x');
+    g.showLegend = 1;
+    g.labelPoints = g.titlePoints = kMaxFontPoints;
+    QVERIFY(!GraphImage(g, QSize(kMinPictureSide, kMinPictureSide)).isNull());
+    QtPlotCanvas::antialiasing = true;
 }
 
 void PictureTest::commandLineRefusalsWriteNothing() {
