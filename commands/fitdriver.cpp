@@ -26,6 +26,16 @@ GraphWindowOutcome HandleAll(CurveFit& cf, int id) {
         return GraphWindowOutcome::kNone;
     }
     if (!host->grabText()) return GraphWindowOutcome::kNone;
+    // Points left out of the fits may leave too few to fit (a fit range the points moved out of).
+    if (cf.LeavesOut() && cf.IncludedCount() < 2) {
+        if (!batchMode)
+            host->messageBox(ModelParam(id).name,
+                             "The fits take " + PointsUsedText(cf) +
+                                 ": a fit needs at least 2. Include points again or widen the fit range "
+                                 "(Data menu).",
+                             MB_OK | MB_ICONEXCLAMATION);
+        return GraphWindowOutcome::kNone;
+    }
 
     auto attr = std::make_unique<GraphAttr>();
     constexpr auto kRecordSize = static_cast<int32_t>(sizeof(GraphAttr));

@@ -133,12 +133,17 @@ int ExamineData() {
         // Only graying here: EnableCFMenu has just enabled everything the data allows. The
         // models apply to the points the fits take.
         int bits = 0;
+        // With fewer than two points left in the fits no model applies, as with fewer than two
+        // points in the data.
+        bool tooFew = false;
         {
             const FitPointsScope included;
             bits = filter(0, nullptr, cf);
+            tooFew = cf.nPoints < 2;
         }
         for (const CommandRule& r : CommandRules())
-            if (bits & r.grayedBy) commandState.SetItemGrayed(r.command, true);
+            if ((bits & r.grayedBy) || (tooFew && r.command >= kFirstModel && r.command <= kLastModel))
+                commandState.SetItemGrayed(r.command, true);
     }
 
     const int rowsShown = host->dataRowsShown();

@@ -18,6 +18,7 @@
 #include "commands/searchcommands.h"
 #include "core/bestfit.h"
 #include "core/catalogue.h"
+#include "core/commandids.h"
 #include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/examine.h"
@@ -342,6 +343,69 @@ TEST(FitPointsDesktop, ToggleRefitsTheOpenWindowsAndUndoes) {
     EXPECT_FALSE(CanUndoExclusionChange());
     EXPECT_EQ(graphQueue.FindModel(500, GraphKind::kCurve), window);
     SetExclusionChangeNotifier({});
+}
+
+// A weighted fit takes the σ of the points left in, each with its own point.
+TEST(FitPointsWeighted, TheSigmaOfThePointsLeftInWeighTheFit) {
+    const Data d = Growth();
+    std::vector<DATATYPE> sigma;
+    for (std::size_t i = 0; i < d.x.size(); ++i)
+        sigma.push_back(static_cast<DATATYPE>(0.1 + 0.05 * double(i)));
+    auto load = [](const Data& data, const std::vector<DATATYPE>& s) {
+        test::LoadPoints(data.x, data.y);
+        curveFit.sigma.assign(static_cast<std::size_t>(curveFit.capacity), DATATYPE(0));
+        std::copy(s.begin(), s.end(), curveFit.sigma.begin());
+        ExamineData();
+    };
+    auto fit = [] {
+        std::vector<std::vector<DATATYPE>> coef;
+        for (int id : {500, 502, 528}) {
+            polyDegree = 3;
+            test::Host().beginCommand();
+            EXPECT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kOpened) << id;
+            const CFParam p = ModelParam(id);
+            coef.emplace_back(p.coef, p.coef + p.nParams + kStatsCount);
+        }
+        return std::pair{coef, ComputeFitStats(528).sse};
+    };
+    Data kept;
+    std::vector<DATATYPE> keptSigma;
+    for (std::size_t i = 0; i < d.x.size(); ++i)
+        if (i != 1 && i != 12) {
+            kept.x.push_back(d.x[i]);
+            kept.y.push_back(d.y[i]);
+            keptSigma.push_back(sigma[i]);
+        }
+    load(kept, keptSigma);
+    const auto without = fit();
+    load(d, sigma);
+    curveFit.SetExcluded(1, true);
+    curveFit.SetExcluded(12, true);
+    ExamineData();
+    const auto with = fit();
+    EXPECT_EQ(with.first, without.first);
+    EXPECT_TRUE(SameBits(with.second, without.second));
+    EXPECT_EQ(curveFit.sigma[12], sigma[12]);  // the document's σ as they were
+}
+
+// Points that moved out of the fit range (an edit, Scale/Translate) can leave fewer than two in
+// the fits: no model applies, and a model command says why instead of fitting nothing.
+TEST(FitPointsRules, FewerThanTwoPointsLeftFitNothing) {
+    test::LoadPoints({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
+    curveFit.fitRange.lo = DATATYPE(4.5);
+    ExamineData();
+    EXPECT_TRUE(commandState.ItemGrayed(500));
+    EXPECT_TRUE(commandState.ItemGrayed(504));
+    EXPECT_FALSE(commandState.ItemGrayed(kCmdSort));
+    for (int id : {500, 504, 528}) {
+        test::Host().beginCommand();
+        EXPECT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kNone) << id;
+        EXPECT_FALSE(fitDone[id - kFirstModel]) << id;
+    }
+    ASSERT_FALSE(test::Host().messages.empty());
+    EXPECT_THAT(test::Host().messages.back(),
+                HasSubstr("The fits take 1 of 5 points: a fit needs at least 2"));
+    EXPECT_EQ(Fitscout(4, kFitscoutFamilies, BatchOptions{}), -1);
 }
 
 }  // namespace
