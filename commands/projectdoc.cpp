@@ -201,7 +201,10 @@ bool ApplyWindowAttributes(const std::vector<std::pair<std::string, std::string>
                            GraphAttr& g,
                            std::string& error,
                            std::vector<std::string>& warnings) {
-    for (const auto& [key, value] : attributes) {
+    for (const auto& attribute : attributes) {
+        // Named references: not every compiler lets a lambda capture a structured binding.
+        const std::string& key = attribute.first;
+        const std::string& value = attribute.second;
         auto refuse = [&](const std::string& what) {
             error = "the attribute \"" + key + "\" " + what;
             return false;
