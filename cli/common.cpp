@@ -447,7 +447,7 @@ int Open(const Args& a) {
 int OpenPoints(const Args& a, const DataPoints& points, const std::string& title) {
     curveFit.nPoints = static_cast<int32_t>(points.x.size());
     curveFit.title = title;
-    ApplicationInit();
+    ApplicationInit(false);  // examined once the points are in
     std::copy(points.x.begin(), points.x.end(), curveFit.x());
     std::copy(points.y.begin(), points.y.end(), curveFit.y());
     if (!points.sigma.empty()) {

@@ -41,7 +41,7 @@ std::string DocumentCaption(const std::string& title) {
     return std::string(kAppCaption) + " - [" + title + "]";
 }
 
-int ApplicationInit() {
+int ApplicationInit(bool examine) {
     CurveFit& cf = curveFit;
     cf.DeAllocateMem();
     cf.nColumns = cf.nFileColumns;
@@ -58,7 +58,7 @@ int ApplicationInit() {
     graphQueue.MenuInit(0);
     userData.Init();
     host->resetDataGrid();
-    ExamineData();
+    if (examine) ExamineData();
     docModified = dataChanged = readOnly = 0;
     // AutoGuess (493) is checked in the menu and on the toolbar when the guesses are computed.
     const bool autoGuess = userData.InitGuess == 0;
@@ -86,7 +86,7 @@ int OpenDocument(const std::string& path, bool readOnlyBox, const ReadOptions& o
     }
     curveFit.nPoints = read;
     curveFit.title = FileTitle(path);
-    ApplicationInit();
+    ApplicationInit(false);  // examined once the points are in
     std::copy(points.x.begin(), points.x.end(), curveFit.x());
     std::copy(points.y.begin(), points.y.end(), curveFit.y());
     if (!points.sigma.empty()) {

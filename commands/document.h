@@ -26,8 +26,9 @@ std::string DocumentCaption(const std::string& title);
 
 // Document re-initialisation after a scan or a New: columns sized for curveFit.nPoints, fits
 // cleared, ranking rebuilt, graph windows closed, settings re-read, data examined, the document
-// flags cleared.
-int ApplicationInit();
+// flags cleared. examine false leaves the examination to a caller that fills the columns next
+// and examines them itself: the empty columns' statistics and menu states would be overwritten.
+int ApplicationInit(bool examine = true);
 
 // Open with the file chosen: scan, read, re-initialise, store, examine. 1 when the document was
 // opened (docPath = path, readOnly = readOnlyBox), 0 when the file was refused: then the current
