@@ -19,11 +19,13 @@
 #include "core/resources.h"
 #include "errors/error.h"
 #include "errors/fpcheck.h"
+#include "errors/fpstatus.h"
 #include "files/settings.h"
 #include "nonlin/fitahead.h"
 #include "nonlin/guesses.h"
 #include "nonlin/nonlin.h"
 #include "nonlin/optimize.h"
+#include "nonlin/sweeps.h"
 #include "numeric/scaledsum.h"
 #include "platform/host.h"
 #include "platform/numbertext.h"
@@ -293,25 +295,44 @@ std::optional<E> LargestCorrelation(EvalWithFn model, int n, const DATATYPE* p, 
     if (m < 2) return E(0);
     std::vector<E> J(static_cast<std::size_t>(N) * m);
     std::vector<DATATYPE> q(p, p + n);
-    try {
+    // The columns by f; false where a step does not move the parameter.
+    auto columns = [&](EvalWithFn f) {
         for (int k = 0; k < m; ++k) {
             const int j = free[static_cast<std::size_t>(k)];
             const E h = kDerivativeStep * (p[j] != 0 ? std::fabs(E(p[j])) : E(1));
             const DATATYPE up = static_cast<DATATYPE>(E(p[j]) + h), down = static_cast<DATATYPE>(E(p[j]) - h);
-            if (!(up > down)) return std::nullopt;
+            if (!(up > down)) return false;
             for (int i = 0; i < N; ++i) {
                 q[j] = up;
-                const E fu = model(q.data(), cf.x()[i]);
+                const E fu = f(q.data(), cf.x()[i]);
                 q[j] = down;
-                const E fd = model(q.data(), cf.x()[i]);
+                const E fd = f(q.data(), cf.x()[i]);
                 q[j] = p[j];
                 J[static_cast<std::size_t>(k) * N + i] = (fu - fd) / (E(up) - E(down)) / (s ? E(s[i]) : E(1));
             }
         }
-        CheckFPFlags();
-    } catch (const ErrorInfo&) {
-        ClearFPFlags();
-        return std::nullopt;
+        return true;
+    };
+    // The model's untested form first, with one status test at the end (its values are the
+    // tested form's wherever nothing was raised); on a fault the status goes back and every
+    // evaluation is tested, as before.
+    bool swept = false;
+    if (const EvalWithFn fast = SweepModel(model)) {
+        const fpstatus::Saved before;
+        try {
+            swept = columns(fast) && !fpstatus::FaultAfter(0);  // the columns are in memory
+        } catch (const ErrorInfo&) {
+        }
+        if (!swept) before.Restore();
+    }
+    if (!swept) {
+        try {
+            if (!columns(model)) return std::nullopt;
+            CheckFPFlags();
+        } catch (const ErrorInfo&) {
+            ClearFPFlags();
+            return std::nullopt;
+        }
     }
     // C = D⁻¹ JᵀJ D⁻¹ with unit diagonal, inverted by Gauss-Jordan with partial pivoting. Each
     // column is first divided by a power of two near its largest entry (exactly; C is the same),
