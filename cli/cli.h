@@ -2,6 +2,8 @@
 // every command takes the desktop's way (open the document, fit a model).
 #pragma once
 
+#include "commands/fitjson.h"
+
 #include <functional>
 #include <map>
 #include <set>
@@ -114,12 +116,10 @@ void FinishProgress(const Args& a, const HeadlessHost& headless);
 int HistoryFailure();
 
 // What was read, on standard error: the reader's warnings (always) and, without --json, the
-// points used and the lines skipped. ReadingJson: the same counts as JSON members.
+// points used and the lines skipped (ReadingJson, commands/fitjson: the same counts as JSON
+// members).
 void ReportReading(const Args& a);
-std::string ReadingJson();
-// The fit range as JSON ([lo or null, hi or null], or null when none is set) and as text (lo:hi).
-std::string FitRangeJson(const FitRange& r);
-std::string FitRangeText(const FitRange& r);
+// The fit range as JSON and as text: FitRangeJson and FitRangeText (commands/fitjson).
 
 // Opens the data file and fits the model of --model as the model command does (with --degree
 // and --guess). kExitOk when its fit is stored; id is the model. open, when given, loads the
@@ -130,11 +130,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
 // applies the run's solver options and examines it.
 int OpenPoints(const Args& a, const DataPoints& points, const std::string& title);
 
-// fit --json of model id's stored fit, one object without the line's end; withStats adds the
-// statistics' members.
-std::string FitJson(int id, bool withStats);
-// The "status" of fit --json for model id's stored fit.
-std::string FitStatusOf(int id);
+// fit --json of a stored fit and its "status" are FitJson and FitStatusOf (commands/fitjson).
 
 // The scout command's search on the data file of a (or on points, when given), without its
 // output: kExitOk with best the winner.

@@ -175,28 +175,6 @@ void ReportReading(const Args& a) {
               << " read, " << skipped << (skipped == 1 ? " line" : " lines") << " skipped\n";
 }
 
-std::string ReadingJson() {
-    std::string out = ", \"nPoints\": " + std::to_string(curveFit.nPoints) +
-                      ", \"skippedLines\": " + std::to_string(curveFit.skippedLines);
-    if (!curveFit.LeavesOut()) return out;
-    // The points the fits took, and what left the others out.
-    out += ", \"nFitted\": " + std::to_string(curveFit.IncludedCount()) + ", \"excluded\": [";
-    const std::vector<int> excluded = ExcludedPointNumbers(curveFit);
-    for (std::size_t i = 0; i < excluded.size(); ++i) out += (i ? ", " : "") + std::to_string(excluded[i]);
-    out += "], \"range\": " + FitRangeJson(curveFit.fitRange);
-    return out;
-}
-
-std::string FitRangeJson(const FitRange& r) {
-    if (!r.Set()) return "null";
-    return "[" + (r.lo ? Num(*r.lo) : std::string("null")) + ", " +
-           (r.hi ? Num(*r.hi) : std::string("null")) + "]";
-}
-
-std::string FitRangeText(const FitRange& r) {
-    return (r.lo ? Num(*r.lo) : std::string()) + ":" + (r.hi ? Num(*r.hi) : std::string());
-}
-
 Args StandardOutputAsDefault(const Args& a) {
     Args b = a;
     if (auto o = b.options.find("-o"); o != b.options.end() && o->second == "-") b.options.erase(o);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/fitjson.h"
 #include "core/interpfits.h"
 #include "core/resources.h"
 #include "errors/error.h"
@@ -14,28 +15,18 @@
 
 namespace velmora::cli {
 
-namespace {
-template <class T>
-std::string Shortest(T v) {
-    if (!std::isfinite(v)) return "null";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-}  // namespace
-
 std::string Num(double v) {
-    return Shortest(v);
+    return JsonNum(v);
 }
 
 #ifndef VELMORA_DOUBLE
 std::string Num(float v) {
-    return Shortest(v);
+    return JsonNum(v);
 }
 #endif
 
 std::string Num(const std::optional<double>& v) {
-    return v ? Shortest(*v) : std::string("null");
+    return JsonNum(v);
 }
 
 std::string JsonString(const std::string& s) {

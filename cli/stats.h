@@ -1,30 +1,15 @@
-// The fit statistics of a stored regression fit as velmora-cli writes them: the JSON members
-// of fit, and the text lines of fit.
+// The fit statistics of a stored regression fit as velmora-cli's text shows them (the JSON
+// members and StatsOf are commands/fitjson's, shared with the desktop's report).
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "commands/fitjson.h"
 #include "core/fitstats.h"
 #include "errors/types.h"
 
 namespace velmora::cli {
-
-// The statistics of model id's stored fit, or none: for a model that has none (an
-// interpolation, the data plot) state is "notRegression", for a model that cannot be evaluated
-// at a data point "modelFault", and why says so.
-struct StatsResult {
-    std::optional<FitStats> stats;
-    std::string state, why;
-};
-StatsResult StatsOf(int id);
-
-// The members of fit --json that carry the statistics, each preceded by ", ": "stderr",
-// "ci95", "covariance", "correlation", "sse", "dof", "r2", "r2adj", "aic", "aicc", "bic",
-// "covarianceState", "fixed", "bounds" and "atBound" (null for a fit without limits), "s2", "t",
-// "weighted", "redchi2"; null wherever a value is not determined (a fixed parameter's standard
-// error, interval, covariances and correlations too).
-std::string StatsJsonMembers(const StatsResult& r);
 
 // The line of parameter i: "a\tvalue ± stderr", "a\tvalue ± not determined", "a\tvalue (fixed)";
 // one on a limit adds " (at its lower limit; conditional)" or the upper one's.

@@ -123,17 +123,17 @@ using M = Menu;
 using G = GraphNeeds;
 using U = UndoScope;
 
-constexpr int kCommandCount = 98;
+constexpr int kCommandCount = 99;
 
 // clang-format off
 constexpr std::array<CommandRow, kCommandCount> kRows = {{
     // The graph window's commands.
     B(kGraphQuickCalc, M::kGraph, 7, "&QuickCalc...").Keys(Ctrl('Q')).Needs(G::kFitCurve),
     B(kGraphCopy, M::kGraph, 9, "&Copy").Keys(Ctrl('C')),
-    B(kGraphClose, M::kGraph, 13, "Close/E&xit").Keys(Ctrl('X')),
+    B(kGraphClose, M::kGraph, 14, "Close/E&xit").Keys(Ctrl('X')),
     B(kGraphPrint, M::kGraph, 10, "&Print...").Keys(Ctrl('P')),
     B(kGraphFindMain, M::kGraph, 0, "&Find Main Window").Keys(Ctrl('W')),
-    B(kGraphHelp, M::kGraph, 14, "&Help...").Keys(Ctrl('H'), Plain(Key::kF1)),
+    B(kGraphHelp, M::kGraph, 15, "&Help...").Keys(Ctrl('H'), Plain(Key::kF1)),
     B(kGraphAnalyze, M::kGraph, 8, "Ana&lyze...").Keys(Ctrl('L')).Needs(G::kCurveOrNone),
     B(kGraphAttributes, M::kGraph, 2, "Graph &Attributes...").Keys(Ctrl('A')),
     B(kGraphScaling, M::kGraph, 1, "Graph &Scaling...").Keys(Ctrl('S')),
@@ -143,6 +143,7 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
     B(kGraphPrintPreview, M::kGraph, 11, "Print Pre&view..."),
     B(kGraphResiduals, M::kGraph, 5, "&Residuals").Needs(G::kRegressionCurve),
     B(kGraphConfidenceBands, M::kGraph, 6, "Confidence &Bands").Needs(G::kRegressionCurve).Check(),
+    B(kGraphSaveReport, M::kGraph, 13, "Save Rep&ort...").Needs(G::kFit),
 
     // The stop commands: a key and a toolbar button, no menu item.
     B(kCmdStop, M::kNone, 0, nullptr).Keys(Ctrl('O'), Plain(Key::kEscape)).Tool(19, 16)

@@ -58,6 +58,20 @@ bool FitColumnsOffered(int id) {
     return IsRegression(id) && ModelParam(id).coef && fitDone[id - kFirstModel];
 }
 
+GraphAttr ResidualRecord(const GraphAttr& a) {
+    GraphAttr r;
+    SetPlotDefaults(r);
+    GraphAttr look = a;
+    CopyGraphAttributes(r, look, 1);
+    r.modelId = a.modelId;
+    r.kind = GraphKind::kResiduals;
+    r.logY = 24;
+    r.showDataPoints = 1;
+    r.fitMessage = a.fitMessage;
+    AutoScale(r);
+    return r;
+}
+
 int OpenResidualGraph(const GraphAttr& a) {
     const int id = a.modelId;
     if (!FitColumnsOffered(id)) {
@@ -71,16 +85,7 @@ int OpenResidualGraph(const GraphAttr& a) {
             return 0;
         }
     }
-    auto attr = std::make_unique<GraphAttr>();
-    SetPlotDefaults(*attr);
-    GraphAttr look = a;
-    CopyGraphAttributes(*attr, look, 1);
-    attr->modelId = static_cast<int16_t>(id);
-    attr->kind = GraphKind::kResiduals;
-    attr->logY = 24;
-    attr->showDataPoints = 1;
-    attr->fitMessage = a.fitMessage;
-    AutoScale(*attr);
+    auto attr = std::make_unique<GraphAttr>(ResidualRecord(a));
     const WindowId w = host->openGraphWindow(*attr, ResidualWindowTitle(id));
     if (!w) {
         host->beep();

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace velmora {
+#include "core/graphattr.h"
 
-struct GraphAttr;
+namespace velmora {
 
 // Whether item command (GraphCommand) of the graphing menu is enabled for the record a (null:
 // the window has none). Information needs a model (not the data plot, not the trial curve);
@@ -18,6 +18,10 @@ bool GraphItemChecked(const GraphAttr* a, int command);
 
 // "<model name> Residuals"
 std::string ResidualWindowTitle(int id);
+
+// The record of a's model's residual graph as Residuals opens it: a's look, linear axes, the
+// points shown, extents from the residuals.
+GraphAttr ResidualRecord(const GraphAttr& a);
 
 // Opens the residual graph of a's model as its own graph window (a's look, linear axes, extents
 // from the residuals), or brings the one already open forward. 1 with a beep when the model has

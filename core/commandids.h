@@ -2,7 +2,7 @@
 // (the model ids 500..538 themselves) and the graph window's commands. What each one does, where
 // it shows and when it may run is its row in the command registry (commands/commandregistry.h).
 //
-// Free blocks for new commands: 442..458 for the main window, 113..149 for the graph window.
+// Free blocks for new commands: 442..458 for the main window, 114..149 for the graph window.
 // Never 500..538 (model ids), 300..309 (the Apply Fit popups' help numbers) or a number below.
 #pragma once
 
@@ -85,7 +85,8 @@ enum GraphCommand : int {
     kGraphPrintPreview = 110,
     kGraphResiduals = 111,        // the residual graph of the window's fit
     kGraphConfidenceBands = 112,  // a check item per window: the curve's confidence band
+    kGraphSaveReport = 113,       // the fit's report as one HTML page
 };
-constexpr int kFreeGraphCommands[2] = {113, 149};
+constexpr int kFreeGraphCommands[2] = {114, 149};
 
 }  // namespace velmora

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "commands/document.h"
+#include "commands/fitreport.h"
 #include "commands/projectdoc.h"
 #include "ui/guard.h"
 
@@ -134,8 +135,12 @@ DataFileDialog::DataFileDialog(QWidget* parent, const FileDialogBlock& block)
     if (project)
         filters =
             QStringList{QStringLiteral("Velmora Projects (*.velmora)"), QStringLiteral("All Files (*)")};
+    const bool report = block.dialogTitle == kSaveReportTitle;
+    if (report) filters = QStringList{QStringLiteral("Web Pages (*.html)"), QStringLiteral("All Files (*)")};
     setNameFilters(filters);
-    setDefaultSuffix(project ? QStringLiteral("velmora") : QStringLiteral("dat"));
+    setDefaultSuffix(project  ? QStringLiteral("velmora")
+                     : report ? QStringLiteral("html")
+                              : QStringLiteral("dat"));
     if (!block.path.empty()) {
         const QFileInfo fi(QString::fromStdString(block.path));
         setDirectory(fi.absolutePath());
@@ -144,7 +149,7 @@ DataFileDialog::DataFileDialog(QWidget* parent, const FileDialogBlock& block)
     readOnly_ = new QCheckBox(QStringLiteral("&Read only"), this);
     readOnly_->setObjectName(QStringLiteral("readOnlyBox"));
     readOnly_->setChecked(block.readOnly);
-    readOnly_->setVisible(!import && !project);
+    readOnly_->setVisible(!import && !project && !report);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(readOnly_, grid->rowCount(), 0, 1, -1);
     if (auto* box = findChild<QDialogButtonBox*>()) {

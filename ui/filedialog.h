@@ -1,8 +1,8 @@
 // DataFileDialog: the Open and Save As dialogs of the documents, Qt's own (non-native) file
 // dialog with the data filters, the default suffix "dat", a read-only box and a Help button;
 // a name the file system would not take is refused with the program's message and the dialog
-// stays open. Under the project dialogs' titles it offers *.velmora, adds that suffix and has no
-// read-only box.
+// stays open. Under the project dialogs' titles it offers *.velmora, under Save Report's *.html;
+// it adds that suffix and has no read-only box.
 #pragma once
 
 #include <QFileDialog>

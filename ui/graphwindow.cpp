@@ -17,6 +17,7 @@
 #include "commands/dispatch.h"
 #include "commands/exclusions.h"
 #include "commands/fitgraphs.h"
+#include "commands/fitreport.h"
 #include "commands/infodialog.h"
 #include "core/autoscale.h"
 #include "core/commandstate.h"
@@ -152,6 +153,12 @@ void GraphWindow::bindCommands() {
              if (!a) return;
              SavePictureDialog d(this, *a, QDir::current().filePath(windowTitle() + QStringLiteral(".png")));
              d.exec();
+         }},
+        {kGraphSaveReport,
+         [this](GraphAttr* a) {
+             if (a)
+                 HandleSaveReport(
+                     *a, QDir::current().filePath(windowTitle() + QStringLiteral(".html")).toStdString());
          }},
         {kGraphResiduals, [](GraphAttr* a) { OpenResidualGraph(*a); }},
         {kGraphConfidenceBands,

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandTable, GraphMenuItems) {
     std::vector<int> commands;
     for (const MenuEntry& e : GraphMenu().entries) commands.push_back(e.command);
-    EXPECT_EQ(commands, (std::vector<int>{5, 102, 101, 103, 108, 111, 112, 1, 7, 2, 4, 110, 109, 3, 6}));
+    EXPECT_EQ(commands, (std::vector<int>{5, 102, 101, 103, 108, 111, 112, 1, 7, 2, 4, 110, 109, 113, 3, 6}));
     EXPECT_EQ(GraphMenu().text, "Graphing Menu");
 }
 

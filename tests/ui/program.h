@@ -1,7 +1,11 @@
 // The desktop program's windows as main() builds them, for the GUI tests.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -14,6 +18,7 @@
 #include "core/examine.h"
 #include "platform/paths.h"
 #include "ui/datagrid.h"
+#include "ui/filedialog.h"
 #include "ui/mainwindow.h"
 #include "ui/qthost.h"
 
@@ -33,6 +38,24 @@ inline void WhenModal(std::function<void(QWidget*)> f, QWidget* outer = nullptr)
         f(m);
     });
     t->start();
+}
+
+// The program's file dialog up: the name typed into its name field once the folder is shown
+// (the dialog would select its start file late, over the typed name), then Enter.
+inline void TypeName(QWidget* m, const QString& name) {
+    auto* d = qobject_cast<DataFileDialog*>(m);
+    QVERIFY(d);
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    auto* model = d->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(d->directory().absolutePath())) > 0, 20000);
+    QTest::qWait(50);
+    for (auto* view : d->findChildren<QAbstractItemView*>()) view->clearSelection();
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    if (QCompleter* c = edit->completer(); c && c->popup()->isVisible()) c->popup()->hide();
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 struct Program {

@@ -2,10 +2,6 @@
 // every point, fit, ranking and graph window bit for bit; a refused project leaves the document
 // as it was; a project made by velmora-cli opens with its windows, recognised by its content.
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QCompleter>
-#include <QFileSystemModel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -31,6 +27,7 @@
 
 using namespace velmora;
 using velmora::uitest::Program;
+using velmora::uitest::TypeName;
 using velmora::uitest::WhenModal;
 
 namespace {
@@ -85,23 +82,6 @@ Snapshot Take(Program& p) {
         s.windows.push_back(t);
     }
     return s;
-}
-
-// The file dialog up: the name typed once the folder is shown, then Enter.
-void TypeName(QWidget* m, const QString& name) {
-    auto* d = qobject_cast<DataFileDialog*>(m);
-    QVERIFY(d);
-    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    auto* model = d->findChild<QFileSystemModel*>();
-    QVERIFY(model);
-    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(d->directory().absolutePath())) > 0, 20000);
-    QTest::qWait(50);
-    for (auto* view : d->findChildren<QAbstractItemView*>()) view->clearSelection();
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    if (QCompleter* c = edit->completer(); c && c->popup()->isVisible()) c->popup()->hide();
-    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 // The box shown next: its text, then OK.

@@ -251,7 +251,7 @@ void WindowsTest::ctrlMOpensTheGraphingMenuAtTheCorner() {
     });
     QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(at, w->mapToGlobal(QPoint(0, 0)));
-    QCOMPARE(grayed.size(), 5);
+    QCOMPARE(grayed.size(), 6);  // the data plot has no fit to inform on, compute with or report
 }
 
 VELMORA_QTEST_MAIN(WindowsTest)
