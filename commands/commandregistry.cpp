@@ -314,20 +314,25 @@ bool CommandAllowedWhileBusy(int command) {
 }
 
 void InstallCommandRules() {
-    std::vector<CommandRule> rules;
-    for (const CommandRow& r : kRows) {
-        if (r.InGraphWindow()) continue;
-        CommandRule c;
-        c.command = r.command;
-        c.itemNeedsData = (r.needsData & kItemNeedsData) != 0;
-        c.button = r.toolbar.slot >= 0;
-        c.buttonNeedsData = (r.needsData & kButtonNeedsData) != 0;
-        c.stop = r.busy == BusyRule::kStop;
-        c.needsWindows = r.needsWindows;
-        c.grayedBy = r.grayedBy;
-        rules.push_back(c);
-    }
-    SetCommandRules(std::move(rules));
+    // The table is fixed: formed once, installed by every reset (a batch resets per data set).
+    static const std::vector<CommandRule> kRules = [] {
+        std::vector<CommandRule> rules;
+        rules.reserve(kRows.size());
+        for (const CommandRow& r : kRows) {
+            if (r.InGraphWindow()) continue;
+            CommandRule c;
+            c.command = r.command;
+            c.itemNeedsData = (r.needsData & kItemNeedsData) != 0;
+            c.button = r.toolbar.slot >= 0;
+            c.buttonNeedsData = (r.needsData & kButtonNeedsData) != 0;
+            c.stop = r.busy == BusyRule::kStop;
+            c.needsWindows = r.needsWindows;
+            c.grayedBy = r.grayedBy;
+            rules.push_back(c);
+        }
+        return rules;
+    }();
+    SetCommandRules(kRules);
 }
 
 }  // namespace velmora
