@@ -16,6 +16,7 @@
 #include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/commandids.h"
+#include "core/examine.h"
 #include "core/fits.h"
 #include "core/fitstate.h"
 #include "core/gqueue.h"
@@ -38,7 +39,7 @@ std::string Bits(const DATATYPE* v, std::size_t n) {
 
 // Everything a project keeps, as bytes and texts that compare exactly.
 struct Snapshot {
-    std::string x, y;
+    std::string x, y, left;         // the points, and those left out of the fits with the fit range
     std::vector<std::string> fits;  // id, done, held, coefficients and statistics as bytes
     std::vector<int> ranking;
     int rankBy = 0;
@@ -51,6 +52,10 @@ Snapshot Take(Program& p) {
     Snapshot s;
     s.x = Bits(curveFit.x(), static_cast<std::size_t>(curveFit.nPoints));
     s.y = Bits(curveFit.y(), static_cast<std::size_t>(curveFit.nPoints));
+    for (int i = 0; i < curveFit.nPoints; ++i) s.left += curveFit.Excluded(i) ? 'x' : '.';
+    const FitRange& range = curveFit.fitRange;
+    s.left += "|" + (range.lo ? Bits(&*range.lo, 1) : std::string("open")) + "|" +
+              (range.hi ? Bits(&*range.hi, 1) : std::string("open"));
     for (int id = kFirstModel; id <= kLastModel; ++id) {
         const uint8_t done = fitDone[id - kFirstModel];
         if (!done) continue;
@@ -118,6 +123,10 @@ void MakeDocument(Program& p) {
         y.push_back(20 / (1 + 30 * std::exp(-0.8 * (i + 1))) + noise[i]);
     }
     p.load(x, y);
+    // The fourth point left out, and the first by the fit range.
+    curveFit.SetExcluded(3, true);
+    curveFit.fitRange.lo = static_cast<DATATYPE>(1.731);
+    ExamineData();
     for (int id : {500, 501, 504, 510}) p.window->onCommand(id);
     QApplication::processEvents();
     QCOMPARE(graphQueue.nWindows(), 4);
@@ -189,6 +198,7 @@ void ProjectTest::savedAndOpenedGivesEveryNumberAndWindowBitForBit() {
     const Snapshot after = Take(p);
     QCOMPARE(after.x, before.x);
     QCOMPARE(after.y, before.y);
+    QCOMPARE(after.left, before.left);
     QCOMPARE(after.fits, before.fits);
     QCOMPARE(after.ranking, before.ranking);
     QCOMPARE(after.rankBy, before.rankBy);
