@@ -94,6 +94,10 @@ const IntKey kLookKeys[] = {
     Int<&GraphAttr::legendCorner>("LegendCorner", 0, 4),
     Int<&GraphAttr::tickFormat>("TickFormat", kTickScientific, kTickAuto),
     Int<&GraphAttr::tickDecimals>("TickDecimals", 0, kMaxTickDecimals),
+    Int<&GraphAttr::showErrorBars>("ShowErrorBars", 0, 1),
+    Int<&GraphAttr::bandStyle>("BandStyle", 0, kLastBandStyle),
+    Int<&GraphAttr::labelPoints>("LabelPoints", 0, kMaxFontPoints),
+    Int<&GraphAttr::titlePoints>("TitlePoints", 0, kMaxFontPoints),
 };
 const IntKey kMinorTickKeys[] = {
     Int<&GraphAttr::xMinorTicks>("XMinorTicks", 0, kByte),
@@ -192,6 +196,8 @@ std::vector<std::pair<std::string, std::string>> WindowAttributes(const GraphAtt
     for (const IntKey& k : kLookKeys) out.emplace_back(k.key, std::to_string(k.get(g)));
     out.emplace_back("XTitle", g.xTitle);
     out.emplace_back("YTitle", g.yTitle);
+    out.emplace_back("LabelFont", g.labelFont);
+    out.emplace_back("TitleFont", g.titleFont);
     for (const NumberKey& k : kScalingKeys) out.emplace_back(k.key, FormatNumber(g.*k.member));
     for (const IntKey& k : kMinorTickKeys) out.emplace_back(k.key, std::to_string(k.get(g)));
     return out;
@@ -226,6 +232,12 @@ bool ApplyWindowAttributes(const std::vector<std::pair<std::string, std::string>
             if (!ValidTitle(value))
                 return refuse("must be one line of at most " + std::to_string(kMaxAxisTitle) + " bytes");
             (key == "XTitle" ? g.xTitle : g.yTitle) = value;
+            continue;
+        }
+        if (key == "LabelFont" || key == "TitleFont") {
+            if (value.size() > kMaxFontFamily || !ValidTitle(value))
+                return refuse("must be one line of at most " + std::to_string(kMaxFontFamily) + " bytes");
+            (key == "LabelFont" ? g.labelFont : g.titleFont) = value;
             continue;
         }
         bool scaling = false;

@@ -146,6 +146,11 @@ void MakeDocument(Program& p) {
     g->legendCorner = 3;
     g->tickFormat = kTickFixed;
     g->tickDecimals = 3;
+    g->showErrorBars = 0;
+    g->bandStyle = kBandFill;
+    g->labelFont = "DejaVu Serif";
+    g->labelPoints = 12;
+    g->titlePoints = 14;
     g->xMin = static_cast<DATATYPE>(2.385);  // a zoom
     g->xMax = static_cast<DATATYPE>(9.731);
     g->xMinorTicks = 4;
