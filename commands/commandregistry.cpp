@@ -123,7 +123,7 @@ using M = Menu;
 using G = GraphNeeds;
 using U = UndoScope;
 
-constexpr int kCommandCount = 99;
+constexpr int kCommandCount = 100;
 
 // clang-format off
 constexpr std::array<CommandRow, kCommandCount> kRows = {{
@@ -156,6 +156,8 @@ constexpr std::array<CommandRow, kCommandCount> kRows = {{
         .Undo(U::kNewDocument),
     B(kCmdSaveProject, M::kFile, 7, "Sa&ve Project...").Status("Save the data, fits and graphs as a project")
         .Data(kItemNeedsData),
+    B(kCmdWeightBySigma, M::kData, 12, "&Weighted by σ").Status("Weight the fits by the σ column of the data")
+        .Check().Run([](int) { ToggleWeighting(); }),
     B(kCmdFitRange, M::kData, 11, "Fit &Range...").Status("Fit only the points within x limits")
         .Data(kItemNeedsData).Undo(U::kExclusions),
     B(kCmdImport, M::kFile, 2, "&Import...").Status("Read points from a CSV or multi-column file")

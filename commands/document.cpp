@@ -65,6 +65,7 @@ int ApplicationInit(bool examine) {
     CommandState::Batch batch(commandState);
     commandState.SetItemChecked(kCmdAutoGuess, autoGuess);
     commandState.SetButtonChecked(kCmdAutoGuess, autoGuess);
+    commandState.SetItemChecked(kCmdWeightBySigma, curveFit.weighting);
     return 0;
 }
 

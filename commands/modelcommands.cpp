@@ -1,5 +1,6 @@
 #include "commands/modelcommands.h"
 
+#include "commands/exclusions.h"
 #include "commands/fitdriver.h"
 #include "core/autoscale.h"
 #include "core/bestfit.h"
@@ -63,6 +64,17 @@ int ToggleAutoGuess() {
     CommandState::Batch batch(commandState);
     commandState.SetItemChecked(kCmdAutoGuess, automatic);
     commandState.SetButtonChecked(kCmdAutoGuess, automatic);
+    return 0;
+}
+
+int ToggleWeighting() {
+    if (busyState != 0 || fitRunning) {
+        host->beep();
+        return 1;
+    }
+    curveFit.weighting = !curveFit.weighting;
+    commandState.SetItemChecked(kCmdWeightBySigma, curveFit.weighting);
+    if (curveFit.weighted()) RefitOpenWindows();
     return 0;
 }
 

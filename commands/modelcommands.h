@@ -28,6 +28,9 @@ int DoStopCommand(int command);
 // 493: switches InitGuess between 0 and 1; the menu item and the toolbar button are checked
 // while it is 0 (the guesses are computed without asking).
 int ToggleAutoGuess();
+// Data > Weighted by σ: the fits take the data's σ column, or leave it aside; the open graph
+// windows' models are fitted again when the data have one.
+int ToggleWeighting();
 
 // The open graph windows whose extents are still those AutoScale gives for the present points
 // (none the user zoomed, panned or scaled): they follow the points through a change.

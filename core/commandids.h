@@ -2,18 +2,19 @@
 // (the model ids 500..538 themselves) and the graph window's commands. What each one does, where
 // it shows and when it may run is its row in the command registry (commands/commandregistry.h).
 //
-// Free blocks for new commands: 442..458 for the main window, 114..149 for the graph window.
+// Free blocks for new commands: 442..457 for the main window, 114..149 for the graph window.
 // Never 500..538 (model ids), 300..309 (the Apply Fit popups' help numbers) or a number below.
 #pragma once
 
 namespace velmora {
 
 enum Command : int {
-    kCmdStop = 298,         // stop the running fit and keep its parameters
-    kCmdCancel = 299,       // cancel the running fit
-    kCmdOpenProject = 440,  // a project file opened as the document, its graph windows again
-    kCmdSaveProject = 441,  // the document, its fits and graph windows written as a project
-    kCmdFitRange = 459,     // Data > Fit Range: the fits' x limits
+    kCmdStop = 298,           // stop the running fit and keep its parameters
+    kCmdCancel = 299,         // cancel the running fit
+    kCmdOpenProject = 440,    // a project file opened as the document, its graph windows again
+    kCmdSaveProject = 441,    // the document, its fits and graph windows written as a project
+    kCmdWeightBySigma = 458,  // Data > Weighted by σ: the fits take the σ column or leave it
+    kCmdFitRange = 459,       // Data > Fit Range: the fits' x limits
     kCmdImport = 460,
     kCmdPastePoints = 461,
     kCmdKeywordSearch = 463,
@@ -65,7 +66,7 @@ enum Command : int {
 // The first and last main-window command numbers that are not models, and the free block.
 constexpr int kFirstMainCommand = 460;
 constexpr int kLastMainCommand = 499;
-constexpr int kFreeMainCommands[2] = {442, 458};
+constexpr int kFreeMainCommands[2] = {442, 457};
 
 // The graph window's commands (its own number space: a graph window never sends them to the
 // main window's dispatcher).

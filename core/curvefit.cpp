@@ -232,6 +232,7 @@ void ResetCurveFitGlobals() {
     CurveFit& cf = curveFit;
     cf.DeAllocateMem();
     cf.title = "UNTITLED.DAT";
+    cf.weighting = true;
     cf.nColumns = cf.nFileColumns = 2;
     cf.skippedLines = 0;
     cf.readWarnings.clear();

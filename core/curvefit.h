@@ -84,6 +84,9 @@ class CurveFit {
     // σ of each row's y, for weighted fits: empty unless the data were read with a σ column
     // (then as long as the columns). A new allocation drops it.
     std::vector<DATATYPE> sigma;
+    // Whether the fits take the σ (Data > Weighted by σ, on unless turned off): off, they see the
+    // points without it, and the σ stays with the data.
+    bool weighting = true;
     // The names of the x and y columns where the file named them (a CSV header row), the graphs'
     // axis titles unless the settings give others; empty otherwise. A new document drops them.
     std::string xName, yName;

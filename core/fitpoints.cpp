@@ -10,7 +10,10 @@ namespace velmora {
 
 FitPointsScope::FitPointsScope(bool statistics) {
     CurveFit& cf = curveFit;
-    if (cf.whole || !cf.LeavesOut()) return;
+    // The fits' points differ from the document's where some are left out, or where the fits
+    // leave the σ aside.
+    const bool unweighted = cf.weighted() && !cf.weighting;
+    if (cf.whole || !(cf.LeavesOut() || unweighted)) return;
     auto w = std::make_unique<CurveFit::Whole>();
     int n = 0;
     for (int i = 0; i < cf.nPoints; ++i) n += cf.Included(i) ? 1 : 0;
@@ -19,7 +22,7 @@ FitPointsScope::FitPointsScope(bool statistics) {
     std::vector<std::vector<DATATYPE>> columns(cf.columns.size(),
                                                std::vector<DATATYPE>(capacity, DATATYPE(0)));
     std::vector<DATATYPE> sigma;
-    if (cf.weighted()) sigma.assign(capacity, DATATYPE(0));
+    if (cf.weighted() && !unweighted) sigma.assign(capacity, DATATYPE(0));
     for (int i = 0, k = 0; i < cf.nPoints; ++i) {
         if (!cf.Included(i)) continue;
         const auto from = static_cast<std::size_t>(i), to = static_cast<std::size_t>(k++);

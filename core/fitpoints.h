@@ -1,7 +1,7 @@
 // The points the fits take: every point of the document that is not excluded and lies inside
 // the fit range. A fit with points left out is the fit of the document without them, bit for
 // bit: while a FitPointsScope lives, the data set holds the included points alone (with their
-// σ and their own statistics) and the document waits aside.
+// σ, unless the fits leave it aside, and their own statistics) and the document waits aside.
 #pragma once
 
 #include <string>

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "commands/document.h"
+#include "commands/fitdriver.h"
+#include "commands/modelcommands.h"
 #include "core/catalogue.h"
+#include "core/commandids.h"
+#include "core/commandstate.h"
 #include "core/curvefit.h"
 #include "core/fits.h"
 #include "core/fitstats.h"
@@ -154,6 +158,37 @@ TEST(SigmaColumn, ARowWithoutSigmaStopsAWeightedFitWithItsRow) {
     EXPECT_EQ(fitDone[504 - kFirstModel], 0);
     ASSERT_FALSE(test::Host().messages.empty());
     EXPECT_EQ(test::Host().messages.back(), why);
+}
+
+// Data > Weighted by σ: checked, the fit weighs each point by its σ; unchecked, it is the fit of
+// the same points without a σ column, bit for bit, and the σ stays with the data.
+TEST(SigmaColumn, WeightedBySigmaTakesOrLeavesTheSigma) {
+    const std::string points = "0 2.1\n1 2.6\n2 3.7\n3 4.9\n4 6.6\n5 9.0\n";
+    const std::string sigmas = "0 2.1 0.1\n1 2.6 0.1\n2 3.7 0.2\n3 4.9 0.4\n4 6.6 1\n5 9.0 3\n";
+    auto fit = [] {
+        EXPECT_EQ(HandleAll(curveFit, 504), GraphWindowOutcome::kOpened);
+        const CFParam m = ModelParam(504);
+        return std::vector<DATATYPE>(m.coef, m.coef + m.nParams);
+    };
+    test::WriteTextFile("plain.dat", points);
+    ASSERT_EQ(OpenDocument("plain.dat"), 1);
+    const std::vector<DATATYPE> plain = fit();
+    test::WriteTextFile("w.dat", sigmas);
+    ASSERT_EQ(OpenDocument("w.dat", false, WithSigma()), 1);
+    ASSERT_TRUE(commandState.ItemChecked(kCmdWeightBySigma));
+    const std::vector<DATATYPE> weighted = fit();
+    EXPECT_NE(weighted, plain);
+    EXPECT_TRUE(ComputeFitStats(504).weighted);
+    // Unchecked: the open window's model is fitted again without the σ.
+    ToggleWeighting();
+    EXPECT_FALSE(commandState.ItemChecked(kCmdWeightBySigma));
+    const CFParam m = ModelParam(504);
+    EXPECT_EQ(std::vector<DATATYPE>(m.coef, m.coef + m.nParams), plain);
+    EXPECT_FALSE(ComputeFitStats(504).weighted);
+    ASSERT_TRUE(curveFit.weighted());  // the σ stays with the data
+    EXPECT_EQ(curveFit.sigma[5], DATATYPE(3));
+    ToggleWeighting();
+    EXPECT_EQ(std::vector<DATATYPE>(ModelParam(504).coef, ModelParam(504).coef + 2), weighted);
 }
 
 }  // namespace

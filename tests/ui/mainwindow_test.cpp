@@ -142,7 +142,7 @@ void MainWindowTest::everyCommandIsReachableAsItsRowSays() {
         if (r.InGraphWindow()) continue;
         const QByteArray where = QByteArray::number(r.command);
         QVERIFY2(static_cast<bool>(p.window->menuAction(r.command)) == (r.text != nullptr), where);
-        if (r.text) QCOMPARE(p.window->menuAction(r.command)->text(), QString::fromLatin1(r.text));
+        if (r.text) QCOMPARE(p.window->menuAction(r.command)->text(), QString::fromUtf8(r.text));
         QVERIFY2(static_cast<bool>(p.window->toolAction(r.command)) == (r.toolbar.slot >= 0), where);
         for (const KeyBinding& k : r.keys) {
             if (k.key == Key::kNone) continue;
