@@ -32,6 +32,14 @@ std::string ShortName(int id) {
     return LoadString(id + 500);
 }
 
+// The data plot (and any window without a fitted curve) has nothing to differentiate or
+// integrate.
+CalcResult NoCurve() {
+    CalcResult r;
+    r.message = "There is no fitted curve to analyze.";
+    return r;
+}
+
 CalcResult Failed(const ErrorInfo& e, int id) {
     ErrorInfo shown = e;
     shown.modelId = static_cast<int16_t>(id);
@@ -215,6 +223,7 @@ CalcResult QuickCalcSolve(int id, DATATYPE y, DATATYPE x0) {
 
 CalcResult AnalyzeDerivative(int id, DATATYPE x) {
     const CFParam p = ModelParam(id);
+    if (!p.eval) return NoCurve();
     try {
         ClearFPFlags();
         // The data's x range sets the scale of the step and of the error bound.
@@ -228,6 +237,7 @@ CalcResult AnalyzeDerivative(int id, DATATYPE x) {
 
 CalcResult AnalyzeIntegral(int id, DATATYPE lower, DATATYPE upper) {
     const CFParam p = ModelParam(id);
+    if (!p.eval) return NoCurve();
     IntegrateStruct req;
     req.function = p.eval;
     req.lower = lower;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/fitdriver.h"
+#include "core/commandids.h"
 #include "core/curvefit.h"
 #include "core/graphattr.h"
 #include "core/resources.h"
@@ -83,6 +84,16 @@ TEST(QuickCalc, ValueDerivativeAndIntegralOfAFittedLine) {
     test::LoadPoints({0, 1, 2}, {0, 2, 4});  // y = 2x: every difference quotient is 2
     ASSERT_EQ(HandleAll(curveFit, 500), GraphWindowOutcome::kOpened);
     EXPECT_NEAR(AnalyzeDerivative(500, 0).value, 2, 1e-6);
+}
+
+// Analyze is offered on the data plot too, which has no curve: a refusal, not a call through a
+// missing evaluator.
+TEST(QuickCalc, TheDataPlotHasNothingToAnalyze) {
+    test::LoadPoints({0, 1, 2}, {1, 3, 5});
+    for (const CalcResult& r : {AnalyzeIntegral(kCmdPlot, 0, 2), AnalyzeDerivative(kCmdPlot, 1)}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_THAT(r.message, HasSubstr("no fitted curve"));
+    }
 }
 
 TEST(QuickCalc, FaultsGiveTheirOwnMessages) {
