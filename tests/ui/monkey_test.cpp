@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -117,9 +118,13 @@ class Monkey {
     }
 
     void onModal(QWidget* modal) {
-        int& age = ages_[modal];
-        ++age;
-        if (age > 30) {  // a user who has seen enough
+        // Steps spent on this window since it came up (a window at the address of a closed one
+        // starts again).
+        if (modal != ageOf_) {
+            ageOf_ = modal;
+            age_ = 0;
+        }
+        if (++age_ > 30) {  // a user who has seen enough
             dismiss(modal);
             return;
         }
@@ -213,7 +218,11 @@ class Monkey {
     bool closeInnermost() {
         if (QWidget* m = QApplication::activePopupWidget()) {
             // Escape, as a user closes a menu or a combo box's list; hidden if it stays.
-            if (++dismissals_[m] > 3)
+            if (m != dismissed_) {
+                dismissed_ = m;
+                dismissals_ = 0;
+            }
+            if (++dismissals_ > 3)
                 m->hide();
             else
                 QTest::keyClick(m, Qt::Key_Escape);
@@ -236,20 +245,17 @@ class Monkey {
         return last;
     }
 
-    // Rejects a modal window; one that stays (a message without an escape button) has its
-    // first button pressed.
+    // Rejects a modal window; one that stays (a message without an escape button) is hidden,
+    // which ends its loop too.
     void dismiss(QWidget* m) {
         note(QStringLiteral("closing %1").arg(QString::fromLatin1(m->metaObject()->className())));
-        if (++dismissals_[m] > 3) {
-            for (QAbstractButton* b : m->findChildren<QAbstractButton*>())
-                if (b->isVisible() && b->isEnabled() && b->window() == m) {
-                    b->click();
-                    return;
-                }
-            m->hide();
-            return;
+        if (m != dismissed_) {
+            dismissed_ = m;
+            dismissals_ = 0;
         }
-        if (auto* d = qobject_cast<QDialog*>(m))
+        if (++dismissals_ > 3)
+            m->hide();
+        else if (auto* d = qobject_cast<QDialog*>(m))
             d->reject();
         else
             m->close();
@@ -285,7 +291,8 @@ class Monkey {
     bool done_ = false, log_ = false;
     QString fault_;
     std::set<QAction*> excluded_;
-    std::map<QWidget*, int> ages_, dismissals_;
+    QPointer<QWidget> ageOf_, dismissed_;
+    int age_ = 0, dismissals_ = 0;
 };
 
 }  // namespace
