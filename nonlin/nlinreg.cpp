@@ -204,6 +204,7 @@ bool SecondStart(InitFn init, const MARQLEVDATA& like, DATATYPE* p, const Solver
     const int m = like.nParams;
     std::vector<DATATYPE> guesses(q, q + m), reached(static_cast<std::size_t>(m));
     MARQLEVDATA unit = like;
+    unit.lower = unit.upper = nullptr;  // limits are in the data's units: applied to what maps back
     unit.params = reached.data();
     unit.guesses = guesses.data();
     unit.x = x.data();
@@ -519,10 +520,12 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
         forceGuessDialog = 1;
     }
 
-    // The user saw the guesses (and may have changed them): the fit starts from them alone.
+    // Guesses the user changed, or a start the user held parameters of: the fit starts from them
+    // alone. Guesses shown and left as the program made them (limits set, say) are still the
+    // program's own.
     bool reviewed = false;
     if (!batchMode && (userData.InitGuess || forceGuessDialog)) {
-        reviewed = true;
+        const std::vector<DATATYPE> made(initialGuesses, initialGuesses + n);
         forceGuessDialog = 0;
         GuessDialogBlock block;
         block.modelId = modelId;
@@ -535,6 +538,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
             guessesReady = 0;
             Throw(kErrGuessCancelled, modelId);
         }
+        reviewed = !std::equal(made.begin(), made.end(), initialGuesses);
     }
     // A guess outside its limits is moved onto the nearer one: the fit starts inside the box.
     const ParamLimits limits = FitLimits(n);
@@ -566,13 +570,16 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
 
     // A fit from the program's own guesses that failed, ran out of iterations or stopped on a
     // plateau gets one second start, from the guesses of the data at unit range; the lower S
-    // wins. Never for guesses the user saw or parameters the user held.
+    // wins. Never for guesses the user saw or parameters the user held; within limits the
+    // second start is moved into them as the first was.
     Attempt second;
     Attempt* kept = &first;
-    if (!reviewed && !mask && limits.empty() && Doubtful(first)) {
+    if (!reviewed && !mask && Doubtful(first)) {
         second.guesses.assign(static_cast<std::size_t>(n), 0);
-        if (FindSecondStart(init, first.block, second.guesses.data()) &&
-            !std::equal(second.guesses.begin(), second.guesses.end(), first.guesses.begin())) {
+        const bool found = FindSecondStart(init, first.block, second.guesses.data());
+        for (std::size_t j = 0; j < limits.size(); ++j)
+            second.guesses[j] = std::clamp(second.guesses[j], limits[j].first, limits[j].second);
+        if (found && !std::equal(second.guesses.begin(), second.guesses.end(), first.guesses.begin())) {
             second.block = block();
             second.block.callback = SecondStartCallback;
             second.params.assign(static_cast<std::size_t>(n), 0);

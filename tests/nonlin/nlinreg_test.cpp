@@ -286,6 +286,24 @@ TEST(SecondStart, TheHistoryHoldsBothRunsAndWhichWasKept) {
     EXPECT_EQ(lines.back(), "# Kept: the second start");
 }
 
+// Limits set in the initial-guess dialog, the guesses left as the program made them: the start
+// is still the program's own, so the second start runs, moved into the limits, and what the fit
+// keeps lies within them.
+TEST(SecondStart, RunsWithinLimitsTheUserSetWithoutChangingTheGuesses) {
+    if (GetPrecision()) GTEST_SKIP() << "the float build's first start converges on these data";
+    LoadGrowth();
+    userData.InitGuess = 1;
+    test::Host().boundsAnswer = {{1, {DATATYPE(0), DATATYPE(4e-7)}}};  // b ≤ 4e-7: below the free b
+    ASSERT_EQ(HandleAll(curveFit, 507), GraphWindowOutcome::kOpened);
+    const std::string history = test::ReadTextFile(historyFile.path);
+    EXPECT_NE(history.find("# Second start: from the guesses of the data at unit range"), std::string::npos);
+    const CFParam p = ModelParam(507);
+    ASSERT_NE(p.coef, nullptr);
+    EXPECT_EQ(p.coef[1], DATATYPE(4e-7));
+    EXPECT_NE(LastWindowMessage().find("b ended on its upper limit"), std::string::npos)
+        << LastWindowMessage();
+}
+
 // The plateau the old guess found (b = 5.9e5: a step): given by the user, the fit starts from
 // there alone, and says it ended on a plateau.
 TEST(SecondStart, NeverRunsFromTheUsersGuessesAndAPlateauSaysSo) {
