@@ -117,9 +117,9 @@ const NumberKey kScalingKeys[] = {
     {"YTickStep", &GraphAttr::yTickStep},
 };
 
-// A title as the painter takes it: one line of at most kMaxAxisTitle bytes.
-bool ValidTitle(const std::string& t) {
-    if (t.size() > kMaxAxisTitle) return false;
+// A title or a font family as the painter takes it: one line of at most max bytes.
+bool ValidTitle(const std::string& t, std::size_t max = kMaxAxisTitle) {
+    if (t.size() > max) return false;
     return std::none_of(
         t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
 }
@@ -225,6 +225,10 @@ bool ApplyWindowAttributes(const std::vector<std::pair<std::string, std::string>
             if (!ReadLong(value, found->lo, found->hi, v))
                 return refuse("must be a whole number from " + std::to_string(found->lo) + " to " +
                               std::to_string(found->hi));
+            // A font size is the default (0) or one the painter takes.
+            if ((key == "LabelPoints" || key == "TitlePoints") && v > 0 && v < kMinFontPoints)
+                return refuse("must be 0 or from " + std::to_string(kMinFontPoints) + " to " +
+                              std::to_string(kMaxFontPoints));
             found->set(g, v);
             continue;
         }
@@ -235,7 +239,7 @@ bool ApplyWindowAttributes(const std::vector<std::pair<std::string, std::string>
             continue;
         }
         if (key == "LabelFont" || key == "TitleFont") {
-            if (value.size() > kMaxFontFamily || !ValidTitle(value))
+            if (!ValidTitle(value, kMaxFontFamily))
                 return refuse("must be one line of at most " + std::to_string(kMaxFontFamily) + " bytes");
             (key == "LabelFont" ? g.labelFont : g.titleFont) = value;
             continue;

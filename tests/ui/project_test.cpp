@@ -251,6 +251,9 @@ void ProjectTest::refusedProjectsLeaveTheDocument() {
     Project badWindow = good;
     for (auto& [key, value] : badWindow.windows[0].attributes)
         if (key == "PtType") value = "9";
+    Project badFont = good;
+    for (auto& [key, value] : badFont.windows[1].attributes)
+        if (key == "TitlePoints") value = "3";
     Project badFit = good;
     badFit.fits[2].coefficients.pop_back();
     std::string future = text;
@@ -267,6 +270,7 @@ void ProjectTest::refusedProjectsLeaveTheDocument() {
         {"attribute out of range",
          WriteProjectText(badWindow),
          "\"PtType\" must be a whole number from 1 to 5"},
+        {"font size too small", WriteProjectText(badFont), "\"TitlePoints\" must be 0 or from 4 to 72"},
         {"coefficients missing", WriteProjectText(badFit), "coefficients where the model has"},
         {"deep nesting",
          "{\"format\": \"velmora-project\", \"points\": " + std::string(100000, '['),
