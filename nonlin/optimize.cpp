@@ -40,6 +40,9 @@ namespace {
 
 constexpr DATATYPE kStartLambda = static_cast<DATATYPE>(0.001);  // λ of the first iteration
 constexpr E kLambdaFactor = 10;  // λ shrinks by it after a success, grows after a failure
+// Accepted steps in a row that pass the decrease test unconfirmed before a valley in which two
+// parameters are not independent ends the fit (shipped build).
+constexpr int kPlateauRun = 10;
 
 // The float build ends a fit by the classic test alone wherever it can pass there (the decrease
 // of S in an accepted step below the tolerance); the shipped build judges the decrease against
@@ -333,6 +336,58 @@ void SolveWithinLimits(const MARQLEVDATA& d,
     }
 }
 
+// Two free parameters whose correlation, read from the normal matrix at the parameters (stride
+// n + 1), lies within 1e-9 of ±1, or a matrix that cannot be inverted: the fit is in a valley
+// along which S keeps falling by less than the tolerance (parameters running off to cancel each
+// other), not near a minimum it could reach.
+bool NormalMatrixOnAPlateau(const std::vector<DATATYPE>& normal, int n) {
+    if (n < 2) return false;
+    const auto at = [n](int r, int c) { return static_cast<std::size_t>(r) * n + c; };
+    std::vector<long double> m(static_cast<std::size_t>(n) * n), inv(m.size(), 0.0L), scale(n);
+    for (int j = 0; j < n; ++j) {
+        const long double d = normal[static_cast<std::size_t>(j) * (n + 1) + j];
+        // A diagonal that underflows, overflows or is zero tells nothing here (a derivative of
+        // 1e-167 squares to zero); the driver's own plateau test scales J first.
+        if (!(d >= std::numeric_limits<DATATYPE>::min()) || !std::isfinite(d)) return false;
+        scale[j] = 1 / std::sqrt(d);
+    }
+    // Scaled to unit diagonal (the correlations do not change), then inverted by Gauss-Jordan.
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c)
+            m[at(r, c)] = normal[static_cast<std::size_t>(r) * (n + 1) + c] * scale[r] * scale[c];
+        inv[at(r, r)] = 1;
+    }
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::fabs(m[at(r, c)]) > std::fabs(m[at(pivot, c)])) pivot = r;
+        if (!(std::fabs(m[at(pivot, c)]) > 0)) return true;
+        for (int k = 0; k < n; ++k) {
+            std::swap(m[at(c, k)], m[at(pivot, k)]);
+            std::swap(inv[at(c, k)], inv[at(pivot, k)]);
+        }
+        const long double p = m[at(c, c)];
+        for (int k = 0; k < n; ++k) {
+            m[at(c, k)] /= p;
+            inv[at(c, k)] /= p;
+        }
+        for (int r = 0; r < n; ++r) {
+            if (r == c) continue;
+            const long double f = m[at(r, c)];
+            for (int k = 0; k < n; ++k) {
+                m[at(r, k)] -= f * m[at(c, k)];
+                inv[at(r, k)] -= f * inv[at(c, k)];
+            }
+        }
+    }
+    for (int r = 0; r < n; ++r) {
+        if (!(inv[at(r, r)] > 0) || !std::isfinite(inv[at(r, r)])) return true;
+        for (int c = r + 1; c < n; ++c)
+            if (std::fabs(inv[at(r, c)]) / std::sqrt(inv[at(r, r)] * inv[at(c, c)]) > 1 - 1e-9L) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void MarqlevCallbackEnded(MARQLEVDATA* data, unsigned char request, int answer) {
@@ -385,8 +440,10 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
     // The fault of the latest rejected trial point since the last accepted step.
     ErrorInfo trialFault;
     bool trialFaulted = false;
-    // The test the last accepted step passed without a confirmed stationary point (kNone: none).
+    // The test the last accepted step passed without a confirmed stationary point (kNone: none),
+    // and how many accepted steps in a row have passed it so.
     MarqlevStop unconfirmed = MarqlevStop::kNone;
+    int unconfirmedRun = 0;
 
     // Release the work, send CB_FINISH, and end with code unless the callback objects.
     auto finish = [&](int code) {
@@ -450,6 +507,16 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
             sweeps.NormalSystem(*data, data->params, undamped.data(), work.data(), fitted.data());
             std::copy(data->params, data->params + all, undampedAt.begin());
             haveUndamped = true;
+        }
+        // Shipped build: accepted steps that keep lowering S by less than the tolerance without
+        // reaching a stationary point, in a valley where two parameters are not independent, would
+        // crawl to the iteration limit (a sine or a Harris curve turning into a straight line with
+        // ever larger cancelling parameters). The fit ends converged there; the driver's plateau
+        // test then says so.
+        if (!kClassicEnd && unconfirmed != MarqlevStop::kNone && unconfirmedRun >= kPlateauRun &&
+            NormalMatrixOnAPlateau(undamped, n)) {
+            Converged(*data, unconfirmed);
+            return finish(ML_CONVERGED);
         }
         std::copy(undamped.begin(), undamped.end(), A.begin());
         for (int j = 0; j < n; ++j) {
@@ -527,6 +594,7 @@ int MARQLEV(MARQLEVDATA* data, const SolverOptions& options) {
             if (AcceptedStepConverged(
                     *data, before, tried.data(), scaledTolerance, stationaryAtParams, unconfirmed))
                 return finish(ML_CONVERGED);
+            unconfirmedRun = unconfirmed == MarqlevStop::kNone ? 0 : unconfirmedRun + 1;
         } else {
             if (RejectedStepAtMinimum(*data, sNew, fitted.data(), scaledTolerance, stationaryFromSystem))
                 return finish(ML_CONVERGED);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -268,9 +269,9 @@ TEST(SecondStart, ExponentialAssociationOnTheGrowthDataConverges) {
     EXPECT_EQ(m.find("plateau"), std::string::npos) << m;
 }
 
-// The growth data fitted by a·(1 − exp(−b·x)): the first start runs to the iteration limit and
-// the second, which the fit keeps, ends at once. The history holds the first run's lines, then
-// the second's under its mark, and says which run was kept.
+// The growth data fitted by a·(1 − exp(−b·x)): the first start ends in a valley where a and b
+// are not independent, and the second, which the fit keeps, ends at once. The history holds the first run's
+// lines, then the second's under its mark, and says which run was kept.
 TEST(SecondStart, TheHistoryHoldsBothRunsAndWhichWasKept) {
     if (GetPrecision()) GTEST_SKIP() << "the float build's first start converges on these data";
     LoadGrowth();
@@ -278,11 +279,14 @@ TEST(SecondStart, TheHistoryHoldsBothRunsAndWhichWasKept) {
     std::vector<std::string> lines;
     std::istringstream in(test::ReadTextFile(historyFile.path));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    const auto limit = static_cast<std::size_t>(userData.MaxIterations);
-    ASSERT_GE(lines.size(), limit + 2);
-    EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[limit - 1].rfind(std::to_string(limit) + "\t", 0), 0u) << lines[limit - 1];
-    EXPECT_EQ(lines[limit], "# Second start: from the guesses of the data at unit range");
+    const auto mark =
+        std::find(lines.begin(), lines.end(), "# Second start: from the guesses of the data at unit range");
+    ASSERT_NE(mark, lines.end());
+    const auto first = static_cast<std::size_t>(mark - lines.begin());
+    ASSERT_GE(first, 2u);
+    for (std::size_t i = 0; i < first; ++i)  // the first run's iterations, in order
+        EXPECT_EQ(lines[i].rfind(std::to_string(i + 1) + "\t", 0), 0u) << lines[i];
+    EXPECT_GT(lines.size(), first + 2);
     EXPECT_EQ(lines.back(), "# Kept: the second start");
 }
 
