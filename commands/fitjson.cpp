@@ -265,7 +265,8 @@ std::string FitJson(int id, bool withStats) {
         if (!warning.empty() && warning.back() == '.') warning.pop_back();
         out << ", \"warning\": " << JsonQuote(warning);
     }
-    out << ", \"message\": " << JsonQuote(message) << ", \"iterations\": " << fitIterations << "}";
+    out << ", \"message\": " << JsonQuote(message)
+        << ", \"iterations\": " << fitIterationCounts[id - kFirstModel] << "}";
     return out.str();
 }
 

@@ -298,6 +298,7 @@ Project CaptureProject() {
             f.r = m.stats[1];
             f.sdev = m.stats[2];
         }
+        f.iterations = fitIterationCounts[id - kFirstModel];
         f.status = m.kind == kKindInterpolation ? "interpolated"
                    : m.kind == kKindDirect      ? "solved"
                                                 : "converged";
@@ -452,6 +453,7 @@ ProjectOpened OpenProjectDocument(const Project& p) {
                 for (const auto& [lo, hi] : f.bounds)
                     limits.push_back({end(lo, -Limits::infinity()), end(hi, Limits::infinity())});
                 StoreFit(curveFit, f.id);
+                fitIterationCounts[f.id - kFirstModel] = f.iterations;
                 continue;
             }
             if (f.id == 502) polyDegree = static_cast<uint8_t>(f.degree);

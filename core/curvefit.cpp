@@ -16,6 +16,7 @@ CurveFit curveFit;
 uint8_t fitDone[kModelCount] = {};
 uint32_t fitFixed[kModelCount] = {};
 MarqlevStop fitStops[kModelCount] = {};
+int fitIterationCounts[kModelCount] = {};
 ParamLimits fitBounds[kModelCount];
 
 bool FitAtBound(int id, int j, DATATYPE value) {
@@ -222,6 +223,7 @@ int ResetFlags() {
     std::fill(std::begin(fitDone), std::end(fitDone), uint8_t(0));
     std::fill(std::begin(fitFixed), std::end(fitFixed), uint32_t(0));
     std::fill(std::begin(fitStops), std::end(fitStops), MarqlevStop::kNone);
+    std::fill(std::begin(fitIterationCounts), std::end(fitIterationCounts), 0);
     for (ParamLimits& b : fitBounds) b.clear();
     lastModel = 0;
     return 0;

@@ -266,6 +266,9 @@ bool FitAtBound(int id, int j, DATATYPE value);
 // Index id - 500: the condition that ended the stored nonlinear fit (MARQLEV's); kNone for every
 // other fit.
 extern MarqlevStop fitStops[kModelCount];
+// Index id - 500: the iterations the stored fit took (1 for a direct fit or an interpolation, 0
+// for none); fitIterations is the latest fit's only.
+extern int fitIterationCounts[kModelCount];
 extern int16_t lastModel;  // last model fitted successfully, 0 when none
 extern uint8_t docModified;
 extern uint8_t dataChanged;

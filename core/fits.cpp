@@ -136,6 +136,7 @@ int DirectFit(CurveFit& cf, int id, int degree) {
             StoreFit(cf, id, static_cast<uint8_t>(id == 502 ? degree : 1));
             fitMessageText = kRegressionDone;
             fitIterations = 1;
+            fitIterationCounts[id - kFirstModel] = 1;
             EndSingleFitBusy();
             return 0;
         }

@@ -162,6 +162,7 @@ int Run(CurveFit& cf,
             StoreFit(cf, id, static_cast<uint8_t>(done));
             fitMessageText = message;
             fitIterations = 1;
+            fitIterationCounts[id - kFirstModel] = 1;
             EndSingleFitBusy();
             return 0;
         }

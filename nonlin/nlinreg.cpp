@@ -602,6 +602,7 @@ void NonLinearFit(EvalWithFn model, InitFn init, int n, DATATYPE* coefficients, 
         fitFixed[modelId - kFirstModel] = mask;
         fitBounds[modelId - kFirstModel] = limits;
         fitStops[modelId - kFirstModel] = d.summary.stop;
+        fitIterationCounts[modelId - kFirstModel] = d.iteration;
     };
     // The solver made the result's message where it decided how the fit ended.
     switch (kept->result) {

@@ -226,6 +226,7 @@ int CurveFit::UserFit(CurveFit& data, long) {
                 // are computed.
                 fitMessageText = kNoParamsMessage;
                 fitIterations = 0;
+                fitIterationCounts[kModelIndex] = 0;
                 fitStops[kModelIndex] = MarqlevStop::kNone;
                 fitFixed[kModelIndex] = 0;
             }

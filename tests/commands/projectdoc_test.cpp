@@ -8,6 +8,7 @@
 
 #include "commands/document.h"
 #include "commands/fitdriver.h"
+#include "commands/fitjson.h"
 #include "core/bestfit.h"
 #include "core/catalogue.h"
 #include "core/curvefit.h"
@@ -34,6 +35,7 @@ struct Stored {
     uint8_t done;
     uint32_t fixed;
     std::vector<DATATYPE> coef, stats;
+    int iterations;
 };
 
 std::vector<Stored> StoredFits() {
@@ -41,7 +43,12 @@ std::vector<Stored> StoredFits() {
     for (int id = kFirstModel; id <= kLastModel; ++id) {
         if (!fitDone[id - kFirstModel]) continue;
         const CFParam p = ModelParam(id);
-        Stored s{id, fitDone[id - kFirstModel], fitFixed[id - kFirstModel], {}, {}};
+        Stored s{id,
+                 fitDone[id - kFirstModel],
+                 fitFixed[id - kFirstModel],
+                 {},
+                 {},
+                 fitIterationCounts[id - kFirstModel]};
         if (p.coef && p.kind != kKindInterpolation) s.coef.assign(p.coef, p.coef + p.nParams);
         if (p.stats) s.stats.assign(p.stats, p.stats + kStatsCount);
         out.push_back(s);
@@ -67,6 +74,12 @@ TEST(ProjectDocument, SavedAndOpenedGivesEveryFitBitForBit) {
         ASSERT_EQ(HandleAll(curveFit, id), GraphWindowOutcome::kOpened) << id;
     const std::vector<Stored> before = StoredFits();
     const std::vector<int> rankBefore = Ranking();
+    // Each fit keeps its own iteration count, not the latest fit's (533 ran last).
+    const int logistic = fitIterationCounts[528 - kFirstModel];
+    ASSERT_GT(logistic, 1);
+    ASSERT_NE(logistic, fitIterationCounts[533 - kFirstModel]);
+    EXPECT_NE(FitJson(528, false).find("\"iterations\": " + std::to_string(logistic) + "}"),
+              std::string::npos);
     const Project saved = CaptureProject();
     ASSERT_EQ(saved.fits.size(), 8u);
 
@@ -86,6 +99,7 @@ TEST(ProjectDocument, SavedAndOpenedGivesEveryFitBitForBit) {
         EXPECT_EQ(after[i].done, before[i].done) << before[i].id;
         EXPECT_TRUE(SameBits(after[i].coef, before[i].coef)) << before[i].id;
         EXPECT_TRUE(SameBits(after[i].stats, before[i].stats)) << before[i].id;
+        EXPECT_EQ(after[i].iterations, before[i].iterations) << before[i].id;
     }
     EXPECT_EQ(Ranking(), rankBefore);
     EXPECT_EQ(currentUserModel.expression, "a+b*x+c*x^2");
