@@ -12,15 +12,18 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/curvefit.h"
 #include "core/gqueue.h"
+#include "darkpalette.h"
 #include "files/tables.h"
 #include "modal.h"
 #include "platform/host.h"
@@ -181,16 +184,19 @@ class DialogLayoutTest : public QObject {
     void tabFollowsTheLayout_data();
     void tabFollowsTheLayout();
     void openDialogShowsItsColumnsWhole();
+    void everyDialogInLightAndDark_data();
+    void everyDialogInLightAndDark();
 };
+
+constexpr const char* kDialogs[] = {"about",     "information",     "quickCalc", "analyze",     "scale",
+                                    "prune",     "dataInformation", "groups",    "preferences", "attributes",
+                                    "scaling",   "initialGuess",    "import",    "polyDegree",  "tension",
+                                    "fitscout",  "error",           "table",     "export",      "userModel",
+                                    "modelName", "savePicture"};
 
 void DialogLayoutTest::tabFollowsTheLayout_data() {
     QTest::addColumn<QString>("dialog");
-    for (const char* d :
-         {"about",           "information", "quickCalc",   "analyze",    "scale",   "prune",
-          "dataInformation", "groups",      "preferences", "attributes", "scaling", "initialGuess",
-          "import",          "polyDegree",  "tension",     "fitscout",   "error",   "table",
-          "export",          "userModel",   "modelName",   "savePicture"})
-        QTest::newRow(d) << QString::fromLatin1(d);
+    for (const char* d : kDialogs) QTest::newRow(d) << QString::fromLatin1(d);
 }
 
 // Tab from the first control visits each control once, in the order of the layout, and comes
@@ -271,6 +277,39 @@ void DialogLayoutTest::openDialogShowsItsColumnsWhole() {
     });
     p.window->onCommand(498);
     QVERIFY(script.done());
+}
+
+void DialogLayoutTest::everyDialogInLightAndDark_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("dark");
+    for (const char* d : kDialogs) {
+        QTest::newRow((std::string(d) + "-light").c_str()) << QString::fromLatin1(d) << false;
+        QTest::newRow((std::string(d) + "-dark").c_str()) << QString::fromLatin1(d) << true;
+    }
+}
+
+// Every dialog in the style's own palette and under a dark theme's, as a screenshot each; in the
+// dark palette every label's text stands out from what it is drawn on.
+void DialogLayoutTest::everyDialogInLightAndDark() {
+    QFETCH(QString, dialog);
+    QFETCH(bool, dark);
+    QApplication::setPalette(dark ? uitest::ThemeDarkPalette() : QApplication::style()->standardPalette());
+    Program p;
+    GraphWindow* g = FittedLine(p);
+    QVERIFY(g);
+    std::unique_ptr<QDialog> d = MakeDialog(dialog, p, g);
+    QVERIFY(d);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    d->grab().save(
+        uitest::ScreenshotPath(QStringLiteral("dialog-%1-%2.png")
+                                   .arg(dialog, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+    if (!dark) return;
+    for (QLabel* label : d->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty()) continue;
+        const QColor behind = label->palette().color(label->backgroundRole());
+        QVERIFY2(uitest::Standing(label->grab().toImage(), behind) > 0, qPrintable(label->text()));
+    }
 }
 
 VELMORA_QTEST_MAIN(DialogLayoutTest)

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "darkpalette.h"
 #include "program.h"
 #include "sandbox.h"
 #include "ui/dialogs/modelpicture.h"
@@ -18,28 +19,6 @@
 using namespace velmora;
 
 namespace {
-
-// A dark palette as a theme derives it from its button and window colours: the mid colour
-// (button, darker) is almost the base's.
-QPalette DarkPalette() {
-    QPalette d(QColor(60, 60, 64), QColor(45, 45, 48));
-    d.setColor(QPalette::Base, QColor(30, 30, 32));
-    d.setColor(QPalette::AlternateBase, QColor(40, 40, 44));
-    d.setColor(QPalette::Highlight, QColor(80, 140, 230));
-    d.setColor(QPalette::HighlightedText, Qt::white);
-    return d;
-}
-
-// Pixels of img, opaque enough to be seen, whose lightness is at least 90 levels from bg's.
-int Standing(const QImage& img, const QColor& bg) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (c.alpha() > 160 && std::abs(qGray(c.rgb()) - qGray(bg.rgb())) >= 90) ++n;
-        }
-    return n;
-}
 
 QImage Render(QWidget* w) {
     QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
@@ -61,7 +40,7 @@ void PaletteTest::darkPaletteAfterTheStart() {
     p.load({1, 2, 3, 4, 5}, {2.2, 3.9, 6.1, 8.0, 9.8});
     p.window->menuAction(500)->trigger();
     QApplication::processEvents();
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(uitest::ThemeDarkPalette());
     QApplication::processEvents();
     const QPalette dark = QApplication::palette();
 
@@ -70,7 +49,7 @@ void PaletteTest::darkPaletteAfterTheStart() {
     for (QAction* a : bar->actions()) {
         if (a->isSeparator()) continue;
         const QImage pic = a->icon().pixmap(bar->iconSize()).toImage();
-        QVERIFY2(Standing(pic, dark.color(QPalette::Window)) >= 15, qPrintable(a->toolTip()));
+        QVERIFY2(uitest::Standing(pic, dark.color(QPalette::Window)) >= 15, qPrintable(a->toolTip()));
     }
 
     // The spin arrows on their buttons, and a formula on its face.
@@ -78,14 +57,16 @@ void PaletteTest::darkPaletteAfterTheStart() {
     for (const char* name : {"upArrow", "downArrow"}) {
         auto* b = arrows.findChild<QToolButton*>(QLatin1String(name));
         QVERIFY(b);
-        QVERIFY2(Standing(b->icon().pixmap(b->iconSize()).toImage(), dark.color(QPalette::Button)) >= 10,
-                 name);
+        QVERIFY2(
+            uitest::Standing(b->icon().pixmap(b->iconSize()).toImage(), dark.color(QPalette::Button)) >= 10,
+            name);
     }
     for (int model : {500, 512, 528}) {
         ModelPicture formula(model, nullptr);
         formula.resize(formula.sizeHint());
         const QImage img = Render(&formula);
-        QVERIFY2(Standing(img, dark.color(QPalette::Button)) >= 40, qPrintable(QString::number(model)));
+        QVERIFY2(uitest::Standing(img, dark.color(QPalette::Button)) >= 40,
+                 qPrintable(QString::number(model)));
         if (model == 528) img.save(uitest::ScreenshotPath(QStringLiteral("formula528-dark.png")));
     }
 
@@ -101,7 +82,7 @@ void PaletteTest::darkPaletteAfterTheStart() {
     // The file name in the status bar takes the new text colour (red only while read-only).
     auto* file = p.window->findChild<QLabel*>(QStringLiteral("fileTitle"));
     QVERIFY(file);
-    QVERIFY2(Standing(Render(file), dark.color(QPalette::Window)) >= 30, "file name");
+    QVERIFY2(uitest::Standing(Render(file), dark.color(QPalette::Window)) >= 30, "file name");
 
     p.window->grab().save(uitest::ScreenshotPath(QStringLiteral("main-window-dark.png")));
     for (QWidget* t : QApplication::topLevelWidgets())
