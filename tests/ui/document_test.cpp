@@ -29,6 +29,7 @@
 
 using namespace velmora;
 using velmora::uitest::Program;
+using velmora::uitest::TypeName;
 using velmora::uitest::WhenModal;
 
 namespace {
@@ -59,29 +60,6 @@ void Answer(QWidget* m, QMessageBox::StandardButton button, Seen* seen) {
              qPrintable(QStringLiteral("unexpected box: ") + box->windowTitle() + QStringLiteral(": ") +
                         box->text()));
     QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// The file dialog up: the name typed into its name field, then Enter.
-void TypeName(QWidget* m, const QString& name) {
-    auto* d = qobject_cast<DataFileDialog*>(m);
-    QVERIFY(d);
-    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    // The dialog reads its folder in the background and then selects its start file in the list,
-    // which would win over the typed name: a user types once the folder is shown.
-    auto* model = d->findChild<QFileSystemModel*>();
-    QVERIFY(model);
-    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(d->directory().absolutePath())) > 0, 20000);
-    QTest::qWait(50);
-    // A selection the dialog made late would still win: it is cleared, and nothing can change it
-    // between the typing and Enter, which are sent at once.
-    for (auto* view : d->findChildren<QAbstractItemView*>()) view->clearSelection();
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QCOMPARE(edit->text(), name);
-    // The name's completion list may be up by now: the user closes it before Enter.
-    if (QCompleter* c = edit->completer(); c && c->popup()->isVisible()) c->popup()->hide();
-    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 // Types a new y value into row 0 as a user would: the document is modified.

@@ -54,6 +54,7 @@ inline void TypeName(QWidget* m, const QString& name) {
     for (auto* view : d->findChildren<QAbstractItemView*>()) view->clearSelection();
     edit->clear();
     QTest::keyClicks(edit, name);
+    QCOMPARE(edit->text(), name);
     if (QCompleter* c = edit->completer(); c && c->popup()->isVisible()) c->popup()->hide();
     QTest::keyClick(edit, Qt::Key_Return);
 }
