@@ -15,13 +15,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 // a·e^(b·x) rising by about 0.31 per unit of x.
 constexpr const char* kRising =
     "0.0 2.0\n0.5 2.36947\n1.0 2.77995\n1.5 3.21535\n2.0 3.67385\n2.5 4.17961\n3.0 4.78395\n"
@@ -92,7 +85,7 @@ TEST(CliBounds, FitsOnALimitAgreeWithBoundedLeastSquares) {
         const std::string label = c.args[0] + " " + c.args.back();
         const auto r = test::RunCli(args);
         ASSERT_EQ(r.status, 0) << label << "\n" << r.err;
-        const test::Json j = Parse(r.out);
+        const test::Json j = test::ParsedJson(r.out);
         EXPECT_EQ(j["status"].string, "converged") << label;
         ASSERT_EQ(j["coefficients"].array.size(), c.want.size()) << label;
         for (std::size_t i = 0; i < c.want.size(); ++i) {
@@ -110,7 +103,7 @@ TEST(CliBounds, AFitOnALimitSaysSoAndListsItsLimits) {
     test::WriteTextFile("rising.dat", kRising);
     const auto r = test::RunCli({"fit", "rising.dat", "--model", "504", "--bounds", "b=0:0.2", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const test::Json j = Parse(r.out);
+    const test::Json j = test::ParsedJson(r.out);
     ASSERT_EQ(j["bounds"].array.size(), 2u);
     EXPECT_EQ(j["bounds"][0][0].kind, test::Json::kNull);
     EXPECT_EQ(j["bounds"][0][1].kind, test::Json::kNull);
@@ -124,7 +117,8 @@ TEST(CliBounds, AFitOnALimitSaysSoAndListsItsLimits) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_THAT(text.out, HasSubstr("(at its upper limit; conditional)"));
     // A fit without limits has none to list.
-    const test::Json free = Parse(test::RunCli({"fit", "rising.dat", "--model", "504", "--json"}).out);
+    const test::Json free =
+        test::ParsedJson(test::RunCli({"fit", "rising.dat", "--model", "504", "--json"}).out);
     EXPECT_EQ(free["bounds"].kind, test::Json::kNull);
     EXPECT_EQ(free["atBound"].kind, test::Json::kNull);
 }
@@ -143,7 +137,7 @@ TEST(CliBounds, AProjectKeepsTheLimitsOfItsFits) {
     ASSERT_EQ(fit.status, 0) << fit.err;
     const auto shown = test::RunCli({"project", "p.velmora", "--json"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    const test::Json f = Parse(fit.out), p = Parse(shown.out)["fits"][0];
+    const test::Json f = test::ParsedJson(fit.out), p = test::ParsedJson(shown.out)["fits"][0];
     EXPECT_EQ(p["bounds"][0][0].kind, test::Json::kNull);
     EXPECT_EQ(p["bounds"][1][0].number, 0);
     EXPECT_EQ(p["bounds"][1][1].number, 0.2);

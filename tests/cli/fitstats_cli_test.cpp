@@ -13,13 +13,6 @@
 namespace velmora {
 namespace {
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 // Five points off the line 1 + 2x.
 const std::vector<double> kX = {0, 1, 2, 3, 4}, kY = {1.1, 2.9, 5.2, 6.8, 9.1};
 
@@ -78,7 +71,7 @@ TEST(CliFitStatistics, JsonCarriesEveryStatisticOfALinearFit) {
     test::WriteTextFile("line.dat", LineData());
     const auto r = test::RunCli({"fit", "line.dat", "--model", "500", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const test::Json j = Parse(r.out);
+    const test::Json j = test::ParsedJson(r.out);
     const LineFit f = ClosedForm();
     const double tol = Tolerance();
     EXPECT_EQ(j["covarianceState"].string, "determined");
@@ -133,7 +126,7 @@ TEST(CliFitStatistics, WhatIsNotDeterminedIsNullAndTheTextSaysWhy) {
         args.insert(args.end(), c.model.begin(), c.model.end());
         const auto r = test::RunCli(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        const test::Json j = Parse(r.out);
+        const test::Json j = test::ParsedJson(r.out);
         EXPECT_EQ(j["covarianceState"].string, c.state);
         for (const char* key : {"stderr", "ci95", "covariance", "correlation", "s2", "t", "r2adj", "aicc"})
             EXPECT_EQ(j[key].kind, test::Json::kNull) << key << " " << c.state;
@@ -153,7 +146,7 @@ TEST(CliFitStatistics, TextShowsEachParameterWithItsStandardError) {
     test::WriteTextFile("line.dat", LineData());
     const auto r = test::RunCli({"fit", "line.dat", "--model", "500"});
     ASSERT_EQ(r.status, 0);
-    const auto j = Parse(test::RunCli({"fit", "line.dat", "--model", "500", "--json"}).out);
+    const auto j = test::ParsedJson(test::RunCli({"fit", "line.dat", "--model", "500", "--json"}).out);
     EXPECT_THAT(r.out, HasSubstr("\ndof\t3\n")) << r.out;
     // The text's error is the JSON's, rounded to its second significant digit.
     const std::string first = r.out.substr(r.out.find("\na\t") + 1);
@@ -170,7 +163,7 @@ TEST(CliResiduals, EveryPointWithItsResidualLeverageAndStandardisedResidual) {
     test::WriteTextFile("line.dat", LineData());
     const auto r = test::RunCli({"residuals", "line.dat", "--model", "500", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const test::Json j = Parse(r.out);
+    const test::Json j = test::ParsedJson(r.out);
     EXPECT_EQ(j["model"]["id"].number, 500);
     const test::Json& rows = j["residuals"];
     ASSERT_EQ(rows.array.size(), kX.size());
@@ -200,8 +193,8 @@ TEST(CliResiduals, EveryPointWithItsResidualLeverageAndStandardisedResidual) {
     // With --json the file holds the object, and standard output says where it went.
     const auto json = test::RunCli({"residuals", "line.dat", "--model", "500", "-o", "res.json", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(Parse(json.out)["rows"].number, 5);
-    EXPECT_EQ(Parse(test::ReadTextFile("res.json"))["residuals"].array.size(), 5u);
+    EXPECT_EQ(test::ParsedJson(json.out)["rows"].number, 5);
+    EXPECT_EQ(test::ParsedJson(test::ReadTextFile("res.json"))["residuals"].array.size(), 5u);
 }
 
 TEST(CliResiduals, RefusalsAndUndeterminedValues) {
@@ -209,7 +202,8 @@ TEST(CliResiduals, RefusalsAndUndeterminedValues) {
     const auto two = test::RunCli({"residuals", "two.dat", "--model", "500"});
     ASSERT_EQ(two.status, 0) << two.err;
     EXPECT_THAT(two.out, HasSubstr("\t0\tERR\tERR\n"));
-    const auto twoJson = Parse(test::RunCli({"residuals", "two.dat", "--model", "500", "--json"}).out);
+    const auto twoJson =
+        test::ParsedJson(test::RunCli({"residuals", "two.dat", "--model", "500", "--json"}).out);
     EXPECT_EQ(twoJson["residuals"][0]["leverage"].kind, test::Json::kNull);
 
     test::WriteTextFile("four.dat", "0 1\n1 3\n2 4\n3 8\n");
@@ -267,7 +261,7 @@ TEST(CliTableBands, FourBandColumnsAroundTheCurve) {
     // The JSON rows carry the same bands.
     std::vector<std::string> json = table;
     json.push_back("--json");
-    const test::Json j = Parse(test::RunCli(json).out);
+    const test::Json j = test::ParsedJson(test::RunCli(json).out);
     ASSERT_EQ(j["rows"].array.size(), 13u);
     EXPECT_NEAR(j["rows"][6]["confLow"].number, std::stod(rows[6][2]), 1e-6);
     EXPECT_NEAR(j["rows"][6]["predHigh"].number, std::stod(rows[6][5]), 1e-6);
@@ -298,7 +292,7 @@ TEST(CliExportFitStatistics, TheSectionAndTheColumnsOnlyWhenAsked) {
     const auto r =
         test::RunCli({"export", "line.dat", "--model", "500", "--sep", "comma", "--fit-statistics"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto j = Parse(test::RunCli({"fit", "line.dat", "--model", "500", "--json"}).out);
+    const auto j = test::ParsedJson(test::RunCli({"fit", "line.dat", "--model", "500", "--json"}).out);
     EXPECT_THAT(r.out, HasSubstr("\"Parameter\",\"Value\",\"Standard Error\",\"95% Low\",\"95% High\"\n"));
     const auto rows = Cells(r.out, ',');
     bool sawA = false;
@@ -357,7 +351,7 @@ TEST(CliFix, AFixedParameterIsAConstantOfTheModelForTheFitAndItsStatistics) {
     const auto constant = test::RunCli(
         {"fit", "decay.dat", "--model", "533", "--expr", "a*exp(-b*x)+0.5", "--guess", "2,0.5", "--json"});
     ASSERT_EQ(constant.status, 0) << constant.err;
-    const test::Json f = Parse(fixed.out), c = Parse(constant.out);
+    const test::Json f = test::ParsedJson(fixed.out), c = test::ParsedJson(constant.out);
     EXPECT_EQ(f["coefficients"][2].number, 0.5);
     EXPECT_EQ(f["fixed"][0].boolean, false);
     EXPECT_EQ(f["fixed"][2].boolean, true);
@@ -392,7 +386,7 @@ TEST(CliFix, AFixedParameterIsAConstantOfTheModelForTheFitAndItsStatistics) {
     // A built-in model too, from its own guesses (the exponential a·e^(bx)).
     const auto builtIn = test::RunCli({"fit", "decay.dat", "--model", "504", "--fix", "a=2.9", "--json"});
     ASSERT_EQ(builtIn.status, 0) << builtIn.err;
-    EXPECT_EQ(Parse(builtIn.out)["coefficients"][0].number, 2.9);
+    EXPECT_EQ(test::ParsedJson(builtIn.out)["coefficients"][0].number, 2.9);
 }
 
 TEST(CliFix, Refusals) {

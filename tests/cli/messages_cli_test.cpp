@@ -13,13 +13,6 @@
 namespace velmora {
 namespace {
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 // Near y = -0.28 + 2 x, noisy enough for standard errors of a few hundredths.
 const char kNoisy[] = "0 -0.1\n1 1.6\n2 3.9\n3 5.5\n4 8.0\n5 9.6\n";
 
@@ -27,7 +20,7 @@ TEST(CliText, ParametersShowValueAndErrorToTheErrorsTwoDigits) {
     test::WriteTextFile("noisy.dat", kNoisy);
     const auto r = test::RunCli({"fit", "noisy.dat", "--model", "500"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const test::Json j = Parse(test::RunCli({"fit", "noisy.dat", "--model", "500", "--json"}).out);
+    const test::Json j = test::ParsedJson(test::RunCli({"fit", "noisy.dat", "--model", "500", "--json"}).out);
     const std::regex line(R"(\n([ab])\t(-?\d+(?:\.(\d+))?) ± (\d+(?:\.(\d+))?)\n)");
     std::smatch m;
     std::string rest = r.out;
@@ -88,7 +81,7 @@ TEST(CliScout, JsonGivesEachModelsCoefficientsAndProgressEndsWithAll) {
     test::WriteTextFile("v.dat", "1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1\n6 12.2\n");
     const auto r = test::RunCli({"scout", "v.dat", "--families", "linear", "--json", "--progress"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const test::Json j = Parse(r.out);
+    const test::Json j = test::ParsedJson(r.out);
     ASSERT_FALSE(j["ranking"].array.empty());
     for (const test::Json& m : j["ranking"].array) {
         ASSERT_TRUE(m.has("coefficients"));

@@ -11,13 +11,6 @@
 namespace velmora {
 namespace {
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 const std::string kData =
     "1 4.9\n2 8.1\n3 13\n4 20.3\n5 30.1\n6 41.8\n7 53.9\n8 64.2\n9 72\n10 77.5\n11 81\n12 83.2\n";
 
@@ -29,7 +22,7 @@ TEST(ProjectCli, AFitSavedAsAProjectPrintsTheSameNumbers) {
     ASSERT_TRUE(std::filesystem::exists("g.velmora"));
     const test::CliResult shown = test::RunCli({"project", "g.velmora", "--json"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    const test::Json p = Parse(shown.out), f = Parse(fit.out);
+    const test::Json p = test::ParsedJson(shown.out), f = test::ParsedJson(fit.out);
     EXPECT_EQ(p["format"].string, "velmora-project");
     EXPECT_EQ(p["version"].number, 1);
     ASSERT_EQ(p["points"].array.size(), 12u);
@@ -60,7 +53,7 @@ TEST(ProjectCli, ScoutSavesEveryFitAndTheRanking) {
     ASSERT_EQ(scout.status, 0) << scout.err;
     const test::CliResult shown = test::RunCli({"project", "s.velmora", "--json"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    const test::Json s = Parse(scout.out), p = Parse(shown.out);
+    const test::Json s = test::ParsedJson(scout.out), p = test::ParsedJson(shown.out);
     ASSERT_EQ(p["ranking"].array.size(), s["ranking"].array.size());
     for (std::size_t i = 0; i < s["ranking"].array.size(); ++i)
         EXPECT_EQ(p["ranking"][i].number, s["ranking"][i]["id"].number) << i;

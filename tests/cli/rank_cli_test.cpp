@@ -13,13 +13,6 @@
 namespace velmora {
 namespace {
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 // 2 e^(0.4 x) with a small deterministic wobble: the score takes the polynomial of degree 4,
 // AICc the one of degree 3, the extra parameter not paying for itself.
 void WriteGrowth() {
@@ -42,7 +35,7 @@ test::Json Scout(std::vector<std::string> extra) {
     args.insert(args.end(), extra.begin(), extra.end());
     const auto r = test::RunCli(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    return Parse(r.out);
+    return test::ParsedJson(r.out);
 }
 
 const test::Json* Entry(const test::Json& j, int id) {
@@ -66,7 +59,7 @@ TEST(CliRank, AiccRanksByAiccAndPicksThePolynomialDegreeByIt) {
     for (std::size_t i = 1; i < ranking.size(); ++i)
         EXPECT_LE(ranking[i - 1]["aicc"].number, ranking[i]["aicc"].number) << i;
     const auto fit = test::RunCli({"fit", "g.dat", "--model", "501", "--json"});
-    EXPECT_NEAR((*Entry(byAicc, 501))["aicc"].number, Parse(fit.out)["aicc"].number, 1e-9);
+    EXPECT_NEAR((*Entry(byAicc, 501))["aicc"].number, test::ParsedJson(fit.out)["aicc"].number, 1e-9);
     // The program's score is still given beside it, and stays the default order.
     for (std::size_t i = 1; i < byScore["ranking"].array.size(); ++i)
         EXPECT_LE(byScore["ranking"][i - 1]["score"].number, byScore["ranking"][i]["score"].number);

@@ -12,13 +12,6 @@ namespace {
 const std::string kData =
     "1 4.9\n2 8.1\n3 13\n4 20.3\n5 30.1\n6 41.8\n7 53.9\n8 64.2\n9 72\n10 77.5\n11 81\n12 83.2\n";
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 // The JSON of the page's machine-readable block.
 std::string FitBlock(const std::string& html) {
     const std::string open = "<script type=\"application/json\" id=\"fit\">";
@@ -57,7 +50,7 @@ TEST(ReportCli, ThePageHoldsTheFitsNumbersAndNeedsNothingOutside) {
         EXPECT_EQ(Count(r.out, "src="), 0u);
         EXPECT_EQ(Count(r.out, "href="), 0u);
         EXPECT_EQ(Count(r.out, "http"), Count(r.out, "http://www.w3.org/2000/svg"));
-        const test::Json page = Parse(FitBlock(r.out)), want = Parse(f.out);
+        const test::Json page = test::ParsedJson(FitBlock(r.out)), want = test::ParsedJson(f.out);
         EXPECT_EQ(page["model"]["id"].number, want["model"]["id"].number);
         if (want.has("coefficients")) {
             ASSERT_EQ(page["coefficients"].array.size(), want["coefficients"].array.size());

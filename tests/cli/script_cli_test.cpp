@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 int LineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -100,7 +93,7 @@ TEST(CliStandardStreams, DashReadsStandardInputAndWritesStandardOutput) {
     const auto json = test::RunCli(dash);
     EXPECT_EQ(json.status, 2);
     EXPECT_THAT(json.err, HasSubstr("-o - writes to standard output, which --json owns")) << json.err;
-    EXPECT_EQ(Parse(json.out)["error"]["code"].kind, test::Json::kNull) << json.out;
+    EXPECT_EQ(test::ParsedJson(json.out)["error"]["code"].kind, test::Json::kNull) << json.out;
 }
 
 TEST(CliOutputs, OneFileForTwoOutputsIsRefused) {
@@ -211,11 +204,11 @@ TEST(CliReading, PointsSkippedLinesAndLinesReadUnexpectedlyAreReported) {
     EXPECT_THAT(r.err, HasSubstr("odd.dat: 4 points read, 2 lines skipped")) << r.err;
 
     const auto json = test::RunCli({"fit", "odd.dat", "--model", "500", "--json"});
-    const test::Json j = Parse(json.out);
+    const test::Json j = test::ParsedJson(json.out);
     EXPECT_EQ(j["nPoints"].number, 4);
     EXPECT_EQ(j["skippedLines"].number, 2);
     for (const char* command : {"scout", "groups"}) {
-        const test::Json k = Parse(test::RunCli({command, "odd.dat", "--json"}).out);
+        const test::Json k = test::ParsedJson(test::RunCli({command, "odd.dat", "--json"}).out);
         EXPECT_EQ(k["nPoints"].number, 4) << command;
         EXPECT_EQ(k["skippedLines"].number, 2) << command;
     }

@@ -13,13 +13,6 @@
 namespace velmora {
 namespace {
 
-test::Json Parse(const std::string& text) {
-    test::Json j;
-    std::string error;
-    EXPECT_TRUE(test::ParseJson(text, j, error)) << error << "\n" << text;
-    return j;
-}
-
 // a·e^(−b·x) + c with a deterministic wobble; sigma(i) is the third column.
 template <class Sigma>
 std::string DecayData(Sigma sigma) {
@@ -43,7 +36,7 @@ test::Json FitJson(const std::string& file, bool weights) {
     if (weights) args.insert(args.end(), {"--weights", "--columns", "1,2,3"});
     const auto r = test::RunCli(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    return Parse(r.out);
+    return test::ParsedJson(r.out);
 }
 
 double Tolerance() {
@@ -115,7 +108,7 @@ TEST(CliWeights, WeightedStandardErrorsAreThoseOfTheWeightedNormalEquations) {
                                  "1,2,3",
                                  "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const test::Json j = Parse(r.out);
+    const test::Json j = test::ParsedJson(r.out);
     const double det = s0 * s2 - s1 * s1;
     const double a = (s2 * t0 - s1 * t1) / det, b = (s0 * t1 - s1 * t0) / det;
     const double tol = GetPrecision() ? 1e-4 : 1e-7;
@@ -128,25 +121,25 @@ TEST(CliWeights, WeightedStandardErrorsAreThoseOfTheWeightedNormalEquations) {
     const auto linear =
         test::RunCli({"fit", "line.dat", "--model", "500", "--weights", "--columns", "1,2,3", "--json"});
     ASSERT_EQ(linear.status, 0) << linear.err;
-    const test::Json l = Parse(linear.out);
+    const test::Json l = test::ParsedJson(linear.out);
     EXPECT_NEAR(l["coefficients"][0].number, a, tol * std::fabs(a));
     EXPECT_NEAR(l["coefficients"][1].number, b, tol * std::fabs(b));
     EXPECT_NEAR(l["stderr"][1].number, std::sqrt(s0 / det), tol * std::sqrt(s0 / det));
 
     // Residuals standardised by each point's own σ; the table's bands without a prediction part.
-    const auto res = Parse(test::RunCli({"residuals",
-                                         "line.dat",
-                                         "--model",
-                                         "533",
-                                         "--expr",
-                                         "a+b*x",
-                                         "--guess",
-                                         "1,1",
-                                         "--weights",
-                                         "--columns",
-                                         "1,2,3",
-                                         "--json"})
-                               .out);
+    const auto res = test::ParsedJson(test::RunCli({"residuals",
+                                                    "line.dat",
+                                                    "--model",
+                                                    "533",
+                                                    "--expr",
+                                                    "a+b*x",
+                                                    "--guess",
+                                                    "1,1",
+                                                    "--weights",
+                                                    "--columns",
+                                                    "1,2,3",
+                                                    "--json"})
+                                          .out);
     const test::Json& row = res["residuals"][4];
     const double sigma = 1 + 4.0 / 2;
     EXPECT_NEAR(row["standardised"].number,
@@ -182,7 +175,7 @@ TEST(CliWeights, ABadSigmaNamesItsLineAndNothingIsFitted) {
     const auto r = test::RunCli(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("Line 4: \"2 5 0\": the σ is 0: each σ must be a positive number."));
-    const test::Json j = Parse(r.out);
+    const test::Json j = test::ParsedJson(r.out);
     EXPECT_TRUE(j.has("error"));
     EXPECT_FALSE(j.has("coefficients"));
 }
@@ -214,7 +207,7 @@ TEST(CliWeights, FitscoutRanksTheWeightedFits) {
     const auto r = test::RunCli(
         {"scout", "w.dat", "--families", "exponential", "--weights", "--columns", "1,2,3", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const test::Json j = Parse(r.out);
+    const test::Json j = test::ParsedJson(r.out);
     ASSERT_FALSE(j["ranking"].array.empty());
     const test::Json& first = j["ranking"][0];
     const auto fit = test::RunCli({"fit",
@@ -226,10 +219,11 @@ TEST(CliWeights, FitscoutRanksTheWeightedFits) {
                                    "1,2,3",
                                    "--json"});
     ASSERT_EQ(fit.status, 0) << fit.err;
-    EXPECT_NEAR(first["S"].number, Parse(fit.out)["S"].number, 1e-6 * first["S"].number);
+    EXPECT_NEAR(first["S"].number, test::ParsedJson(fit.out)["S"].number, 1e-6 * first["S"].number);
     const auto plain =
         test::RunCli({"fit", "w.dat", "--model", std::to_string(int(first["id"].number)), "--json"});
-    EXPECT_GT(std::fabs(Parse(plain.out)["S"].number - first["S"].number), 0.1 * first["S"].number);
+    EXPECT_GT(std::fabs(test::ParsedJson(plain.out)["S"].number - first["S"].number),
+              0.1 * first["S"].number);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/json.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace velmora::test {
@@ -158,6 +160,13 @@ class Parser {
 bool ParseJson(const std::string& text, Json& out, std::string& error) {
     out = Json();
     return Parser(text).Document(out, error);
+}
+
+Json ParsedJson(const std::string& text) {
+    Json j;
+    std::string error;
+    EXPECT_TRUE(ParseJson(text, j, error)) << error << "\n" << text;
+    return j;
 }
 
 }  // namespace velmora::test

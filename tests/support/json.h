@@ -24,5 +24,7 @@ struct Json {
 // Parses text, which must hold exactly one JSON value (white space around it allowed). false
 // with error set when it does not.
 bool ParseJson(const std::string& text, Json& out, std::string& error);
+// The JSON value text holds; a test failure naming the fault and the text where it holds none.
+Json ParsedJson(const std::string& text);
 
 }  // namespace velmora::test
