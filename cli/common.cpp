@@ -619,6 +619,8 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
         headless.degreeAnswer = wanted;
     }
 
+    // Read only where an option needs it: the user model's count comes from its expression.
+    const auto nParams = [&] { return id == kUserModelId ? NumberOfParams(expr) : before.nParams; };
     if (auto g = a.options.find("--guess"); g != a.options.end()) {
         // The initial-guess dialog is shown for this run and answered with these values.
         if (before.kind != kKindNonlinear)
@@ -635,7 +637,7 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }
-        const int wanted = id == kUserModelId ? NumberOfParams(expr) : before.nParams;
+        const int wanted = nParams();
         if (static_cast<int>(values.size()) != wanted)
             return UsageError("--guess needs " + std::to_string(wanted) + " values for " + before.name);
         userData.InitGuess = 1;
@@ -643,19 +645,11 @@ int FitModel(const Args& a, HeadlessHost& headless, int& id, const std::function
     }
 
     if (auto f = a.options.find("--fix"); f != a.options.end()) {
-        if (int rc = FixOption(f->second,
-                               id == kUserModelId ? NumberOfParams(expr) : before.nParams,
-                               before.kind == kKindNonlinear,
-                               headless))
-            return rc;
+        if (int rc = FixOption(f->second, nParams(), before.kind == kKindNonlinear, headless)) return rc;
         userData.InitGuess = 1;
     }
     if (auto b = a.options.find("--bounds"); b != a.options.end()) {
-        if (int rc = BoundsOption(b->second,
-                                  id == kUserModelId ? NumberOfParams(expr) : before.nParams,
-                                  before.kind == kKindNonlinear,
-                                  headless))
-            return rc;
+        if (int rc = BoundsOption(b->second, nParams(), before.kind == kKindNonlinear, headless)) return rc;
         userData.InitGuess = 1;
     }
 
